@@ -1,0 +1,390 @@
+#include "engine/core/Engine.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/Tween.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/UISystem.h"
+
+namespace ty {
+
+namespace {
+Engine* gCurrent = nullptr;
+// A slow frame adds at most this much simulated time, so that a stall never
+// turns into a burst of catch-up physics steps.
+constexpr double kMaxFrameTime = 0.1;
+}  // namespace
+
+Engine* Engine::Current() { return gCurrent; }
+
+Engine& Engine::Get() {
+  if (!gCurrent) {
+    Log::Error("no engine is running");
+    std::abort();
+  }
+  return *gCurrent;
+}
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)) {
+  gCurrent = this;
+  Time::Reset();
+  Random::InitState(config_.randomSeed);
+  active_ = std::make_unique<Scene>("");
+  persistent_ = std::make_unique<Scene>("DontDestroyOnLoad");
+  physics_ = std::make_unique<PhysicsWorld>();
+  screen_ = std::make_unique<Screen>();
+  screen_->Resize(config_.width, config_.height);
+  renderer_ = std::make_unique<Renderer>();
+  input_ = std::make_unique<Input>();
+  ui_ = std::make_unique<UISystem>();
+  audio_ = std::make_unique<Audio>();
+  tweens_ = std::make_unique<TweenManager>();
+
+  const std::string src = TRUCKYARD_SOURCE_DIR;
+  assetsDir_ = config_.assetsDir.empty() ? src + "/assets" : config_.assetsDir;
+  scenesDir_ = config_.scenesDir.empty() ? src + "/scenes" : config_.scenesDir;
+  prefabsDir_ = config_.prefabsDir.empty() ? src + "/prefabs" : config_.prefabsDir;
+  dataDir_ = config_.dataDir;
+  if (dataDir_.empty()) {
+    if (char* p = SDL_GetPrefPath("Truckyard", "Truckyard")) {
+      dataDir_ = p;
+      SDL_free(p);
+      while (!dataDir_.empty() && dataDir_.back() == '/') dataDir_.pop_back();
+    } else {
+      dataDir_ = ".";
+    }
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir_, ec);
+}
+
+Engine::~Engine() {
+  // Scenes go before the subsystems that their components use.
+  active_->Unload();
+  persistent_->Unload();
+  destroys_.clear();
+  active_.reset();
+  persistent_.reset();
+  tweens_.reset();
+  ui_.reset();
+  input_.reset();
+  audio_.reset();
+  renderer_.reset();
+  physics_.reset();
+  if (window_) SDL_DestroyWindow(window_);
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+bool Engine::Init(std::string& error) {
+  Uint32 flags = SDL_INIT_TIMER | SDL_INIT_EVENTS;
+  if (!config_.headless) flags |= SDL_INIT_VIDEO;
+  if (config_.openAudioDevice) flags |= SDL_INIT_AUDIO;
+  if (SDL_Init(flags) != 0) {
+    error = std::string("SDL could not start: ") + SDL_GetError();
+    return false;
+  }
+  if (!config_.headless) {
+    window_ = SDL_CreateWindow("Truckyard", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               config_.width, config_.height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    SDL_DisableScreenSaver();
+  }
+  if (!renderer_->Init(window_, config_.width, config_.height, error)) return false;
+  std::string audioError;
+  if (!audio_->Init(config_.openAudioDevice, audioError) && !audioError.empty())
+    Log::Warning("sound is off: " + audioError);
+  lastCounter_ = SDL_GetPerformanceCounter();
+  return true;
+}
+
+std::string Engine::AssetPath(const std::string& relative) const { return assetsDir_ + "/" + relative; }
+
+void Engine::ApplyFieldOverrides(Component& c) const {
+  for (auto& [key, value] : config_.fieldOverrides) {
+    auto dot = key.find('.');
+    if (dot == std::string::npos) continue;
+    const std::string type = key.substr(0, dot), field = key.substr(dot + 1);
+    bool matches = false;
+    for (const TypeInfo* t = &c.Type(); t; t = t->base)
+      if (t->name == type) matches = true;
+    if (!matches) continue;
+    const FieldInfo* f = c.Type().FindField(field);
+    if (!f) {
+      Log::Error("--set " + key + ": " + type + " has no field " + field);
+      continue;
+    }
+    // The value is JSON when it parses as JSON, else a plain string.
+    json j = json::parse(value, nullptr, false);
+    if (j.is_discarded()) j = value;
+    ResolveContext ctx;
+    Scene* scene = c.gameObject() ? c.gameObject()->scene() : nullptr;
+    ctx.find = [scene](const std::string& n) -> GameObject* {
+      if (!scene) return nullptr;
+      GameObject* g = scene->FindByPath(n);
+      return g ? g : scene->FindByName(n, false);
+    };
+    try {
+      f->read(c, j, ctx);
+    } catch (const std::exception& e) {
+      Log::Error("--set " + key + ": " + e.what());
+    }
+  }
+}
+
+bool Engine::LoadInto(const std::string& name, Scene& scene, std::string& error) {
+  if (const SceneRegistry::Builder* b = SceneRegistry::Find(name)) {
+    (*b)(scene);
+    scene.ForEach([this](GameObject& g) {
+      for (auto& c : g.components()) ApplyFieldOverrides(*c);
+    });
+    return true;
+  }
+  return LoadSceneFile(*this, name, scene, error);
+}
+
+bool Engine::OpenScene(const std::string& name, std::string* errorOut) {
+  auto next = std::make_unique<Scene>(name);
+  std::string error;
+  if (!LoadInto(name, *next, error)) {
+    Log::Error("cannot open scene " + name + ": " + error);
+    if (errorOut) *errorOut = error;
+    return false;
+  }
+  tweens_->Advance(0, 0);  // lets tweens of the old scene notice their targets going
+  active_->Unload();
+  active_ = std::move(next);
+  activeActivated_ = false;
+  destroys_.erase(std::remove_if(destroys_.begin(), destroys_.end(),
+                                 [](const PendingDestroy& d) { return !d.obj && !d.comp; }),
+                  destroys_.end());
+  activeActivated_ = true;
+  active_->Activate();
+  return true;
+}
+
+void Engine::ScheduleDestroy(Ref<GameObject> obj, Ref<Component> comp, float delaySeconds) {
+  destroys_.push_back({std::move(obj), std::move(comp), Time::time + std::max(0.0f, delaySeconds)});
+}
+
+void Engine::AddPauseListener(void* owner, std::function<void(bool)> fn) {
+  pauseListeners_.emplace_back(owner, std::move(fn));
+}
+
+void Engine::RemovePauseListener(void* owner) {
+  std::erase_if(pauseListeners_, [owner](auto& p) { return p.first == owner; });
+}
+
+void Engine::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  auto listeners = pauseListeners_;
+  for (auto& [owner, fn] : listeners) fn(paused);
+}
+
+void Engine::HandleWindowEvent(const SDL_Event& e) {
+  if (e.type == SDL_QUIT) {
+    quitRequested_ = true;
+    return;
+  }
+  if (e.type != SDL_WINDOWEVENT) return;
+  switch (e.window.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+      focused_ = false;
+      SetPaused(true);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_RESTORED:
+      focused_ = true;
+      SetPaused(false);
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+      int w = 0, h = 0;
+      SDL_GetRendererOutputSize(renderer_->sdl(), &w, &h);
+      screen_->Resize(w, h);
+      renderer_->Resize(w, h);
+      break;
+    }
+    default: break;
+  }
+}
+
+void Engine::PollEvents() {
+  input_->BeginFrame();
+  if (beforeFrame) beforeFrame();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    HandleWindowEvent(e);
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && window_) {
+      bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    input_->HandleEvent(e);
+  }
+  ui_->DispatchPointers(*input_);
+}
+
+void Engine::ForEachLiveComponent(const std::function<void(Component&)>& fn) {
+  // Snapshot first: callbacks create, destroy and move objects.
+  scratch_.clear();
+  auto collect = [this](GameObject& g) {
+    if (!g.activeInHierarchy() || g.IsPendingDestroy()) return;
+    for (auto& c : g.components()) scratch_.push_back(c.get());
+  };
+  active_->ForEach(collect);
+  persistent_->ForEach(collect);
+  std::vector<Component*> list;
+  list.swap(scratch_);
+  for (Component* c : list)
+    if (c->IsLive()) fn(*c);
+  list.swap(scratch_);
+}
+
+void Engine::FixedSteps(float dt) {
+  accumulator_ += std::min<double>(dt, kMaxFrameTime);
+  while (accumulator_ + 1e-9 >= Time::fixedDeltaTime) {
+    accumulator_ -= Time::fixedDeltaTime;
+    Time::inFixedStep = true;
+    float frameDelta = Time::deltaTime;
+    Time::deltaTime = Time::fixedDeltaTime;
+    ForEachLiveComponent([](Component& c) { c.FixedUpdate(); });
+    physics_->Step(Time::fixedDeltaTime);
+    Time::deltaTime = frameDelta;
+    Time::inFixedStep = false;
+  }
+}
+
+void Engine::ProcessDestroys() {
+  if (!destroys_.empty()) {
+    std::vector<PendingDestroy> due;
+    std::vector<PendingDestroy> later;
+    for (auto& d : destroys_) (Time::time + 1e-9 >= d.due ? due : later).push_back(std::move(d));
+    destroys_ = std::move(later);
+    for (auto& d : due) {
+      if (Component* c = d.comp.get()) {
+        if (GameObject* g = c->gameObject()) g->RemoveComponent(c);
+      }
+      GameObject* g = d.obj.get();
+      if (!g || g->IsPendingDestroy()) continue;
+      std::shared_ptr<GameObject> keep = g->shared_from_this();
+      g->Deactivate();
+      g->ForEachInTree([](GameObject& o) {
+        for (auto& c : o.components())
+          if (c->awoken) {
+            c->awoken = false;
+            c->CancelInvoke();
+            c->OnDestroy();
+          }
+      });
+      g->MarkPendingDestroy();
+      if (g->parent()) g->parent()->DetachChild(g);
+      else if (g->scene()) g->scene()->DetachRoot(g);
+    }
+  }
+  auto flush = [](GameObject& g) { g.FlushRemovedComponents(); };
+  active_->ForEach(flush);
+  persistent_->ForEach(flush);
+}
+
+void Engine::ApplySceneChange() {
+  if (pendingScene_.empty()) return;
+  std::string name;
+  name.swap(pendingScene_);
+  OpenScene(name);
+}
+
+void Engine::Render() {
+  renderer_->BeginFrame();
+  renderer_->DrawWorld(*this);
+  ui_->Render(*renderer_);
+  ui_->RenderOverlays(*renderer_);
+  renderer_->Present();
+}
+
+void Engine::Frame() {
+  double dt = config_.frameTime;
+  if (!config_.headless) {
+    uint64_t now = SDL_GetPerformanceCounter();
+    dt = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    lastCounter_ = now;
+    dt = std::clamp(dt, 0.0, kMaxFrameTime);
+  } else if (config_.realtime) {
+    uint64_t now = SDL_GetPerformanceCounter();
+    double spent = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    if (spent < dt) std::this_thread::sleep_for(std::chrono::duration<double>(dt - spent));
+    lastCounter_ = SDL_GetPerformanceCounter();
+  }
+  Time::deltaTime = static_cast<float>(dt);
+  Time::unscaledDeltaTime = static_cast<float>(dt);
+  Time::time += dt;
+  Time::realtimeSinceStartup += dt;
+  ++Time::frameCount;
+
+  PollEvents();                          // 1
+  FixedSteps(static_cast<float>(dt));    // 2
+  ForEachLiveComponent([](Component& c) {  // 3
+    if (!c.started) {
+      c.started = true;
+      c.Start();
+    }
+  });
+  ForEachLiveComponent([](Component& c) {
+    if (c.started) c.Update();
+  });
+  // 4: sequences and delayed calls run for components on active objects, even
+  // when the component itself is disabled.
+  scratch_.clear();
+  auto collect = [this](GameObject& g) {
+    if (!g.activeInHierarchy() || g.IsPendingDestroy()) return;
+    for (auto& c : g.components()) scratch_.push_back(c.get());
+  };
+  active_->ForEach(collect);
+  persistent_->ForEach(collect);
+  {
+    std::vector<Component*> list;
+    list.swap(scratch_);
+    for (Component* c : list) {
+      if (!c->gameObject()->activeInHierarchy() || c->gameObject()->IsPendingDestroy() || !c->awoken) continue;
+      c->AdvanceSequences();
+      c->RunDueInvokes();
+    }
+  }
+  tweens_->Advance(static_cast<float>(dt), static_cast<float>(dt));
+  audio_->Update(static_cast<float>(dt));
+  ForEachLiveComponent([](Component& c) { c.LateUpdate(); });  // 5
+  ProcessDestroys();                                             // 6
+  ApplySceneChange();
+  if (!config_.headless || renderRequested_) {                  // 7
+    Render();
+    renderRequested_ = false;
+  }
+  if (afterFrame) afterFrame();
+}
+
+bool Engine::RunUntil(const std::function<bool()>& done, double maxSeconds) {
+  double end = Time::time + maxSeconds;
+  while (!done()) {
+    if (Time::time >= end || quitRequested_) return false;
+    Frame();
+  }
+  return true;
+}
+
+}  // namespace ty

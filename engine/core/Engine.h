@@ -1,0 +1,162 @@
+#pragma once
+// The engine: owns the open scene, the persistent objects and the subsystems,
+// and runs the frame in a fixed order:
+//   1. OS events -> input; UI pointer events (button clicks run here)
+//   2. fixed 0.02 s steps: FixedUpdate, physics step, contact callbacks
+//   3. Start for new components, then Update
+//   4. sequences, delayed calls, tweens
+//   5. LateUpdate
+//   6. pending destroys; a requested scene change takes effect
+//   7. render: world, UI canvases, overlays
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Settings.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace ty {
+
+class PhysicsWorld;
+class Renderer;
+class Input;
+class UISystem;
+class Audio;
+class TweenManager;
+class Screen;
+
+struct EngineConfig {
+  bool headless = true;
+  bool realtime = false;       // headless only: pace frames to the wall clock
+  double frameTime = 1.0 / 60;  // headless frame length
+  int width = 1280, height = 720;
+  std::string dataDir;          // empty: SDL's per-user preference folder
+  std::string assetsDir;        // empty: the source tree's assets/
+  std::string scenesDir;        // empty: the source tree's scenes/
+  std::string prefabsDir;       // empty: the source tree's prefabs/
+  bool openAudioDevice = false;
+  uint32_t randomSeed = 12345;
+  // "Type.field=value" overrides applied to components as scenes load.
+  std::vector<std::pair<std::string, std::string>> fieldOverrides;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine* Current();  // null when no engine exists
+  static Engine& Get();
+
+  // Creates the window (unless headless), renderer, audio and physics.
+  bool Init(std::string& error);
+
+  // Opens a scene at once (start-up, tests). False with a message when the
+  // scene cannot be opened; the open scene then stays.
+  bool OpenScene(const std::string& name, std::string* error = nullptr);
+  // Opens a scene at the end of the frame (SceneManager.LoadScene).
+  void RequestScene(const std::string& name) { pendingScene_ = name; }
+  const std::string& pendingScene() const { return pendingScene_; }
+
+  void Frame();
+  void RunFrames(int n) {
+    for (int i = 0; i < n && !quitRequested_; ++i) Frame();
+  }
+  // Runs frames until the predicate holds or the game time limit passes; true if it held.
+  bool RunUntil(const std::function<bool()>& done, double maxSeconds);
+
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+  Scene& activeScene() { return *active_; }
+  Scene& persistentScene() { return *persistent_; }
+  bool IsSceneActivated(const Scene* s) const { return s == persistent_.get() || (s == active_.get() && activeActivated_); }
+
+  void ScheduleDestroy(Ref<GameObject> obj, Ref<Component> comp, float delaySeconds);
+
+  const EngineConfig& config() const { return config_; }
+  Settings& settings() { return settings_; }
+  const std::string& dataDir() const { return dataDir_; }
+  std::string AssetPath(const std::string& relative) const;  // under assets/
+  const std::string& scenesDir() const { return scenesDir_; }
+  const std::string& prefabsDir() const { return prefabsDir_; }
+
+  PhysicsWorld& physics() { return *physics_; }
+  Renderer& renderer() { return *renderer_; }
+  Input& input() { return *input_; }
+  UISystem& ui() { return *ui_; }
+  Audio& audio() { return *audio_; }
+  TweenManager& tweens() { return *tweens_; }
+  Screen& screen() { return *screen_; }
+  SDL_Window* window() const { return window_; }
+
+  // Runs before each frame's events are read (the script runner injects input here).
+  std::function<void()> beforeFrame;
+  // Called after each frame has rendered.
+  std::function<void()> afterFrame;
+  // Applies the --set field overrides to one freshly loaded component.
+  void ApplyFieldOverrides(Component& c) const;
+  // Requests that the next frame be drawn even when headless (screenshots).
+  void RequestRender() { renderRequested_ = true; }
+  bool focused() const { return focused_; }
+  // Application pause/resume listeners (window focus lost or minimised).
+  void AddPauseListener(void* owner, std::function<void(bool paused)> fn);
+  void RemovePauseListener(void* owner);
+  void SetPaused(bool paused);
+
+ private:
+  void PollEvents();
+  void HandleWindowEvent(const SDL_Event& e);
+  void FixedSteps(float dt);
+  void ForEachLiveComponent(const std::function<void(Component&)>& fn);
+  void ProcessDestroys();
+  void ApplySceneChange();
+  bool LoadInto(const std::string& name, Scene& scene, std::string& error);
+  void Render();
+
+  EngineConfig config_;
+  Settings settings_;
+  std::string dataDir_, assetsDir_, scenesDir_, prefabsDir_;
+  std::unique_ptr<Scene> active_, persistent_;
+  bool activeActivated_ = false;
+  std::string pendingScene_;
+  bool quitRequested_ = false;
+  bool renderRequested_ = false;
+  bool focused_ = true, paused_ = false;
+  double accumulator_ = 0;
+  uint64_t lastCounter_ = 0;
+  SDL_Window* window_ = nullptr;
+  std::vector<Component*> scratch_;
+
+  struct PendingDestroy {
+    Ref<GameObject> obj;
+    Ref<Component> comp;
+    double due;
+  };
+  std::vector<PendingDestroy> destroys_;
+  std::vector<std::pair<void*, std::function<void(bool)>>> pauseListeners_;
+
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<Screen> screen_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<UISystem> ui_;
+  std::unique_ptr<Audio> audio_;
+  std::unique_ptr<TweenManager> tweens_;
+};
+
+// Scene changes as the game code writes them.
+namespace SceneManager {
+inline void LoadScene(const std::string& name) { Engine::Get().RequestScene(name); }
+inline std::string GetActiveSceneName() { return Engine::Get().activeScene().name(); }
+}  // namespace SceneManager
+
+}  // namespace ty

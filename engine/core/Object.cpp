@@ -1,0 +1,524 @@
+#include "engine/core/Object.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace ty {
+
+// ---- Transform -----------------------------------------------------------------
+
+Transform* Transform::parent() const {
+  return owner_->parent_ ? &owner_->parent_->transform_ : nullptr;
+}
+
+int Transform::childCount() const { return static_cast<int>(owner_->children_.size()); }
+
+Transform* Transform::GetChild(int index) const {
+  if (index < 0 || index >= childCount()) return nullptr;
+  return &owner_->children_[static_cast<size_t>(index)]->transform_;
+}
+
+Transform* Transform::Find(const std::string& path) const {
+  const GameObject* cur = owner_;
+  size_t start = 0;
+  while (cur && start <= path.size()) {
+    size_t slash = path.find('/', start);
+    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const GameObject* next = nullptr;
+    for (auto& c : cur->children_)
+      if (c->name == part) { next = c.get(); break; }
+    cur = next;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return cur ? &const_cast<GameObject*>(cur)->transform_ : nullptr;
+}
+
+Vec3 Transform::position() const {
+  const Transform* p = parent();
+  return p ? p->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(Vec3 world) {
+  const Transform* p = parent();
+  localPosition_ = p ? p->InverseTransformPoint(world) : world;
+}
+
+float Transform::rotation() const {
+  const Transform* p = parent();
+  return p ? p->rotation() + localRotation_ : localRotation_;
+}
+
+void Transform::SetRotation(float worldDeg) {
+  const Transform* p = parent();
+  localRotation_ = p ? worldDeg - p->rotation() : worldDeg;
+}
+
+Vec3 Transform::lossyScale() const {
+  const Transform* p = parent();
+  if (!p) return localScale_;
+  Vec3 ps = p->lossyScale();
+  return {ps.x * localScale_.x, ps.y * localScale_.y, ps.z * localScale_.z};
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+  Vec3 s = lossyScale();
+  Vec2 r = Vec2::Rotate({local.x * s.x, local.y * s.y}, rotation());
+  Vec3 p = position();
+  return {p.x + r.x, p.y + r.y, p.z + local.z * s.z};
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+  Vec3 p = position();
+  Vec3 s = lossyScale();
+  Vec2 r = Vec2::Rotate({world.x - p.x, world.y - p.y}, -rotation());
+  auto safeDiv = [](float a, float b) { return std::fabs(b) < 1e-8f ? 0.0f : a / b; };
+  return {safeDiv(r.x, s.x), safeDiv(r.y, s.y), safeDiv(world.z - p.z, s.z)};
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  GameObject* self = owner_;
+  GameObject* np = newParent ? newParent->owner_ : nullptr;
+  if (np == self->parent_) return;
+  for (GameObject* g = np; g; g = g->parent_)
+    if (g == self) {
+      Log::Error("SetParent: " + self->name + " cannot become a child of its own descendant");
+      return;
+    }
+  Vec3 wp = position();
+  float wr = rotation();
+  Vec3 ws = lossyScale();
+  bool wasActive = self->activeInHierarchy();
+
+  std::shared_ptr<GameObject> keep;
+  if (self->parent_) keep = self->parent_->DetachChild(self);
+  else if (self->scene_) keep = self->scene_->DetachRoot(self);
+  else keep = self->shared_from_this();
+
+  if (np) np->AttachChild(keep);
+  else if (self->scene_) self->scene_->AddRoot(keep);
+
+  if (worldPositionStays) {
+    SetPosition(wp);
+    SetRotation(wr);
+    const Transform* p = parent();
+    Vec3 ps = p ? p->lossyScale() : Vec3{1, 1, 1};
+    auto safeDiv = [](float a, float b) { return std::fabs(b) < 1e-8f ? a : a / b; };
+    localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
+  }
+  bool nowActive = self->activeInHierarchy();
+  if (wasActive && !nowActive) self->Deactivate();
+  else if (!wasActive && nowActive) self->Activate();
+}
+
+// ---- GameObject -----------------------------------------------------------------
+
+GameObject::GameObject(std::string n) : name(std::move(n)) {}
+
+GameObject::~GameObject() {
+  // Children go first so that joints and bodies are released leaf to root.
+  children_.clear();
+  components_.clear();
+}
+
+GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
+  Engine* e = Engine::Current();
+  Scene* s = parent ? parent->scene_ : (e ? &e->activeScene() : nullptr);
+  if (!s) {
+    Log::Error("GameObject::Create(" + name + "): no scene is open");
+    return nullptr;
+  }
+  GameObject* g = s->CreateObject(name, parent);
+  g->Activate();
+  return g;
+}
+
+bool GameObject::activeInHierarchy() const {
+  for (const GameObject* g = this; g; g = g->parent_)
+    if (!g->activeSelf_) return false;
+  return true;
+}
+
+void GameObject::SetActive(bool active) {
+  if (active == activeSelf_) return;
+  bool parentActive = !parent_ || parent_->activeInHierarchy();
+  activeSelf_ = active;
+  if (!parentActive) return;
+  if (active) Activate();
+  else Deactivate();
+}
+
+void GameObject::Activate() {
+  if (!activeInHierarchy() || pendingDestroy_) return;
+  // Snapshot: Awake may add components or children.
+  auto comps = components_;
+  for (auto& c : comps) {
+    if (IsRemoved(c.get())) continue;
+    if (!c->awoken) {
+      c->awoken = true;
+      c->Awake();
+    }
+    if (c->enabled() && !c->enableDelivered && activeInHierarchy()) {
+      c->enableDelivered = true;
+      c->OnEnable();
+    }
+  }
+  auto kids = children_;
+  for (auto& ch : kids)
+    if (ch->activeSelf_) ch->Activate();
+}
+
+void GameObject::Deactivate() {
+  auto comps = components_;
+  for (auto& c : comps) {
+    if (c->enableDelivered) {
+      c->enableDelivered = false;
+      c->OnDisable();
+    }
+    c->StopAllCoroutines();
+  }
+  auto kids = children_;
+  for (auto& ch : kids) ch->Deactivate();
+}
+
+Component* GameObject::AddComponent(const TypeInfo& type) {
+  if (!type.create) {
+    Log::Error("AddComponent: " + type.name + " cannot be created");
+    return nullptr;
+  }
+  return AddComponent(type.create());
+}
+
+Component* GameObject::AddComponent(std::shared_ptr<Component> c) {
+  c->SetOwner(this, c);
+  components_.push_back(c);
+  // Objects that are already live get their lifecycle at once; objects still
+  // being loaded get it when their scene is activated.
+  if (scene_ && activeInHierarchy() && !pendingDestroy_) {
+    Engine* e = Engine::Current();
+    bool sceneLive = e && (scene_ == &e->activeScene() || scene_ == &e->persistentScene()) &&
+                     e->IsSceneActivated(scene_);
+    if (sceneLive) {
+      c->awoken = true;
+      c->Awake();
+      if (c->enabled() && activeInHierarchy()) {
+        c->enableDelivered = true;
+        c->OnEnable();
+      }
+    }
+  }
+  return c.get();
+}
+
+Component* GameObject::GetComponent(const TypeInfo& type) const {
+  for (auto& c : components_)
+    if (c->Type().IsA(type) && !IsRemoved(c.get())) return c.get();
+  return nullptr;
+}
+
+void GameObject::RemoveComponent(Component* c) {
+  if (!c || c->gameObject() != this || IsRemoved(c)) return;
+  if (c->enableDelivered) {
+    c->enableDelivered = false;
+    c->OnDisable();
+  }
+  c->StopAllCoroutines();
+  c->CancelInvoke();
+  if (c->awoken) c->OnDestroy();
+  removed_.push_back(c);
+}
+
+bool GameObject::IsRemoved(const Component* c) const {
+  return !removed_.empty() && std::find(removed_.begin(), removed_.end(), c) != removed_.end();
+}
+
+void GameObject::FlushRemovedComponents() {
+  if (removed_.empty()) return;
+  std::erase_if(components_, [&](const std::shared_ptr<Component>& c) { return IsRemoved(c.get()); });
+  removed_.clear();
+}
+
+void GameObject::AttachChild(std::shared_ptr<GameObject> child, int index) {
+  child->parent_ = this;
+  child->SetSceneRecursive(scene_);
+  if (index < 0 || index > static_cast<int>(children_.size())) children_.push_back(std::move(child));
+  else children_.insert(children_.begin() + index, std::move(child));
+}
+
+std::shared_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
+  for (auto it = children_.begin(); it != children_.end(); ++it)
+    if (it->get() == child) {
+      auto keep = *it;
+      children_.erase(it);
+      child->parent_ = nullptr;
+      return keep;
+    }
+  return nullptr;
+}
+
+void GameObject::SetSceneRecursive(Scene* scene) {
+  scene_ = scene;
+  for (auto& c : children_) c->SetSceneRecursive(scene);
+}
+
+void GameObject::MarkPendingDestroy() {
+  pendingDestroy_ = true;
+  for (auto& c : children_) c->MarkPendingDestroy();
+}
+
+void GameObject::ForEachInTree(const std::function<void(GameObject&)>& fn) const {
+  fn(const_cast<GameObject&>(*this));
+  for (size_t i = 0; i < children_.size(); ++i) children_[i]->ForEachInTree(fn);
+}
+
+void GameObject::ForEachLoaded(const std::function<void(GameObject&)>& fn) {
+  Engine* e = Engine::Current();
+  if (!e) return;
+  e->activeScene().ForEach(fn);
+  e->persistentScene().ForEach(fn);
+}
+
+GameObject* GameObject::Find(const std::string& n) {
+  GameObject* found = nullptr;
+  ForEachLoaded([&](GameObject& g) {
+    if (!found && g.name == n && g.activeInHierarchy() && !g.pendingDestroy_) found = &g;
+  });
+  return found;
+}
+
+GameObject* GameObject::FindWithTag(const std::string& t) {
+  GameObject* found = nullptr;
+  ForEachLoaded([&](GameObject& g) {
+    if (!found && g.tag == t && g.activeInHierarchy() && !g.pendingDestroy_) found = &g;
+  });
+  return found;
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& t) {
+  std::vector<GameObject*> out;
+  ForEachLoaded([&](GameObject& g) {
+    if (g.tag == t && g.activeInHierarchy() && !g.pendingDestroy_) out.push_back(&g);
+  });
+  return out;
+}
+
+void GameObject::Destroy(GameObject* obj, float delaySeconds) {
+  if (Engine* e = Engine::Current(); e && obj) e->ScheduleDestroy(Ref<GameObject>(obj), nullptr, delaySeconds);
+}
+
+void GameObject::Destroy(Component* c, float delaySeconds) {
+  if (Engine* e = Engine::Current(); e && c) e->ScheduleDestroy(nullptr, Ref<Component>(c), delaySeconds);
+}
+
+void GameObject::DontDestroyOnLoad(GameObject* obj) {
+  Engine* e = Engine::Current();
+  if (!e || !obj) return;
+  GameObject* root = obj;
+  while (root->parent_) root = root->parent_;
+  if (root->scene_ == &e->persistentScene()) return;
+  std::shared_ptr<GameObject> keep = root->scene_ ? root->scene_->DetachRoot(root) : root->shared_from_this();
+  e->persistentScene().AddRoot(keep);
+}
+
+namespace {
+std::shared_ptr<GameObject> CloneTree(const GameObject& src,
+                                      std::vector<std::pair<const GameObject*, GameObject*>>& map) {
+  auto copy = std::make_shared<GameObject>(src.name);
+  copy->tag = src.tag;
+  copy->layer = src.layer;
+  copy->SetActive(src.activeSelf());
+  auto& t = copy->transform();
+  t.SetLocalPosition(src.transform().localPosition());
+  t.SetLocalRotation(src.transform().localRotation());
+  t.SetLocalScale(src.transform().localScale());
+  map.emplace_back(&src, copy.get());
+  for (auto& ch : src.children()) copy->AttachChild(CloneTree(*ch, map));
+  return copy;
+}
+}  // namespace
+
+GameObject* GameObject::Instantiate(const GameObject* original, GameObject* parent) {
+  Engine* e = Engine::Current();
+  if (!e || !original) {
+    Log::Error("Instantiate: nothing to copy");
+    return nullptr;
+  }
+  std::vector<std::pair<const GameObject*, GameObject*>> map;
+  auto copy = CloneTree(*original, map);
+  ResolveContext ctx;
+  ctx.remap = [&map](GameObject* g) -> GameObject* {
+    for (auto& [from, to] : map)
+      if (from == g) return to;
+    return g;
+  };
+  // Components are created first so that references to components of the
+  // copied tree can be remapped.
+  for (auto& [from, to] : map)
+    for (auto& c : from->components_) {
+      if (from->IsRemoved(c.get()) || !c->Type().create) continue;
+      auto nc = c->Type().create();
+      nc->SetOwner(to, nc);
+      nc->SetEnabled(c->enabled());
+      to->components_.push_back(nc);
+    }
+  for (auto& [from, to] : map) {
+    size_t k = 0;
+    for (auto& c : from->components_) {
+      if (from->IsRemoved(c.get()) || !c->Type().create) continue;
+      auto& nc = to->components_[k++];
+      c->Type().ForEachField([&](const FieldInfo& f) {
+        try {
+          f.copy(*c, *nc, ctx);
+        } catch (const std::exception& ex) {
+          Log::Error("Instantiate " + original->name + ": field " + f.name + ": " + ex.what());
+        }
+      });
+    }
+  }
+  GameObject* raw = copy.get();
+  if (parent) parent->AttachChild(copy);
+  else e->activeScene().AddRoot(copy);
+  raw->Activate();
+  return raw;
+}
+
+GameObject* GameObject::Instantiate(const GameObject* original, Vec3 position, float rotation,
+                                    GameObject* parent) {
+  GameObject* g = Instantiate(original, parent);
+  if (g) {
+    g->transform().SetPosition(position);
+    g->transform().SetRotation(rotation);
+  }
+  return g;
+}
+
+// ---- Component --------------------------------------------------------------------
+
+Component::~Component() = default;
+
+const TypeInfo& Component::StaticType() {
+  static const TypeInfo* info = [] {
+    auto* t = new TypeInfo();
+    t->name = "Component";
+    return t;
+  }();
+  return *info;
+}
+
+void Component::SetEnabled(bool on) {
+  if (on == enabled_) return;
+  enabled_ = on;
+  if (!gameObject_ || !gameObject_->activeInHierarchy() || gameObject_->IsPendingDestroy()) return;
+  if (on && awoken && !enableDelivered) {
+    enableDelivered = true;
+    OnEnable();
+  } else if (!on && enableDelivered) {
+    enableDelivered = false;
+    OnDisable();
+  }
+}
+
+bool Component::IsLive() const {
+  return enabled_ && gameObject_ && awoken && !gameObject_->IsPendingDestroy() &&
+         gameObject_->activeInHierarchy() && !gameObject_->IsRemoved(this);
+}
+
+void Component::StartCoroutine(Sequence seq) {
+  if (seq.Done()) return;
+  if (!gameObject_ || !gameObject_->activeInHierarchy()) {
+    Log::Error("StartCoroutine on inactive object " + (gameObject_ ? gameObject_->name : std::string("?")));
+    return;
+  }
+  sequences_.push_back(std::move(seq));
+}
+
+void Component::StopAllCoroutines() {
+  if (advancing_) {
+    stopRequested_ = true;  // the running sequence is still on the stack
+    return;
+  }
+  sequences_.clear();
+}
+
+void Component::AdvanceSequences() {
+  if (sequences_.empty()) return;
+  advancing_ = true;
+  size_t n = sequences_.size();  // sequences started now wait for the next frame
+  for (size_t i = 0; i < n && !stopRequested_; ++i) {
+    // Move it out while it runs: the vector may grow under it.
+    Sequence s = std::move(sequences_[i]);
+    s.Advance();
+    sequences_[i] = std::move(s);
+  }
+  advancing_ = false;
+  if (stopRequested_) {
+    stopRequested_ = false;
+    sequences_.clear();
+    return;
+  }
+  std::erase_if(sequences_, [](const Sequence& s) { return s.Done(); });
+}
+
+void Component::Invoke(std::function<void()> fn, float delaySeconds) {
+  invokes_.push_back({"", std::move(fn), Time::time + delaySeconds, 0});
+}
+
+void Component::Invoke(const std::string& method, float delaySeconds) {
+  if (!Type().FindMethod(method)) {
+    Log::Error("Invoke: " + Type().name + " has no operation " + method);
+    return;
+  }
+  invokes_.push_back({method, nullptr, Time::time + delaySeconds, 0});
+}
+
+void Component::InvokeRepeating(const std::string& method, float delay, float rate) {
+  if (!Type().FindMethod(method)) {
+    Log::Error("InvokeRepeating: " + Type().name + " has no operation " + method);
+    return;
+  }
+  invokes_.push_back({method, nullptr, Time::time + delay, std::max(rate, 0.001f)});
+}
+
+void Component::CancelInvoke() {
+  for (auto& d : invokes_) d.cancelled = true;
+}
+
+void Component::CancelInvoke(const std::string& method) {
+  for (auto& d : invokes_)
+    if (d.name == method) d.cancelled = true;
+}
+
+bool Component::IsInvoking(const std::string& method) const {
+  for (auto& d : invokes_)
+    if (!d.cancelled && d.name == method) return true;
+  return false;
+}
+
+bool Component::CallMethod(const std::string& method) {
+  const MethodInfo* m = Type().FindMethod(method);
+  if (!m) return false;
+  m->call(*this);
+  return true;
+}
+
+void Component::RunDueInvokes() {
+  if (invokes_.empty()) return;
+  size_t n = invokes_.size();
+  for (size_t i = 0; i < n && i < invokes_.size(); ++i) {
+    if (invokes_[i].cancelled || Time::time + 1e-9 < invokes_[i].due) continue;
+    // Copy out: the call may add or cancel delayed calls.
+    DelayedCall d = invokes_[i];
+    if (d.repeat > 0) invokes_[i].due += d.repeat;
+    else invokes_[i].cancelled = true;
+    if (d.fn) d.fn();
+    else CallMethod(d.name);
+    if (!gameObject_ || gameObject_->IsPendingDestroy()) break;
+  }
+  std::erase_if(invokes_, [](const DelayedCall& d) { return d.cancelled; });
+}
+
+}  // namespace ty

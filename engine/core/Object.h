@@ -1,0 +1,384 @@
+#pragma once
+// The object model: game objects in a tree, each with a transform and an
+// ordered list of components that the engine calls in a fixed frame order.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Sequence.h"
+
+namespace ty {
+
+class GameObject;
+class Component;
+class Scene;
+class Collider2D;
+class Rigidbody2D;
+
+// What a contact callback is told about the other side.
+struct Collision2D {
+  GameObject* gameObject = nullptr;  // the other object
+  Collider2D* collider = nullptr;    // the other collider
+  Collider2D* otherCollider = nullptr;  // our own collider
+  Rigidbody2D* rigidbody = nullptr;  // the other body (may be null)
+  Vec2 relativeVelocity;             // velocity difference at the contact point
+  Vec2 point;                        // first contact point in world space
+  Vec2 normal;
+};
+
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+
+  GameObject* gameObject() const { return owner_; }
+  Transform* parent() const;
+  void SetParent(Transform* newParent, bool worldPositionStays = true);
+  int childCount() const;
+  Transform* GetChild(int index) const;
+  // A descendant by relative path ("Arm/Hook") or a direct child's name.
+  Transform* Find(const std::string& path) const;
+
+  Vec3 localPosition() const { return localPosition_; }
+  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  float localRotation() const { return localRotation_; }  // degrees about z
+  void SetLocalRotation(float deg) { localRotation_ = deg; }
+  Vec3 localScale() const { return localScale_; }
+  void SetLocalScale(Vec3 s) { localScale_ = s; }
+
+  Vec3 position() const;
+  void SetPosition(Vec3 world);
+  float rotation() const;  // world angle in degrees
+  void SetRotation(float worldDeg);
+  Vec3 lossyScale() const;
+
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+  Vec2 right() const { return Vec2::Rotate({1, 0}, rotation()); }
+  Vec2 up() const { return Vec2::Rotate({0, 1}, rotation()); }
+  void Translate(Vec3 delta) { SetPosition(position() + delta); }
+
+ private:
+  GameObject* owner_;
+  Vec3 localPosition_{};
+  float localRotation_ = 0;
+  Vec3 localScale_{1, 1, 1};
+};
+
+class GameObject : public std::enable_shared_from_this<GameObject> {
+ public:
+  explicit GameObject(std::string name = "GameObject");
+  ~GameObject();
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  // Creates an object at the root of the active scene (or under parent).
+  static GameObject* Create(const std::string& name, GameObject* parent = nullptr);
+
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool active);
+
+  GameObject* parent() const { return parent_; }
+  const std::vector<std::shared_ptr<GameObject>>& children() const { return children_; }
+  Scene* scene() const { return scene_; }
+  bool IsPendingDestroy() const { return pendingDestroy_; }
+  bool CompareTag(const std::string& t) const { return tag == t; }
+
+  // Components ----------------------------------------------------------------
+  template <class T>
+  T* AddComponent() {
+    return static_cast<T*>(AddComponent(std::make_shared<T>()));
+  }
+  Component* AddComponent(const TypeInfo& type);
+  Component* AddComponent(std::shared_ptr<Component> c);
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !IsRemoved(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !IsRemoved(c.get())) out.push_back(t);
+    return out;
+  }
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (includeInactive || activeInHierarchy())
+      if (auto* t = GetComponent<T>()) return t;
+    for (auto& ch : children_)
+      if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    ForEachInTree([&](GameObject& g) {
+      if (includeInactive || g.activeInHierarchy())
+        for (auto* t : g.GetComponents<T>()) out.push_back(t);
+    });
+    return out;
+  }
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const GameObject* g = this; g; g = g->parent_)
+      if (auto* t = g->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  Component* GetComponent(const TypeInfo& type) const;
+  const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+  // Removes a component at the end of the frame (Destroy(component)).
+  void RemoveComponent(Component* c);
+
+  // Look-ups over the open scene and the persistent objects -------------------------
+  static GameObject* Find(const std::string& name);  // active objects, exact name
+  static GameObject* FindWithTag(const std::string& tag);
+  static std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag);
+  template <class T>
+  static T* FindObjectOfType() {
+    T* found = nullptr;
+    ForEachLoaded([&](GameObject& g) {
+      if (!found && g.activeInHierarchy())
+        if (auto* t = g.GetComponent<T>()) found = t;
+    });
+    return found;
+  }
+  template <class T>
+  static std::vector<T*> FindObjectsOfType() {
+    std::vector<T*> out;
+    ForEachLoaded([&](GameObject& g) {
+      if (g.activeInHierarchy())
+        for (auto* t : g.GetComponents<T>()) out.push_back(t);
+    });
+    return out;
+  }
+  static void ForEachLoaded(const std::function<void(GameObject&)>& fn);
+
+  // Depth-first over this object and its descendants, parents first.
+  void ForEachInTree(const std::function<void(GameObject&)>& fn) const;
+
+  // Lifetime ------------------------------------------------------------------------
+  static void Destroy(GameObject* obj, float delaySeconds = 0);
+  static void Destroy(Component* c, float delaySeconds = 0);
+  static void DontDestroyOnLoad(GameObject* obj);
+  // Copies an object tree (components and fields; references into the copied
+  // tree point at the copies) and places it under parent, or at the root.
+  static GameObject* Instantiate(const GameObject* original, GameObject* parent = nullptr);
+  static GameObject* Instantiate(const GameObject* original, Vec3 position, float rotation,
+                                 GameObject* parent = nullptr);
+
+  // Engine internals ------------------------------------------------------------------
+  void AttachChild(std::shared_ptr<GameObject> child, int index = -1);
+  std::shared_ptr<GameObject> DetachChild(GameObject* child);
+  void SetSceneRecursive(Scene* scene);
+  void MarkPendingDestroy();
+  // Runs Awake/OnEnable for components that became active in hierarchy.
+  void Activate();
+  void Deactivate();
+  bool IsRemoved(const Component* c) const;
+  void FlushRemovedComponents();
+
+ private:
+  friend class Transform;
+  friend class Scene;
+  Transform transform_{this};
+  bool activeSelf_ = true;
+  bool pendingDestroy_ = false;
+  GameObject* parent_ = nullptr;
+  Scene* scene_ = nullptr;
+  std::vector<std::shared_ptr<GameObject>> children_;
+  std::vector<std::shared_ptr<Component>> components_;
+  std::vector<Component*> removed_;
+};
+
+class Component {
+ public:
+  virtual ~Component();
+  virtual const TypeInfo& Type() const = 0;
+  static const TypeInfo& StaticType();
+
+  GameObject* gameObject() const { return gameObject_; }
+  Transform& transform() const { return gameObject_->transform(); }
+  const std::string& name() const { return gameObject_->name; }
+  const std::string& tag() const { return gameObject_->tag; }
+  template <class T>
+  T* GetComponent() const { return gameObject_->GetComponent<T>(); }
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  // Enabled, on an active object, not being destroyed: the engine calls it.
+  bool IsLive() const;
+  bool isActiveAndEnabled() const { return IsLive(); }
+
+  // Lifecycle, called by the engine in its frame order.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+  virtual void OnDestroy() {}
+  virtual void OnCollisionEnter2D(const Collision2D&) {}
+  virtual void OnCollisionStay2D(const Collision2D&) {}
+  virtual void OnCollisionExit2D(const Collision2D&) {}
+  virtual void OnTriggerEnter2D(Collider2D*) {}
+  virtual void OnTriggerStay2D(Collider2D*) {}
+  virtual void OnTriggerExit2D(Collider2D*) {}
+  virtual void OnParticleCollision(GameObject*) {}
+
+  // Sequences and delayed calls, owned by this component.
+  void StartCoroutine(Sequence seq);
+  void StopAllCoroutines();
+  size_t RunningSequences() const { return sequences_.size(); }
+  void Invoke(std::function<void()> fn, float delaySeconds);
+  // Calls an argument-free operation of this component by its registered name.
+  void Invoke(const std::string& method, float delaySeconds);
+  void InvokeRepeating(const std::string& method, float delay, float rate);
+  void CancelInvoke();
+  void CancelInvoke(const std::string& method);
+  bool IsInvoking(const std::string& method) const;
+  // Calls a registered operation now; false if this type has none by that name.
+  bool CallMethod(const std::string& method);
+
+  // Engine internals.
+  void AdvanceSequences();
+  void RunDueInvokes();
+  void SetOwner(GameObject* g, std::weak_ptr<Component> self) {
+    gameObject_ = g;
+    self_ = std::move(self);
+  }
+  std::shared_ptr<Component> SelfPtr() const { return self_.lock(); }
+  bool awoken = false, started = false, enableDelivered = false;
+
+ private:
+  struct DelayedCall {
+    std::string name;
+    std::function<void()> fn;
+    double due;
+    float repeat;  // 0: once
+    bool cancelled = false;
+  };
+  GameObject* gameObject_ = nullptr;
+  std::weak_ptr<Component> self_;
+  bool enabled_ = true;
+  std::vector<Sequence> sequences_;
+  bool advancing_ = false, stopRequested_ = false;
+  std::vector<DelayedCall> invokes_;
+};
+
+// Ref construction from a raw pointer.
+inline std::shared_ptr<GameObject> SharedFrom(GameObject* g) {
+  return g ? g->shared_from_this() : nullptr;
+}
+template <class T>
+std::shared_ptr<T> SharedFrom(T* c) requires std::is_base_of_v<Component, T> {
+  if (!c) return nullptr;
+  auto base = c->SelfPtr();
+  return base ? std::shared_ptr<T>(base, c) : nullptr;
+}
+template <class T>
+Ref<T>::Ref(T* raw) : ptr_(SharedFrom(raw)) {}
+
+// ---- Registration ------------------------------------------------------------
+namespace detail {
+template <class T>
+TypeInfo* MakeType(const char* name, void (*reflect)(TypeBuilder<T>&), bool abstract) {
+  auto* info = new TypeInfo();  // lives for the process, like the type itself
+  info->name = name;
+  if constexpr (!std::is_same_v<typename T::Super, Component>) info->base = &T::Super::StaticType();
+  else info->base = &Component::StaticType();
+  if (!abstract) {
+    if constexpr (!std::is_abstract_v<T>) info->create = [] { return std::make_shared<T>(); };
+  }
+  TypeBuilder<T> b(*info);
+  if (reflect) reflect(b);
+  return info;
+}
+}  // namespace detail
+
+}  // namespace ty
+
+// In the class body: TY_COMPONENT(Class, Base)
+#define TY_COMPONENT(Class, Base)                                      \
+ public:                                                               \
+  using Super = Base;                                                  \
+  static const ::ty::TypeInfo& StaticType();                           \
+  const ::ty::TypeInfo& Type() const override { return StaticType(); } \
+  static void Reflect(::ty::TypeBuilder<Class>& t);
+
+// In one .cpp: TY_REGISTER(Class) { t.Field("speed", &Class::speed); ... }
+#define TY_REGISTER_IMPL(Class, Abstract)                                                      \
+  const ::ty::TypeInfo& Class::StaticType() {                                                   \
+    static const ::ty::TypeInfo* info = ::ty::detail::MakeType<Class>(#Class, &Class::Reflect, \
+                                                                      Abstract);               \
+    return *info;                                                                              \
+  }                                                                                            \
+  static const bool ty_registered_##Class [[maybe_unused]] =                                  \
+      (::ty::TypeRegistry::Get().Add(&Class::StaticType()), true);                             \
+  void Class::Reflect([[maybe_unused]] ::ty::TypeBuilder<Class>& t)
+#define TY_REGISTER(Class) TY_REGISTER_IMPL(Class, false)
+#define TY_REGISTER_ABSTRACT(Class) TY_REGISTER_IMPL(Class, true)
+
+namespace ty {
+
+// References to objects read from their path or name; to components from the
+// object holding them.
+template <>
+struct FieldCodec<Ref<GameObject>> {
+  static void Read(const json& j, Ref<GameObject>& v, ResolveContext& ctx) {
+    if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) { v.reset(); return; }
+    if (!j.is_string()) throw FieldError("expected an object name or path, got " + j.dump());
+    GameObject* g = ctx.find ? ctx.find(j.get<std::string>()) : nullptr;
+    if (!g) throw FieldError("no object named " + j.dump());
+    v = Ref<GameObject>(g);
+  }
+  static json Write(const Ref<GameObject>& v) {
+    return v ? json(ObjectPath(v.get())) : json(nullptr);
+  }
+  static void Remap(Ref<GameObject>& v, ResolveContext& ctx) {
+    if (v && ctx.remap) v = Ref<GameObject>(ctx.remap(v.get()));
+  }
+};
+
+template <class T>
+struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+  static void Read(const json& j, Ref<T>& v, ResolveContext& ctx) {
+    if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) { v.reset(); return; }
+    if (!j.is_string()) throw FieldError("expected an object name or path, got " + j.dump());
+    GameObject* g = ctx.find ? ctx.find(j.get<std::string>()) : nullptr;
+    if (!g) throw FieldError("no object named " + j.dump());
+    T* c = g->GetComponent<T>();
+    if (!c) throw FieldError("object " + j.dump() + " has no " + T::StaticType().name);
+    v = Ref<T>(c);
+  }
+  static json Write(const Ref<T>& v) {
+    return v ? json(ObjectPath(v->gameObject())) : json(nullptr);
+  }
+  static void Remap(Ref<T>& v, ResolveContext& ctx) {
+    if (!v || !ctx.remap) return;
+    GameObject* from = v->gameObject();
+    GameObject* to = ctx.remap(from);
+    if (to == from) return;
+    auto src = from->GetComponents<T>();
+    auto dst = to->GetComponents<T>();
+    for (size_t i = 0; i < src.size() && i < dst.size(); ++i)
+      if (src[i] == v.get()) { v = Ref<T>(dst[i]); return; }
+    v.reset();
+  }
+};
+
+}  // namespace ty

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace ty {
+
+class TweenManager {
+ public:
+  void Advance(float, float) {}
+};
+
+}  // namespace ty

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Time.h"
+#include "tests/support/TestEngine.h"
+
+namespace ty {
+namespace {
+
+std::vector<std::string>* gCalls = nullptr;
+
+class Recorder : public Component {
+  TY_COMPONENT(Recorder, Component)
+ public:
+  std::string label = "r";
+  Ref<GameObject> other;
+  void Awake() override { Log("Awake"); }
+  void OnEnable() override { Log("OnEnable"); }
+  void OnDisable() override { Log("OnDisable"); }
+  void Start() override { Log("Start"); }
+  void Update() override { if (logUpdates) Log("Update"); }
+  void FixedUpdate() override { if (logUpdates) Log("FixedUpdate"); }
+  void LateUpdate() override { if (logUpdates) Log("LateUpdate"); }
+  void OnDestroy() override { Log("OnDestroy"); }
+  void Ping() { Log("Ping"); }
+  bool logUpdates = false;
+
+ private:
+  void Log(const std::string& what) {
+    if (gCalls) gCalls->push_back(label + "." + what);
+  }
+};
+
+TY_REGISTER(Recorder) {
+  t.Field("label", &Recorder::label);
+  t.Field("other", &Recorder::other);
+  t.Method("Ping", &Recorder::Ping);
+}
+
+class ObjectModelTest : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    gCalls = &calls;
+    EngineTest::SetUp();
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    gCalls = nullptr;
+  }
+  std::vector<std::string> calls;
+};
+
+TEST_F(ObjectModelTest, LifecycleOrderOverFirstFrames) {
+  OpenScene("Lifecycle", [](Scene& s) {
+    auto* a = s.CreateObject("A");
+    auto* r = a->AddComponent<Recorder>();
+    r->label = "a";
+    r->logUpdates = true;
+  });
+  EXPECT_EQ(calls, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+  calls.clear();
+  engine->Frame();  // 1/60 s: no physics step yet
+  EXPECT_EQ(calls, (std::vector<std::string>{"a.Start", "a.Update", "a.LateUpdate"}));
+  calls.clear();
+  engine->Frame();  // accumulated 2/60 s crosses 0.02
+  EXPECT_EQ(calls, (std::vector<std::string>{"a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(ObjectModelTest, ActivationAndDestroyDeliverCallsOnce) {
+  OpenScene("Activation", [](Scene& s) {
+    auto* parent = s.CreateObject("Parent");
+    auto* child = s.CreateObject("Child", parent);
+    child->AddComponent<Recorder>()->label = "c";
+    parent->SetActive(false);
+  });
+  GameObject* parent = scene().FindByName("Parent", false);
+  GameObject* child = scene().FindByName("Child", false);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(child->activeSelf());
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_EQ(GameObject::Find("Child"), nullptr);
+
+  parent->SetActive(true);
+  EXPECT_EQ(calls, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+  EXPECT_EQ(GameObject::Find("Child"), child);
+  calls.clear();
+  parent->SetActive(false);
+  parent->SetActive(true);
+  EXPECT_EQ(calls, (std::vector<std::string>{"c.OnDisable", "c.OnEnable"}));
+  calls.clear();
+
+  Ref<GameObject> handle(child);
+  GameObject::Destroy(parent);
+  EXPECT_TRUE(handle);  // still there until the end of the frame
+  engine->Frame();
+  EXPECT_FALSE(handle);
+  EXPECT_EQ(calls, (std::vector<std::string>{"c.Start", "c.OnDisable", "c.OnDestroy"}));
+}
+
+TEST_F(ObjectModelTest, DelayedDestroyWaitsForGameTime) {
+  OpenScene("Delayed", [](Scene& s) { s.CreateObject("Box"); });
+  Ref<GameObject> box(GameObject::Find("Box"));
+  GameObject::Destroy(box.get(), 0.5f);
+  engine->RunFrames(29);
+  EXPECT_TRUE(box);
+  engine->RunFrames(2);
+  EXPECT_FALSE(box);
+}
+
+TEST_F(ObjectModelTest, PersistentObjectsSurviveSceneChange) {
+  OpenScene("First", [](Scene& s) {
+    auto* keep = s.CreateObject("Keeper");
+    keep->AddComponent<Recorder>()->label = "k";
+    s.CreateObject("Gone")->AddComponent<Recorder>()->label = "g";
+  });
+  GameObject::DontDestroyOnLoad(GameObject::Find("Keeper"));
+  Ref<GameObject> gone(GameObject::Find("Gone"));
+  SceneRegistry::Register("Second", [](Scene& s) { s.CreateObject("New"); });
+  calls.clear();
+  SceneManager::LoadScene("Second");
+  EXPECT_EQ(scene().name(), "First");  // takes effect at the end of the frame
+  engine->Frame();
+  EXPECT_EQ(scene().name(), "Second");
+  EXPECT_FALSE(gone);
+  EXPECT_NE(GameObject::Find("Keeper"), nullptr);
+  EXPECT_NE(GameObject::Find("New"), nullptr);
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "g.OnDestroy"), calls.end());
+  EXPECT_EQ(std::find(calls.begin(), calls.end(), "k.OnDestroy"), calls.end());
+}
+
+TEST_F(ObjectModelTest, UnknownSceneKeepsTheOpenOne) {
+  OpenScene("Stay", [](Scene& s) { s.CreateObject("Here"); });
+  test::LogCapture log;
+  SceneManager::LoadScene("NoSuchScene");
+  engine->Frame();
+  EXPECT_EQ(scene().name(), "Stay");
+  EXPECT_TRUE(log.Contains("NoSuchScene"));
+}
+
+TEST_F(ObjectModelTest, SetParentKeepsWorldPositionOrLocal) {
+  OpenScene("Parenting", [](Scene& s) {
+    auto* p = s.CreateObject("P");
+    p->transform().SetLocalPosition({10, 0});
+    p->transform().SetLocalRotation(90);
+    p->transform().SetLocalScale({2, 2, 1});
+    s.CreateObject("C")->transform().SetLocalPosition({1, 1});
+  });
+  Transform& p = GameObject::Find("P")->transform();
+  Transform& c = GameObject::Find("C")->transform();
+  c.SetParent(&p, true);
+  EXPECT_NEAR(c.position().x, 1, 1e-4);
+  EXPECT_NEAR(c.position().y, 1, 1e-4);
+  EXPECT_EQ(p.childCount(), 1);
+  EXPECT_EQ(p.GetChild(0), &c);
+  c.SetParent(nullptr, true);
+  c.SetParent(&p, false);
+  // local (1,1) scaled by 2, rotated 90° about (10,0)
+  EXPECT_NEAR(c.position().x, 8, 1e-4);
+  EXPECT_NEAR(c.position().y, 2, 1e-4);
+  EXPECT_NEAR(c.rotation(), 90, 1e-4);
+}
+
+TEST_F(ObjectModelTest, InstantiateCopiesTreeAndRemapsInnerReferences) {
+  OpenScene("Copy", [](Scene& s) {
+    auto* root = s.CreateObject("Truck");
+    auto* wheel = s.CreateObject("Wheel", root);
+    auto* outside = s.CreateObject("Outside");
+    auto* r = root->AddComponent<Recorder>();
+    r->label = "orig";
+    r->other = Ref<GameObject>(wheel);
+    wheel->AddComponent<Recorder>()->other = Ref<GameObject>(outside);
+  });
+  GameObject* copy = GameObject::Instantiate(GameObject::Find("Truck"));
+  ASSERT_NE(copy, nullptr);
+  auto* rc = copy->GetComponent<Recorder>();
+  ASSERT_NE(rc, nullptr);
+  EXPECT_EQ(rc->label, "orig");
+  EXPECT_EQ(rc->other.get(), copy->transform().GetChild(0)->gameObject());
+  EXPECT_EQ(copy->transform().GetChild(0)->gameObject()->GetComponent<Recorder>()->other.get(),
+            GameObject::Find("Outside"));
+}
+
+TEST_F(ObjectModelTest, ComponentsAddedAndRemovedAtRunTime) {
+  OpenScene("Runtime", [](Scene& s) { s.CreateObject("Obj"); });
+  GameObject* g = GameObject::Find("Obj");
+  auto* r = g->AddComponent<Recorder>();  // Awake runs before the caller can set fields
+  r->label = "x";
+  EXPECT_EQ(calls, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+  calls.clear();
+  Ref<Recorder> h(r);
+  GameObject::Destroy(r);
+  engine->Frame();
+  EXPECT_FALSE(h);
+  EXPECT_EQ(g->GetComponent<Recorder>(), nullptr);
+  EXPECT_EQ(calls, (std::vector<std::string>{"x.Start", "x.OnDisable", "x.OnDestroy"}));
+}
+
+TEST_F(ObjectModelTest, LookUpsByNameTagAndType) {
+  OpenScene("Lookups", [](Scene& s) {
+    auto* a = s.CreateObject("A");
+    a->tag = "Box";
+    auto* b = s.CreateObject("B");
+    b->tag = "Box";
+    b->AddComponent<Recorder>();
+    s.CreateObject("Hidden")->SetActive(false);
+  });
+  EXPECT_EQ(GameObject::FindGameObjectsWithTag("Box").size(), 2u);
+  EXPECT_EQ(GameObject::FindObjectOfType<Recorder>()->gameObject()->name, "B");
+  EXPECT_EQ(GameObject::Find("Hidden"), nullptr);
+  EXPECT_EQ(GameObject::Find("Nope"), nullptr);
+  const TypeInfo* t = TypeRegistry::Get().Find("Recorder");
+  ASSERT_NE(t, nullptr);
+  EXPECT_NE(t->FindField("label"), nullptr);
+  EXPECT_NE(t->FindMethod("Ping"), nullptr);
+}
+
+}  // namespace
+}  // namespace ty
