@@ -69,6 +69,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   }
   std::error_code ec;
   std::filesystem::create_directories(dataDir_, ec);
+  Log::SetFile(dataDir_ + "/truckyard.log");
 }
 
 Engine::~Engine() {
@@ -86,6 +87,7 @@ Engine::~Engine() {
   physics_.reset();
   if (window_) SDL_DestroyWindow(window_);
   if (gCurrent == this) gCurrent = nullptr;
+  Log::SetFile("");
 }
 
 bool Engine::Init(std::string& error) {

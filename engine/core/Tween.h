@@ -1,10 +1,95 @@
 #pragma once
+// Tweens: animate a value from its current state to an end value over a
+// duration, with an easing, loops and a completion callback. A tween is tied
+// to a target object and dies with it.
+//
+// INTERFACE FIXED; the implementation lives in Tween.cpp.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 namespace ty {
 
+enum class Ease {
+  Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic,
+  InSine, OutSine, InOutSine, InBack, OutBack, InOutBack, OutBounce, OutElastic
+};
+enum class LoopType { Restart, Yoyo };
+
+float Evaluate(Ease ease, float t);  // t in 0..1
+
+template <class T>
+inline T TweenLerp(const T& a, const T& b, float t) { return a + (b - a) * t; }
+template <>
+inline Color TweenLerp<Color>(const Color& a, const Color& b, float t) { return Color::Lerp(a, b, t); }
+
+struct TweenState;  // owned by the manager
+
+// A handle to a running tween. Setters return the handle for chaining; a
+// handle to a finished or killed tween does nothing.
+class Tween {
+ public:
+  Tween() = default;
+  explicit Tween(std::weak_ptr<TweenState> s) : state_(std::move(s)) {}
+  Tween& SetEase(Ease e);
+  Tween& SetLoops(int loops, LoopType type = LoopType::Restart);  // -1: endless
+  Tween& SetDelay(float seconds);
+  Tween& SetRealTime(bool realTime = true);  // advance by real instead of game time
+  Tween& OnComplete(std::function<void()> fn);
+  void Kill(bool complete = false);  // complete: jump to the end value and run OnComplete
+  bool IsActive() const;
+
+ private:
+  std::weak_ptr<TweenState> state_;
+};
+
+struct TweenState {
+  Ref<GameObject> target;
+  float duration = 0, elapsed = 0, delay = 0;
+  Ease ease = Ease::OutQuad;
+  int loops = 1;  // -1 endless
+  int loopsDone = 0;
+  LoopType loopType = LoopType::Restart;
+  bool realTime = false, started = false, killed = false;
+  std::function<void()> onStart;           // captures the start value
+  std::function<void(float eased)> apply;  // writes the value for eased progress
+  std::function<void()> onComplete;
+};
+
 class TweenManager {
  public:
-  void Advance(float, float) {}
+  // Advances every tween; tweens whose target is gone are dropped silently.
+  void Advance(float gameDt, float realDt);
+  size_t ActiveCount() const { return tweens_.size(); }
+  void KillAll() { tweens_.clear(); }
+  // Kills the tweens of one target object.
+  void Kill(const GameObject* target, bool complete = false);
+
+  // The general form: the start value is read when the tween starts.
+  template <class T>
+  Tween To(GameObject* target, std::function<T()> getter, std::function<void(const T&)> setter,
+           T endValue, float duration) {
+    auto s = std::make_shared<TweenState>();
+    s->target = Ref<GameObject>(target);
+    s->duration = duration;
+    auto start = std::make_shared<T>();
+    s->onStart = [getter, start] { *start = getter(); };
+    s->apply = [setter, start, endValue](float k) { setter(TweenLerp(*start, endValue, k)); };
+    tweens_.push_back(s);
+    return Tween(s);
+  }
+
+ private:
+  std::vector<std::shared_ptr<TweenState>> tweens_;
 };
+
+// Transform tweens (default ease OutQuad, as the usual tween libraries do).
+Tween TweenPosition(Transform& t, Vec3 to, float duration);
+Tween TweenLocalPosition(Transform& t, Vec3 to, float duration);
+Tween TweenScale(Transform& t, Vec3 to, float duration);
+Tween TweenRotation(Transform& t, float toDegrees, float duration);
 
 }  // namespace ty
