@@ -3,13 +3,21 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/render/TextureCache.h"
 
 namespace ty {
+
+TY_REGISTER_ABSTRACT(WorldDrawable) { t.Field("sortingOrder", &WorldDrawable::sortingOrder); }
 
 Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
+  TextureCache::Get().ReleaseRenderer(renderer_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (target_) SDL_FreeSurface(target_);
 }
@@ -22,7 +30,8 @@ bool Renderer::Init(SDL_Window* window, int width, int height, std::string& erro
     renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   } else {
-    target_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    // ARGB8888 is the format the software blitters handle fastest.
+    target_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (target_) renderer_ = SDL_CreateSoftwareRenderer(target_);
   }
   if (!renderer_) {
@@ -30,10 +39,21 @@ bool Renderer::Init(SDL_Window* window, int width, int height, std::string& erro
     return false;
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  if (window) {
+    // On HiDPI displays the drawable is larger than the window.
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0) {
+      width_ = w;
+      height_ = h;
+      if (Engine* e = Engine::Current()) e->screen().Resize(w, h);
+    }
+  }
   return true;
 }
 
 void Renderer::Resize(int width, int height) {
+  // The offscreen surface keeps the size it was made with.
+  if (!window_) return;
   width_ = width;
   height_ = height;
 }
@@ -43,10 +63,62 @@ void Renderer::BeginFrame() {
   SDL_RenderClear(renderer_);
 }
 
-void Renderer::DrawWorld(Engine&) {}
+void Renderer::DrawWorld(Engine& engine) {
+  drawn_ = 0;
+  Camera* cam = Camera::main();
+  if (!cam) return;  // nothing to look through: the frame stays cleared
+  Color bg = cam->backgroundColor;
+  SDL_SetRenderDrawColor(renderer_, bg.R8(), bg.G8(), bg.B8(), 255);
+  SDL_RenderClear(renderer_);
+
+  drawables_.clear();
+  auto collect = [this](GameObject& g) {
+    if (g.IsPendingDestroy() || !g.activeInHierarchy()) return;
+    for (auto& c : g.components())
+      if (auto* d = dynamic_cast<WorldDrawable*>(c.get()); d && d->IsLive()) drawables_.push_back(d);
+  };
+  engine.activeScene().ForEach(collect);
+  engine.persistentScene().ForEach(collect);
+  std::stable_sort(drawables_.begin(), drawables_.end(),
+                   [](const WorldDrawable* a, const WorldDrawable* b) {
+                     return a->sortingOrder < b->sortingOrder;
+                   });
+
+  WorldView view;
+  view.width = static_cast<float>(width_);
+  view.height = static_cast<float>(height_);
+  view.ppu = view.height / (2 * std::max(cam->orthographicSize, 1e-4f));
+  view.center = cam->transform().position().xy();
+  for (WorldDrawable* d : drawables_) d->Draw(*this, view);
+  drawn_ = static_cast<int>(drawables_.size());
+}
+
+void Renderer::DrawQuads(SDL_Texture* texture, const SDL_Vertex* vertices, int quadCount) {
+  if (quadCount <= 0) return;
+  size_t need = static_cast<size_t>(quadCount) * 6;
+  if (indices_.size() < need) {
+    size_t from = indices_.size() / 6;
+    indices_.resize(need);
+    for (size_t q = from; q < static_cast<size_t>(quadCount); ++q) {
+      int b = static_cast<int>(q * 4);
+      int* i = &indices_[q * 6];
+      i[0] = b, i[1] = b + 1, i[2] = b + 2, i[3] = b, i[4] = b + 2, i[5] = b + 3;
+    }
+  }
+  SDL_RenderGeometry(renderer_, texture, vertices, quadCount * 4, indices_.data(),
+                     static_cast<int>(need));
+}
 
 void Renderer::Present() {
   if (window_) SDL_RenderPresent(renderer_);
+}
+
+Color Renderer::ReadPixel(int x, int y) const {
+  Uint32 px = 0;
+  SDL_Rect r{x, y, 1, 1};
+  if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0) return Color::Clear();
+  return {static_cast<float>((px >> 16) & 0xff) / 255.f, static_cast<float>((px >> 8) & 0xff) / 255.f,
+          static_cast<float>(px & 0xff) / 255.f, static_cast<float>(px >> 24) / 255.f};
 }
 
 bool Renderer::SavePNG(const std::string& path) {

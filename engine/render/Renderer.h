@@ -1,13 +1,47 @@
 #pragma once
 #include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Vertex;
+struct SDL_FPoint;
 
 namespace ty {
 
 class Engine;
+class Renderer;
+
+// The mapping from world units to the pixels of the frame being drawn
+// (SDL pixels: origin top left, y down).
+struct WorldView {
+  float ppu = 1;        // pixels per world unit
+  Vec2 center;          // camera position
+  float width = 0, height = 0;  // frame size in pixels
+  Vec2 ToPixel(Vec2 world) const {
+    return {(world.x - center.x) * ppu + width * 0.5f, height * 0.5f - (world.y - center.y) * ppu};
+  }
+  // True when a world rectangle touches the frame.
+  bool Visible(const Rect& world) const {
+    float hw = width * 0.5f / ppu, hh = height * 0.5f / ppu;
+    return world.x <= center.x + hw && world.x + world.w >= center.x - hw &&
+           world.y <= center.y + hh && world.y + world.h >= center.y - hh;
+  }
+};
+
+// Anything the world pass draws through the main camera, in sortingOrder
+// (stable: scene order within one order).
+class WorldDrawable : public Component {
+  TY_COMPONENT(WorldDrawable, Component)
+ public:
+  int sortingOrder = 0;
+  virtual void Draw(Renderer& renderer, const WorldView& view) = 0;
+};
 
 class Renderer {
  public:
@@ -18,16 +52,32 @@ class Renderer {
   bool Init(SDL_Window* window, int width, int height, std::string& error);
   void Resize(int width, int height);
   void BeginFrame();
+  // Clears with the main camera's background and draws every live
+  // WorldDrawable of the open scene and the persistent objects.
   void DrawWorld(Engine& engine);
   void Present();
   bool SavePNG(const std::string& path);
   SDL_Renderer* sdl() const { return renderer_; }
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Reads one pixel of the current frame (SDL pixel coordinates), for tests.
+  Color ReadPixel(int x, int y) const;
+  // How many drawables the last DrawWorld drew (culled ones excluded).
+  int drawnLastFrame() const { return drawn_; }
+
+  // Draws quadCount quads of four vertices each (corners in order around the
+  // quad) as triangles; texture may be null for flat colour.
+  void DrawQuads(SDL_Texture* texture, const SDL_Vertex* vertices, int quadCount);
 
  private:
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* target_ = nullptr;
   int width_ = 0, height_ = 0;
+  int drawn_ = 0;
+  std::vector<WorldDrawable*> drawables_;
+  std::vector<int> indices_;
 };
 
 }  // namespace ty

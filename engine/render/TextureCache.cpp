@@ -1,13 +1,262 @@
 #include "engine/render/TextureCache.h"
 
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Picture.h"
+#include "engine/core/Time.h"
+#include "engine/render/Renderer.h"
+
 namespace ty {
+
+namespace {
+
+constexpr int kMaxSide = 2048;
+// Textures not drawn in the current frame are dropped, oldest first, when the
+// cache grows past this.
+constexpr size_t kBudgetBytes = size_t{256} << 20;
+
+SDL_Surface* LoadSized(const std::string& data, int w, int h) {
+  SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+  if (!rw) return nullptr;
+  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
+  SDL_RWclose(rw);
+  return s;
+}
+
+// A number at the start of an attribute value, ignoring a px unit; 0 for
+// percentages and anything unreadable.
+float LeadingNumber(const std::string& v) {
+  const char* p = v.c_str();
+  char* end = nullptr;
+  float f = std::strtof(p, &end);
+  if (end == p || f <= 0) return 0;
+  if (*end == '%') return 0;
+  return f;
+}
+
+std::string Attribute(const std::string& tag, const char* name) {
+  size_t at = 0;
+  const std::string key = name;
+  while ((at = tag.find(key, at)) != std::string::npos) {
+    bool boundary = at > 0 && std::isspace(static_cast<unsigned char>(tag[at - 1]));
+    size_t p = at + key.size();
+    while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p]))) ++p;
+    if (boundary && p < tag.size() && tag[p] == '=') {
+      ++p;
+      while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p]))) ++p;
+      if (p < tag.size() && (tag[p] == '"' || tag[p] == '\'')) {
+        size_t close = tag.find(tag[p], p + 1);
+        if (close != std::string::npos) return tag.substr(p + 1, close - p - 1);
+      }
+    }
+    at += key.size();
+  }
+  return {};
+}
+
+// The size the SVG declares: width/height, else the viewBox.
+bool DeclaredSize(const std::string& svg, float& w, float& h) {
+  size_t open = svg.find("<svg");
+  if (open == std::string::npos) return false;
+  size_t close = svg.find('>', open);
+  if (close == std::string::npos) return false;
+  std::string tag = svg.substr(open, close - open);
+  w = LeadingNumber(Attribute(tag, "width"));
+  h = LeadingNumber(Attribute(tag, "height"));
+  if (w > 0 && h > 0) return true;
+  std::istringstream box(Attribute(tag, "viewBox"));
+  float x = 0, y = 0;
+  if (box >> x >> y >> w >> h && w > 0 && h > 0) return true;
+  return false;
+}
+
+}  // namespace
 
 TextureCache& TextureCache::Get() {
   static TextureCache c;
   return c;
 }
-SDL_Texture* TextureCache::Picture(const std::string&, int, int) { return nullptr; }
-bool TextureCache::Exists(const std::string&) { return false; }
-void TextureCache::Clear() {}
+
+bool TextureCache::Exists(const std::string& resourcePath) { return PictureExists(resourcePath); }
+
+void TextureCache::RoundSize(int& width, int& height) {
+  auto up = [](int v) {
+    int step = v <= 256 ? 8 : v <= 512 ? 16 : v <= 1024 ? 32 : 64;
+    return (v + step - 1) / step * step;
+  };
+  if (width > kMaxSide || height > kMaxSide) {
+    float k = static_cast<float>(kMaxSide) / static_cast<float>(std::max(width, height));
+    width = std::max(1, static_cast<int>(static_cast<float>(width) * k));
+    height = std::max(1, static_cast<int>(static_cast<float>(height) * k));
+  }
+  width = std::min(up(width), kMaxSide);
+  height = std::min(up(height), kMaxSide);
+}
+
+SDL_Renderer* TextureCache::Bind() {
+  Engine* e = Engine::Current();
+  SDL_Renderer* r = e ? e->renderer().sdl() : nullptr;
+  if (r != renderer_) {
+    Clear();
+    renderer_ = r;
+  }
+  return r;
+}
+
+const TextureCache::Source& TextureCache::Load(const std::string& path) {
+  auto it = sources_.find(path);
+  if (it != sources_.end()) return it->second;
+  Source& src = sources_[path];
+  std::string why;
+  Engine* e = Engine::Current();
+  if (!PictureExists(path) || !e) {
+    why = "missing picture \"" + path + "\"";
+  } else {
+    std::ifstream in(e->AssetPath(path + ".svg"), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    src.data = text.str();
+    SDL_Surface* probe = src.data.find("<svg") == std::string::npos ? nullptr : LoadSized(src.data, 64, 0);
+    if (!probe || probe->w <= 0 || probe->h <= 0) {
+      why = "broken picture \"" + path + "\"";
+      if (!probe && *IMG_GetError()) why += std::string(": ") + IMG_GetError();
+    } else if (!DeclaredSize(src.data, src.width, src.height)) {
+      src.width = static_cast<float>(probe->w);
+      src.height = static_cast<float>(probe->h);
+    }
+    if (probe) SDL_FreeSurface(probe);
+  }
+  if (why.empty()) {
+    src.ok = true;
+  } else {
+    src.data.clear();
+    if (reported_.insert(path).second) Log::Error(why);
+  }
+  return src;
+}
+
+bool TextureCache::NativeSize(const std::string& resourcePath, float& width, float& height) {
+  if (resourcePath.empty()) return false;
+  const Source& src = Load(resourcePath);
+  width = src.width;
+  height = src.height;
+  return src.ok;
+}
+
+SDL_Texture* TextureCache::Rasterize(const Source& src, int width, int height) {
+  // Rasterise with one scale that covers the whole area, then stretch the
+  // other axis down to the exact size.
+  float aspect = src.width / src.height;
+  bool byWidth = static_cast<float>(width) / aspect >= static_cast<float>(height);
+  SDL_Surface* s = byWidth ? LoadSized(src.data, width, 0) : LoadSized(src.data, 0, height);
+  if (!s) return nullptr;
+  if (s->w != width || s->h != height) {
+    SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, s->format->format);
+    if (exact && SDL_SoftStretchLinear(s, nullptr, exact, nullptr) == 0) {
+      SDL_FreeSurface(s);
+      s = exact;
+    } else if (exact) {
+      SDL_FreeSurface(exact);
+    }
+  }
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+  SDL_FreeSurface(s);
+  if (t) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    ++rasterizations_;
+  }
+  return t;
+}
+
+SDL_Texture* TextureCache::Picture(const std::string& resourcePath, int pixelWidth,
+                                   int pixelHeight) {
+  if (resourcePath.empty() || pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
+  if (!Bind()) return nullptr;
+  RoundSize(pixelWidth, pixelHeight);
+  auto key = std::make_pair(resourcePath, std::make_pair(pixelWidth, pixelHeight));
+  auto it = textures_.find(key);
+  if (it != textures_.end()) {
+    it->second.lastUse = Time::frameCount;
+    return it->second.texture;
+  }
+  const Source& src = Load(resourcePath);
+  if (!src.ok) return nullptr;
+  SDL_Texture* t = Rasterize(src, pixelWidth, pixelHeight);
+  if (!t) {
+    if (reported_.insert(resourcePath).second)
+      Log::Error("cannot draw picture \"" + resourcePath + "\": " + SDL_GetError());
+    return nullptr;
+  }
+  Entry e{t, Time::frameCount, static_cast<size_t>(pixelWidth) * static_cast<size_t>(pixelHeight) * 4};
+  textures_.emplace(key, e);
+  bytes_ += e.bytes;
+  if (bytes_ > kBudgetBytes) Evict();
+  return t;
+}
+
+void TextureCache::Evict() {
+  std::vector<decltype(textures_)::iterator> old;
+  for (auto it = textures_.begin(); it != textures_.end(); ++it)
+    if (it->second.lastUse < Time::frameCount) old.push_back(it);
+  std::sort(old.begin(), old.end(),
+            [](auto& a, auto& b) { return a->second.lastUse < b->second.lastUse; });
+  for (auto& it : old) {
+    if (bytes_ <= kBudgetBytes * 3 / 4) break;
+    SDL_DestroyTexture(it->second.texture);
+    bytes_ -= it->second.bytes;
+    textures_.erase(it);
+  }
+}
+
+SDL_Texture* TextureCache::SoftDot() {
+  if (!Bind()) return nullptr;
+  if (softDot_) return softDot_;
+  constexpr int kSize = 64;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  auto* px = static_cast<Uint32*>(s->pixels);
+  const float c = (kSize - 1) * 0.5f;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      float d = std::hypot(static_cast<float>(x) - c, static_cast<float>(y) - c) / (kSize * 0.5f);
+      // Solid core, smooth fall-off to the rim.
+      float a = std::clamp((1.0f - d) / 0.6f, 0.0f, 1.0f);
+      a = a * a * (3 - 2 * a);
+      auto a8 = static_cast<Uint32>(a * 255.0f + 0.5f);
+      px[y * (s->pitch / 4) + x] = (a8 << 24) | 0x00ffffffu;
+    }
+  softDot_ = SDL_CreateTextureFromSurface(renderer_, s);
+  SDL_FreeSurface(s);
+  if (softDot_) SDL_SetTextureBlendMode(softDot_, SDL_BLENDMODE_BLEND);
+  return softDot_;
+}
+
+void TextureCache::ReleaseRenderer(SDL_Renderer* renderer) {
+  if (renderer && renderer == renderer_) {
+    Clear();
+    renderer_ = nullptr;
+  }
+}
+
+void TextureCache::Clear() {
+  for (auto& [key, e] : textures_) SDL_DestroyTexture(e.texture);
+  textures_.clear();
+  if (softDot_) SDL_DestroyTexture(softDot_);
+  softDot_ = nullptr;
+  sources_.clear();
+  reported_.clear();
+  bytes_ = 0;
+}
 
 }  // namespace ty

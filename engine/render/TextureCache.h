@@ -1,13 +1,23 @@
 #pragma once
-// CONTRACT STUB: the rendering owner replaces this file, keeping these members.
+#include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 
 struct SDL_Texture;
+struct SDL_Renderer;
 
 namespace ty {
 
 // Pictures by resource path ("popup/complete" is assets/popup/complete.svg),
 // rasterised at the asked pixel size and cached per size.
+//
+// Sizes are rounded up to a step before rasterising (8 px below 256, coarser
+// above, at most 2048) so that a picture that grows or shrinks through a
+// tween makes a handful of textures, not one per frame. The returned texture
+// fills its whole area with the picture (stretched when the asked aspect
+// differs from the picture's); draw it into the exact rectangle wanted.
 class TextureCache {
  public:
   static TextureCache& Get();
@@ -16,6 +26,45 @@ class TextureCache {
   // True when assets/<path>.svg exists (the scene loader checks pictures).
   static bool Exists(const std::string& resourcePath);
   void Clear();
+
+  // The picture's own size (its width/height or viewBox), for its aspect.
+  // False (with the same one error line) when it is missing or broken.
+  bool NativeSize(const std::string& resourcePath, float& width, float& height);
+  // A white round dot with soft edges (the default particle).
+  SDL_Texture* SoftDot();
+
+  // The size a request is rasterised at.
+  static void RoundSize(int& width, int& height);
+
+  // Bookkeeping that tests and benchmarks read.
+  size_t textureCount() const { return textures_.size(); }
+  int64_t rasterizations() const { return rasterizations_; }
+  // Forgets every texture made for this renderer; it is about to be destroyed.
+  void ReleaseRenderer(SDL_Renderer* renderer);
+
+ private:
+  struct Source {
+    bool ok = false;
+    std::string data;  // the SVG text, read once
+    float width = 0, height = 0;
+  };
+  struct Entry {
+    SDL_Texture* texture = nullptr;
+    int64_t lastUse = 0;
+    size_t bytes = 0;
+  };
+  SDL_Renderer* Bind();
+  const Source& Load(const std::string& path);
+  SDL_Texture* Rasterize(const Source& src, int width, int height);
+  void Evict();
+
+  SDL_Renderer* renderer_ = nullptr;
+  std::map<std::string, Source> sources_;
+  std::map<std::pair<std::string, std::pair<int, int>>, Entry> textures_;
+  std::set<std::string> reported_;
+  SDL_Texture* softDot_ = nullptr;
+  size_t bytes_ = 0;
+  int64_t rasterizations_ = 0;
 };
 
 }  // namespace ty

@@ -1,0 +1,40 @@
+#pragma once
+#include "engine/core/Picture.h"
+#include "engine/render/Renderer.h"
+
+namespace ty {
+
+enum class SpriteDrawMode { Simple, Sliced };
+
+// A picture drawn as a rectangle of `size` world units (times the
+// transform's lossy scale, turned by its rotation), tinted by `color`.
+// Sliced draws nine pieces: corners keep their shape (sliceBorder of the
+// picture's shorter side, shown at sliceBorder of the drawn shorter side),
+// edges and middle stretch, so a bar whose width changes at run time keeps
+// round ends.
+class SpriteRenderer : public WorldDrawable {
+  TY_COMPONENT(SpriteRenderer, WorldDrawable)
+ public:
+  Picture sprite;
+  Vec2 size{1, 1};
+  Color color{1, 1, 1, 1};
+  bool flipX = false, flipY = false;
+  SpriteDrawMode drawMode = SpriteDrawMode::Simple;
+  float sliceBorder = 0.25f;
+
+  // The world-space axis-aligned box the sprite covers.
+  Rect bounds() const;
+  void Draw(Renderer& renderer, const WorldView& view) override;
+
+ private:
+  void Corners(Vec2 out[4]) const;  // bottom left, bottom right, top right, top left
+  void DrawSimple(Renderer& renderer, const WorldView& view, const Vec2 corners[4], float pxW,
+                  float pxH);
+  void DrawSliced(Renderer& renderer, const WorldView& view, const Vec2 corners[4], float pxW,
+                  float pxH);
+};
+
+}  // namespace ty
+
+TY_ENUM_NAMES(ty::SpriteDrawMode, {ty::SpriteDrawMode::Simple, "Simple"},
+              {ty::SpriteDrawMode::Sliced, "Sliced"});
