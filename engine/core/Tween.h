@@ -10,6 +10,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/Time.h"
 
 namespace ty {
 
@@ -57,6 +58,15 @@ struct TweenState {
   std::function<void()> onStart;           // captures the start value
   std::function<void(float eased)> apply;  // writes the value for eased progress
   std::function<void()> onComplete;
+
+  // Bookkeeping kept by the manager. A tween's clock starts in the frame it is
+  // created: that frame's time step, which elapsed before it, adds nothing.
+  bool hasTarget = true;        // false: a free tween that nothing can take away
+  Ref<Component> component;     // with hasComponent, the tween also dies with this component
+  bool hasComponent = false;
+  int64_t createdFrame = 0;
+  bool completed = false;
+  double clock = 0;  // delay, then elapsed, in double so that long tweens end on the right frame
 };
 
 class TweenManager {
@@ -64,7 +74,10 @@ class TweenManager {
   // Advances every tween; tweens whose target is gone are dropped silently.
   void Advance(float gameDt, float realDt);
   size_t ActiveCount() const { return tweens_.size(); }
-  void KillAll() { tweens_.clear(); }
+  void KillAll() {
+    for (auto& s : tweens_) s->killed = true;  // an Advance in progress must skip them too
+    tweens_.clear();
+  }
   // Kills the tweens of one target object.
   void Kill(const GameObject* target, bool complete = false);
 
@@ -74,12 +87,34 @@ class TweenManager {
            T endValue, float duration) {
     auto s = std::make_shared<TweenState>();
     s->target = Ref<GameObject>(target);
+    s->hasTarget = target != nullptr;
+    s->createdFrame = Time::frameCount;
     s->duration = duration;
     auto start = std::make_shared<T>();
     s->onStart = [getter, start] { *start = getter(); };
     s->apply = [setter, start, endValue](float k) { setter(TweenLerp(*start, endValue, k)); };
     tweens_.push_back(s);
     return Tween(s);
+  }
+  // Tied to a component (an image, a sprite renderer): it also dies when that
+  // component is removed from its object.
+  template <class T>
+  Tween To(Component* target, std::function<T()> getter, std::function<void(const T&)> setter,
+           T endValue, float duration) {
+    Tween t = To<T>(target ? target->gameObject() : nullptr, std::move(getter), std::move(setter),
+                    endValue, duration);
+    if (target) {
+      tweens_.back()->component = Ref<Component>(target);
+      tweens_.back()->hasComponent = true;
+    }
+    return t;
+  }
+  // A free tween, tied to nothing.
+  template <class T>
+  Tween To(std::nullptr_t, std::function<T()> getter, std::function<void(const T&)> setter,
+           T endValue, float duration) {
+    return To<T>(static_cast<GameObject*>(nullptr), std::move(getter), std::move(setter), endValue,
+                 duration);
   }
 
  private:
@@ -90,6 +125,7 @@ class TweenManager {
 Tween TweenPosition(Transform& t, Vec3 to, float duration);
 Tween TweenLocalPosition(Transform& t, Vec3 to, float duration);
 Tween TweenScale(Transform& t, Vec3 to, float duration);
-Tween TweenRotation(Transform& t, float toDegrees, float duration);
+Tween TweenRotation(Transform& t, float toDegrees, float duration);  // world angle
+Tween TweenLocalRotation(Transform& t, float toDegrees, float duration);
 
 }  // namespace ty
