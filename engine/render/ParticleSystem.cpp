@@ -1,0 +1,352 @@
+#include "engine/render/ParticleSystem.h"
+
+#include <SDL2/SDL.h>
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#if __has_include("engine/physics/Collider2D.h")
+#include "engine/physics/Collider2D.h"
+#define TY_HAVE_COLLIDER 1
+#endif
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/TextureCache.h"
+
+namespace ty {
+
+TY_REGISTER(ParticleSystem) {
+  t.Field("duration", &ParticleSystem::duration);
+  t.Field("looping", &ParticleSystem::looping);
+  t.Field("playOnAwake", &ParticleSystem::playOnAwake);
+  t.Field("startLifetime", &ParticleSystem::startLifetime);
+  t.Field("startSpeed", &ParticleSystem::startSpeed);
+  t.Field("startSize", &ParticleSystem::startSize);
+  t.Field("startLifetimeVariation", &ParticleSystem::startLifetimeVariation);
+  t.Field("startSpeedVariation", &ParticleSystem::startSpeedVariation);
+  t.Field("startSizeVariation", &ParticleSystem::startSizeVariation);
+  t.Field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime);
+  t.Field("colorOverLifetime", &ParticleSystem::colorOverLifetime);
+  t.Field("startColor", &ParticleSystem::startColor);
+  t.Field("gravityModifier", &ParticleSystem::gravityModifier);
+  t.Field("simulationSpace", &ParticleSystem::simulationSpace);
+  t.Field("emissionEnabled", &ParticleSystem::emissionEnabled);
+  t.Field("rateOverTime", &ParticleSystem::rateOverTime);
+  t.Field("bursts", &ParticleSystem::bursts);
+  t.Field("shape", &ParticleSystem::shape);
+  t.Field("maxParticles", &ParticleSystem::maxParticles);
+  t.Field("sprite", &ParticleSystem::sprite);
+  t.Field("collision", &ParticleSystem::collision);
+  t.Method("Play", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Play));
+  t.Method("Stop", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Stop));
+  t.Method("Clear", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Clear));
+}
+
+namespace {
+
+float Varied(float value, float variation) {
+  float v = std::clamp(variation, 0.0f, 1.0f);
+  return v > 0 ? value * (1 - v * Random::value()) : value;
+}
+
+#ifdef TY_HAVE_COLLIDER
+Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+
+bool Usable(b2Fixture* f, bool triggers) {
+  if (f->IsSensor() && !triggers) return false;
+  Collider2D* c = ColliderOf(f);
+  return c && c->IsLive();
+}
+
+// The first usable fixture along a segment.
+struct SegmentHit : b2RayCastCallback {
+  bool triggers = false;
+  b2Fixture* fixture = nullptr;
+  b2Vec2 point, normal;
+  float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fraction) override {
+    if (!Usable(f, triggers)) return -1;
+    fixture = f;
+    point = p;
+    normal = n;
+    return fraction;
+  }
+};
+
+// A usable fixture containing a point.
+struct PointHit : b2QueryCallback {
+  bool triggers = false;
+  b2Vec2 point;
+  b2Fixture* fixture = nullptr;
+  bool ReportFixture(b2Fixture* f) override {
+    if (!Usable(f, triggers) || !f->TestPoint(point)) return true;
+    fixture = f;
+    return false;
+  }
+};
+#endif
+
+[[maybe_unused]] void Deliver(GameObject* target, GameObject* other) {
+  // A snapshot: handlers may add components.
+  std::vector<Component*> list;
+  for (auto& c : target->components()) list.push_back(c.get());
+  for (Component* c : list)
+    if (c->IsLive()) c->OnParticleCollision(other);
+}
+
+}  // namespace
+
+template <class Fn>
+void ParticleSystem::ForTree(bool withChildren, Fn fn) {
+  if (!withChildren) {
+    fn(*this);
+    return;
+  }
+  for (ParticleSystem* ps : gameObject()->GetComponentsInChildren<ParticleSystem>()) fn(*ps);
+  // An inactive object's own system still obeys.
+  if (!gameObject()->activeInHierarchy()) fn(*this);
+}
+
+void ParticleSystem::Play(bool withChildren) {
+  ForTree(withChildren, [](ParticleSystem& ps) {
+    if (ps.playing_ && ps.emitting_) return;
+    ps.time_ = 0;
+    ps.rateCarry_ = 0;
+    ps.playing_ = ps.emitting_ = true;
+  });
+}
+
+void ParticleSystem::Stop(bool withChildren, bool clear) {
+  ForTree(withChildren, [clear](ParticleSystem& ps) {
+    ps.playing_ = ps.emitting_ = false;
+    if (clear) ps.particles_.clear();
+  });
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+  ForTree(withChildren, [](ParticleSystem& ps) { ps.particles_.clear(); });
+}
+
+void ParticleSystem::Emit(int count) {
+  for (int i = 0; i < count; ++i) EmitOne(0);
+}
+
+void ParticleSystem::OnEnable() {
+  if (playOnAwake) Play(false);
+}
+
+void ParticleSystem::OnDisable() { Stop(false, true); }
+
+Vec2 ParticleSystem::ToWorld(Vec2 p) const {
+  if (simulationSpace == ParticleSimulationSpace::World) return p;
+  return transform().position().xy() + Vec2::Rotate(p, transform().rotation());
+}
+
+Vec2 ParticleSystem::ToSim(Vec2 p) const {
+  if (simulationSpace == ParticleSimulationSpace::World) return p;
+  return Vec2::Rotate(p - transform().position().xy(), -transform().rotation());
+}
+
+Vec2 ParticleSystem::DirToWorld(Vec2 d) const {
+  return simulationSpace == ParticleSimulationSpace::World ? d : Vec2::Rotate(d, transform().rotation());
+}
+
+Vec2 ParticleSystem::DirToSim(Vec2 d) const {
+  return simulationSpace == ParticleSimulationSpace::World ? d : Vec2::Rotate(d, -transform().rotation());
+}
+
+Vec2 ParticleSystem::GravityInSim() const {
+  if (gravityModifier == 0) return {};
+  Vec2 g{0, -9.81f};
+  if (Engine* e = Engine::Current()) {
+    b2Vec2 w = e->physics().world().GetGravity();
+    g = {w.x, w.y};
+  }
+  return DirToSim(g * gravityModifier);
+}
+
+void ParticleSystem::Advance(Particle& p, float dt, Vec2 gravity) const {
+  p.age += dt;
+  p.vel += gravity * dt;
+  p.pos += p.vel * dt;
+}
+
+void ParticleSystem::EmitOne(float preAge) {
+  if (static_cast<int>(particles_.size()) >= maxParticles) return;
+  Particle p;
+  p.lifetime = Varied(startLifetime, startLifetimeVariation);
+  if (p.lifetime <= 0 || preAge >= p.lifetime) return;
+  p.size = Varied(startSize, startSizeVariation);
+  float speed = Varied(startSpeed, startSpeedVariation);
+  p.color = startColor;
+  Vec2 offset, dir;
+  if (shape.type == ParticleShapeType::Circle) {
+    dir = Vec2::Rotate({0, 1}, Random::Range(0.0f, 360.0f));
+    offset = dir * (shape.radius * std::sqrt(Random::value()));
+  } else {
+    dir = Vec2::Rotate({0, 1}, Random::Range(-shape.angle, shape.angle));
+    offset = {Random::Range(-shape.radius, shape.radius), 0};
+  }
+  if (simulationSpace == ParticleSimulationSpace::World) {
+    float rot = transform().rotation();
+    p.pos = transform().position().xy() + Vec2::Rotate(offset, rot);
+    p.vel = Vec2::Rotate(dir, rot) * speed;
+  } else {
+    p.pos = offset;
+    p.vel = dir * speed;
+  }
+  p.lastWorld = ToWorld(p.pos);
+  if (preAge > 0) Advance(p, preAge, GravityInSim());
+  particles_.push_back(p);
+}
+
+void ParticleSystem::Emission(float dt) {
+  if (!playing_ || !emitting_ || dt <= 0) return;
+  const float cycle = std::max(duration, 1e-3f);
+  float t = time_, done = 0, remaining = dt;
+  while (remaining > 1e-7f && emitting_) {
+    float chunk = std::min(remaining, cycle - t);
+    float end = t + chunk;
+    if (emissionEnabled) {
+      // Particles born earlier in the frame have already flown a little.
+      for (const ParticleBurst& b : bursts)
+        if (b.time >= t && b.time < end)
+          for (int i = 0; i < b.count; ++i) EmitOne(dt - (done + (b.time - t)));
+      rateCarry_ += static_cast<double>(std::max(rateOverTime, 0.0f)) * chunk;
+      int n = static_cast<int>(std::floor(rateCarry_ + 1e-6));
+      rateCarry_ = std::max(0.0, rateCarry_ - n);
+      for (int k = 0; k < n; ++k) EmitOne(dt - (done + chunk * static_cast<float>(k + 1) / static_cast<float>(n)));
+    }
+    t = end;
+    done += chunk;
+    remaining -= chunk;
+    if (t >= cycle - 1e-6f) {
+      if (looping) t = 0;
+      else emitting_ = false;
+    }
+  }
+  time_ = t;
+}
+
+void ParticleSystem::Update() {
+  const float dt = Time::deltaTime;
+  const Vec2 g = GravityInSim();
+  for (Particle& p : particles_) Advance(p, dt, g);
+  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+  Emission(dt);
+  if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
+}
+
+void ParticleSystem::FixedUpdate() {
+  if (collision.enabled && !particles_.empty()) Collide();
+}
+
+void ParticleSystem::Collide() {
+#ifdef TY_HAVE_COLLIDER
+  Engine* e = Engine::Current();
+  if (!e) return;
+  b2World& world = e->physics().world();
+  hits_.clear();
+  for (Particle& p : particles_) {
+    Vec2 now = ToWorld(p.pos);
+    b2Fixture* hit = nullptr;
+    Vec2 normal, at = now;
+    if ((now - p.lastWorld).SqrLength() > 1e-10f) {
+      SegmentHit seg;
+      seg.triggers = collision.collidesWithTriggers;
+      world.RayCast(&seg, b2Vec2(p.lastWorld.x, p.lastWorld.y), b2Vec2(now.x, now.y));
+      if (seg.fixture) {
+        hit = seg.fixture;
+        normal = {seg.normal.x, seg.normal.y};
+        at = Vec2{seg.point.x, seg.point.y} + normal * 0.01f;
+      }
+    }
+    if (!hit) {
+      // Started inside, or came to rest inside.
+      PointHit q;
+      q.triggers = collision.collidesWithTriggers;
+      q.point = b2Vec2(now.x, now.y);
+      b2AABB box;
+      box.lowerBound = b2Vec2(now.x - 1e-3f, now.y - 1e-3f);
+      box.upperBound = b2Vec2(now.x + 1e-3f, now.y + 1e-3f);
+      world.QueryAABB(&q, box);
+      hit = q.fixture;
+      Vec2 v = DirToWorld(p.vel);
+      normal = v.SqrLength() > 1e-12f ? -v.Normalized() : Vec2{0, 1};
+    }
+    if (hit) {
+      Collider2D* c = ColliderOf(hit);
+      if (std::find(hits_.begin(), hits_.end(), c) == hits_.end()) hits_.push_back(c);
+      Vec2 v = DirToWorld(p.vel);
+      float into = Vec2::Dot(v, normal);
+      if (into < 0) v -= normal * (into * (1 + collision.bounce));
+      v *= 1 - std::clamp(collision.dampen, 0.0f, 1.0f);
+      p.vel = DirToSim(v);
+      p.pos = ToSim(at);
+      p.age += collision.lifetimeLoss * p.lifetime;
+    }
+    p.lastWorld = ToWorld(p.pos);
+  }
+  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+  if (!collision.sendCollisionMessages) return;
+  GameObject* self = gameObject();
+  for (Collider2D* c : hits_) {
+    GameObject* other = c->gameObject();
+    Deliver(other, self);
+    if (other != self) Deliver(self, other);
+  }
+#endif
+}
+
+std::vector<Vec2> ParticleSystem::ParticlePositions() const {
+  std::vector<Vec2> out;
+  out.reserve(particles_.size());
+  for (const Particle& p : particles_) out.push_back(ToWorld(p.pos));
+  return out;
+}
+
+void ParticleSystem::Draw(Renderer& renderer, const WorldView& view) {
+  if (particles_.empty()) return;
+  TextureCache& cache = TextureCache::Get();
+  float aspect = 1;  // height over width of one particle
+  float maxPx = 0;
+  for (const Particle& p : particles_) {
+    float k = p.age / p.lifetime;
+    maxPx = std::max(maxPx, p.size * (1 + (sizeOverLifetime - 1) * k) * view.ppu);
+  }
+  if (maxPx < 0.5f) return;
+  SDL_Texture* tex = nullptr;
+  if (sprite.empty()) {
+    tex = cache.SoftDot();
+  } else {
+    float nw = 0, nh = 0;
+    if (!cache.NativeSize(sprite.path, nw, nh) || nw <= 0) return;
+    aspect = nh / nw;
+    tex = cache.Picture(sprite.path, static_cast<int>(std::ceil(maxPx)),
+                        std::max(1, static_cast<int>(std::ceil(maxPx * aspect))));
+  }
+  if (!tex) return;
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
+
+  static std::vector<SDL_Vertex> verts;  // scratch; drawing is single-threaded
+  verts.clear();
+  for (const Particle& p : particles_) {
+    float k = p.age / p.lifetime;
+    float hw = p.size * (1 + (sizeOverLifetime - 1) * k) * view.ppu * 0.5f, hh = hw * aspect;
+    Vec2 c = view.ToPixel(ToWorld(p.pos));
+    if (c.x + hw < 0 || c.x - hw > view.width || c.y + hh < 0 || c.y - hh > view.height) continue;
+    Color col = p.color * Color::Lerp(Color::White(), colorOverLifetime, k);
+    SDL_Color sc{col.R8(), col.G8(), col.B8(), col.A8()};
+    if (sc.a == 0) continue;
+    verts.push_back({{c.x - hw, c.y - hh}, sc, {0, 0}});
+    verts.push_back({{c.x + hw, c.y - hh}, sc, {1, 0}});
+    verts.push_back({{c.x + hw, c.y + hh}, sc, {1, 1}});
+    verts.push_back({{c.x - hw, c.y + hh}, sc, {0, 1}});
+  }
+  renderer.DrawQuads(tex, verts.data(), static_cast<int>(verts.size() / 4));
+}
+
+}  // namespace ty

@@ -1,0 +1,152 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Picture.h"
+#include "engine/render/Renderer.h"
+
+namespace ty {
+
+class Collider2D;
+
+struct ParticleBurst {
+  float time = 0;  // seconds into each cycle
+  int count = 10;
+};
+
+enum class ParticleShapeType {
+  Cone,    // from a segment 2*radius wide across the up axis, within ±angle of up
+  Circle,  // from inside a circle of radius, outwards
+};
+
+struct ParticleShape {
+  ParticleShapeType type = ParticleShapeType::Cone;
+  float angle = 25;  // degrees either side of the object's up axis
+  float radius = 0.1f;
+};
+
+struct ParticleCollision {
+  bool enabled = false;
+  float bounce = 0.5f;        // share of the speed into the surface that comes back
+  float dampen = 0;           // share of the speed lost at each hit
+  float lifetimeLoss = 0;     // share of the lifetime lost at each hit (1: dies)
+  bool sendCollisionMessages = false;
+  bool collidesWithTriggers = false;
+};
+
+enum class ParticleSimulationSpace { Local, World };
+
+// Particles emitted over time and in bursts, moving under their start speed
+// and gravity, shrinking or growing over their life. Simulated in Update
+// with the frame's deltaTime; with collision on, live particles are tested
+// against the physics world every physics step and the hit colliders hear
+// OnParticleCollision once per system and collider per step.
+class ParticleSystem : public WorldDrawable {
+  TY_COMPONENT(ParticleSystem, WorldDrawable)
+ public:
+  float duration = 5;
+  bool looping = true;
+  bool playOnAwake = true;
+  float startLifetime = 5;
+  float startSpeed = 5;
+  float startSize = 1;
+  // Each particle's start value is reduced by up to this share at random.
+  float startLifetimeVariation = 0, startSpeedVariation = 0, startSizeVariation = 0;
+  float sizeOverLifetime = 1;                 // size multiplier reached at the end of life
+  Color colorOverLifetime{1, 1, 1, 1};        // colour multiplier reached at the end of life
+  Color startColor{1, 1, 1, 1};               // new particles take it when they are born
+  float gravityModifier = 0;
+  ParticleSimulationSpace simulationSpace = ParticleSimulationSpace::World;
+  bool emissionEnabled = true;
+  float rateOverTime = 10;
+  std::vector<ParticleBurst> bursts;
+  ParticleShape shape;
+  int maxParticles = 1000;
+  Picture sprite;  // empty: a soft round dot
+  ParticleCollision collision;
+
+  // These act on this system and the particle systems of its active children.
+  void Play() { Play(true); }
+  void Stop() { Stop(true); }
+  void Clear() { Clear(true); }
+  void Play(bool withChildren);
+  // Stops emitting; particles in flight live out their lives unless clear.
+  void Stop(bool withChildren, bool clear = false);
+  void Clear(bool withChildren);
+  void Emit(int count);
+
+  // Playing from Play until emission has ended and the last particle died.
+  bool isPlaying() const { return playing_; }
+  bool isEmitting() const { return playing_ && emitting_; }
+  int particleCount() const { return static_cast<int>(particles_.size()); }
+  float time() const { return time_; }
+  // World-space positions of the live particles (tests, effects that follow them).
+  std::vector<Vec2> ParticlePositions() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+  void FixedUpdate() override;
+  void Draw(Renderer& renderer, const WorldView& view) override;
+
+ private:
+  struct Particle {
+    Vec2 pos, vel;   // in the simulation space
+    Vec2 lastWorld;  // where the last collision test left it
+    float age = 0, lifetime = 1, size = 1;
+    Color color;
+  };
+  template <class Fn>
+  void ForTree(bool withChildren, Fn fn);
+  void EmitOne(float preAge);
+  void Advance(Particle& p, float dt, Vec2 gravity) const;
+  Vec2 ToWorld(Vec2 simPos) const;
+  Vec2 ToSim(Vec2 worldPos) const;
+  Vec2 DirToWorld(Vec2 simDir) const;
+  Vec2 DirToSim(Vec2 worldDir) const;
+  Vec2 GravityInSim() const;
+  void Emission(float dt);
+  void Collide();
+
+  std::vector<Particle> particles_;
+  std::vector<Collider2D*> hits_;
+  bool playing_ = false, emitting_ = false;
+  float time_ = 0;
+  double rateCarry_ = 0;
+};
+
+}  // namespace ty
+
+TY_ENUM_NAMES(ty::ParticleShapeType, {ty::ParticleShapeType::Cone, "Cone"},
+              {ty::ParticleShapeType::Circle, "Circle"});
+TY_ENUM_NAMES(ty::ParticleSimulationSpace, {ty::ParticleSimulationSpace::Local, "Local"},
+              {ty::ParticleSimulationSpace::World, "World"});
+
+template <>
+struct ty::StructFields<ty::ParticleBurst> {
+  static constexpr bool kIsStruct = true;
+  static void Apply(ParticleBurst& b, auto&& fn) {
+    fn("time", b.time);
+    fn("count", b.count);
+  }
+};
+template <>
+struct ty::StructFields<ty::ParticleShape> {
+  static constexpr bool kIsStruct = true;
+  static void Apply(ParticleShape& s, auto&& fn) {
+    fn("type", s.type);
+    fn("angle", s.angle);
+    fn("radius", s.radius);
+  }
+};
+template <>
+struct ty::StructFields<ty::ParticleCollision> {
+  static constexpr bool kIsStruct = true;
+  static void Apply(ParticleCollision& c, auto&& fn) {
+    fn("enabled", c.enabled);
+    fn("bounce", c.bounce);
+    fn("dampen", c.dampen);
+    fn("lifetimeLoss", c.lifetimeLoss);
+    fn("sendCollisionMessages", c.sendCollisionMessages);
+    fn("collidesWithTriggers", c.collidesWithTriggers);
+  }
+};
