@@ -1,23 +1,80 @@
 #pragma once
-// CONTRACT STUB: the UI owner replaces this file, keeping these members.
+// Canvases over the world: layout, drawing, and pointer dispatch to UI
+// elements; modal canvases form the overlay layer for dialogs and ads.
+#include <map>
+#include <memory>
+#include <vector>
+
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/RectTransform.h"
 
 namespace ty {
 
 class Input;
 class Renderer;
 class GameObject;
+class Component;
+class Canvas;
+class Graphic;
+class FontLibrary;
+class TextTextureCache;
 
-// Canvases over the world, pointer dispatch to UI elements, and the modal
-// overlay layer for dialogs and ads.
 class UISystem {
  public:
-  void DispatchPointers(Input&) {}
-  void Render(Renderer&) {}
-  void RenderOverlays(Renderer&) {}
+  UISystem();
+  ~UISystem();
+  UISystem(const UISystem&) = delete;
+  UISystem& operator=(const UISystem&) = delete;
+
+  // Frame step 1: lays canvases out and sends this frame's pointer changes,
+  // in order, to the elements they press, drag and release (clicks run here).
+  void DispatchPointers(Input& input);
+  // Frame step 7: the non-modal canvases over the world...
+  void Render(Renderer& renderer);
+  // ...then the modal ones above everything.
+  void RenderOverlays(Renderer& renderer);
+
   // The screen rectangle (pixels, origin bottom left) of a UI object; false
   // when the object is not under a canvas.
-  bool ScreenRectOf(const GameObject* obj, Rect& out) const { (void)obj; (void)out; return false; }
+  bool ScreenRectOf(const GameObject* obj, Rect& out) const;
+
+  // Hit tests over the current layout: the top-most raycast target under a
+  // screen point (only modal canvases count while one shows); null for none.
+  Graphic* RaycastGraphic(Vec2 screen);
+  GameObject* Raycast(Vec2 screen);
+  // The component a press at this point would go to, or null.
+  Component* HandlerAt(Vec2 screen);
+  bool ModalShowing();
+  // The component that captured a pointer with its press, or null.
+  Component* CapturedBy(int pointerId) const;
+
+  FontLibrary& fonts() { return *fonts_; }
+  TextTextureCache& texts() { return *texts_; }
+
+ private:
+  struct CanvasEntry {
+    Canvas* canvas;
+    size_t first, end;  // its graphics in items_
+  };
+  struct DrawItem {
+    Graphic* graphic;
+    UILayout layout;
+  };
+  struct Capture {
+    Ref<Component> handler;
+    Vec2 pressPosition, lastPosition;
+  };
+  void Build(bool commit);
+  void Visit(GameObject& g, const UILayout& layout, bool commit);
+  Graphic* Hit(Vec2 screen, GameObject** canvasRoot);
+  void DrawCanvases(Renderer& renderer, bool modal);
+
+  std::vector<CanvasEntry> canvases_;
+  std::vector<DrawItem> items_;
+  std::map<int, Capture> captures_;
+  std::unique_ptr<FontLibrary> fonts_;
+  std::unique_ptr<TextTextureCache> texts_;
 };
 
 }  // namespace ty

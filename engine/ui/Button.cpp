@@ -1,0 +1,141 @@
+#include "engine/ui/Button.h"
+
+#include "engine/core/Log.h"
+
+namespace ty {
+
+namespace {
+
+Component* FindActionComponent(const GameObject* target, const std::string& type, const std::string& method) {
+  for (auto& c : target->components()) {
+    if (target->IsRemoved(c.get())) continue;
+    if (!type.empty()) {
+      const TypeInfo* want = TypeRegistry::Get().Find(type);
+      if (!want || !c->Type().IsA(*want)) continue;
+    }
+    if (c->Type().FindMethod(method)) return c.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void FieldCodec<UIAction>::Read(const json& j, UIAction& v, ResolveContext& ctx) {
+  if (!j.is_object()) throw FieldError("expected {\"target\": ..., \"method\": ...}, got " + j.dump());
+  UIAction out;
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (it.key() != "target" && it.key() != "method" && it.key() != "component")
+      throw FieldError("unknown member '" + it.key() + "'");
+  if (!j.contains("target") || !j["target"].is_string())
+    throw FieldError("an action needs a \"target\" object name or path");
+  if (!j.contains("method") || !j["method"].is_string() || j["method"].get<std::string>().empty())
+    throw FieldError("an action needs a \"method\" name");
+  FieldCodec<Ref<GameObject>>::Read(j["target"], out.target, ctx);
+  out.method = j["method"].get<std::string>();
+  if (j.contains("component")) {
+    if (!j["component"].is_string()) throw FieldError("\"component\" must be a type name");
+    out.component = j["component"].get<std::string>();
+    if (!TypeRegistry::Get().Find(out.component)) throw FieldError("no component type " + out.component);
+  }
+  if (!FindActionComponent(out.target.get(), out.component, out.method))
+    throw FieldError("no component of " + j["target"].dump() + " has an operation " + out.method +
+                     (out.component.empty() ? "" : " (looked in " + out.component + ")"));
+  v = std::move(out);
+}
+
+json FieldCodec<UIAction>::Write(const UIAction& v) {
+  json o = {{"target", FieldCodec<Ref<GameObject>>::Write(v.target)}, {"method", v.method}};
+  if (!v.component.empty()) o["component"] = v.component;
+  return o;
+}
+
+void FieldCodec<UIAction>::Remap(UIAction& v, ResolveContext& ctx) {
+  FieldCodec<Ref<GameObject>>::Remap(v.target, ctx);
+}
+
+bool UIAction::Run() const {
+  GameObject* g = target.get();
+  if (!g) {
+    Log::Error("button action " + method + ": its target is gone");
+    return false;
+  }
+  Component* c = FindActionComponent(g, component, method);
+  if (!c) {
+    Log::Error("button action: no component of " + g->name + " has an operation " + method);
+    return false;
+  }
+  return c->CallMethod(method);
+}
+
+void ClickEvent::Invoke() {
+  // Copies: an action may change the lists (a popup rewiring its button).
+  std::vector<UIAction> acts = actions;
+  for (auto& a : acts) a.Run();
+  auto ls = listeners_;
+  for (auto& fn : ls)
+    if (fn) fn();
+}
+
+TY_REGISTER(Button) {
+  t.Field("interactable", &Button::interactable);
+  t.Field("targetGraphic", &Button::targetGraphic);
+  t.Field("normalColor", &Button::normalColor);
+  t.Field("pressedColor", &Button::pressedColor);
+  t.Field("disabledColor", &Button::disabledColor);
+  t.Field("pressedScale", &Button::pressedScale);
+  t.Property<std::vector<UIAction>>(
+      "onClick", [](const Button& b) { return b.onClick.actions; },
+      [](Button& b, const std::vector<UIAction>& v) { b.onClick.actions = v; });
+  t.Method("Press", &Button::Press);
+}
+
+Graphic* Button::Target() const {
+  if (Graphic* g = targetGraphic.get()) return g;
+  return GetComponent<Graphic>();
+}
+
+bool Button::isPressed() const {
+  for (auto& [id, over] : pressers_)
+    if (over) return true;
+  return false;
+}
+
+void Button::ShowState() {
+  bool pressed = interactable && isPressed();
+  if (Graphic* g = Target()) g->SetStateTint(!interactable ? disabledColor : pressed ? pressedColor : normalColor);
+  if (auto* rt = GetComponent<RectTransform>()) rt->displayScale = pressed ? pressedScale : 1;
+}
+
+void Button::Press() {
+  if (interactable && IsLive()) onClick.Invoke();
+}
+
+void Button::OnPointerDown(const PointerEvent& e) {
+  if (!interactable) return;
+  pressers_[e.pointerId] = true;
+  ShowState();
+}
+
+void Button::OnDrag(const PointerEvent& e) {
+  auto it = pressers_.find(e.pointerId);
+  if (it == pressers_.end()) return;
+  auto* rt = GetComponent<RectTransform>();
+  it->second = rt && RectTransformUtility::RectangleContainsScreenPoint(*rt, e.position);
+  ShowState();
+}
+
+void Button::OnPointerUp(const PointerEvent& e) {
+  pressers_.erase(e.pointerId);
+  ShowState();
+}
+
+void Button::OnPointerClick(const PointerEvent&) { Press(); }
+
+void Button::OnDisable() {
+  pressers_.clear();
+  ShowState();
+}
+
+void Button::LateUpdate() { ShowState(); }
+
+}  // namespace ty
