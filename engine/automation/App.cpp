@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@ int RunApp(int argc, char** argv) {
   std::unique_ptr<Script> script;
   if (!opt.script.empty()) {
     script = std::make_unique<Script>();
+    if (!std::ifstream(opt.script)) return Usage("script " + opt.script + ": cannot be read");
     if (!Script::Load(opt.script, *script, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return kExitUsage;

@@ -15,6 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/UISystem.h"
 
@@ -225,11 +226,15 @@ bool ScreenTargetOf(Engine& engine, const GameObject* obj, Vec2& centre, Vec2& h
     why = "it is not on a canvas and there is no camera to see it";
     return false;
   }
-  // A world object counts as a unit square scaled with it.
+  // A world object's size is its sprite's, else a unit square scaled with it.
   const Vec3 p = obj->transform().position();
-  const Vec3 s = obj->transform().lossyScale();
+  Vec2 half{obj->transform().lossyScale().x * 0.5f, obj->transform().lossyScale().y * 0.5f};
+  if (auto* sprite = obj->GetComponent<SpriteRenderer>()) {
+    Rect b = sprite->bounds();
+    half = {b.w * 0.5f, b.h * 0.5f};
+  }
   centre = cam->WorldToScreenPoint(p);
-  Vec2 corner = cam->WorldToScreenPoint({p.x + s.x * 0.5f, p.y + s.y * 0.5f, p.z});
+  const Vec2 corner = cam->WorldToScreenPoint({p.x + half.x, p.y + half.y, p.z});
   halfSize = {std::fabs(corner.x - centre.x), std::fabs(corner.y - centre.y)};
   return true;
 }

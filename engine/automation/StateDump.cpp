@@ -56,7 +56,8 @@ json DumpState(Engine& engine) {
           {"frame", Time::frameCount},
           {"time", Time::time},
           {"objects", DumpScene(engine.activeScene())},
-          {"persistent", DumpScene(engine.persistentScene())}};
+          {"persistent", DumpScene(engine.persistentScene())},
+          {"settings", engine.settings().All()}};
 }
 
 bool WriteStateDump(Engine& engine, const std::string& path, std::string& error) {

@@ -1,7 +1,7 @@
 #pragma once
 // The state of the open scene and the persistent objects as JSON:
 //   {"scene": NAME, "frame": N, "time": S,
-//    "objects": [...], "persistent": [...]}
+//    "objects": [...], "persistent": [...], "settings": {KEY: VALUE}}
 // Each object (parents first) has name, path, tag, layer, activeSelf,
 // activeInHierarchy, position and rotation (world), localPosition,
 // localRotation, localScale, and components: [{type, enabled, fields: {...}}]

@@ -40,6 +40,9 @@ struct Instance {
 struct Where {
   std::string file;
   const Instance* inst = nullptr;
+  // The copy that the described objects belong to: the author's own, or the
+  // copy that a scene's overrides and added parts change.
+  const Instance* context = nullptr;
 
   // Where the copy sits, so that an error in a shared prefab names its use.
   std::string Placement() const {
@@ -188,10 +191,12 @@ class Loader {
       if (spec.contains("overrides")) Fail(where, path, "\"overrides\" need a \"prefab\" to change");
       obj = into_.CreateObject(name, parent);
     }
-    ApplyObjectKeys(obj, spec, where, path);
-    if (inst && spec.contains("overrides")) ApplyOverrides(obj, spec["overrides"], where, path);
-    if (spec.contains("components")) AddComponents(obj, spec["components"], where, path);
-    if (spec.contains("children")) BuildChildren(obj, spec["children"], where, path);
+    // What this spec adds to a copy belongs to that copy.
+    const Where here{where.file, where.inst, inst ? inst : where.context};
+    ApplyObjectKeys(obj, spec, here, path);
+    if (inst && spec.contains("overrides")) ApplyOverrides(obj, spec["overrides"], here, path);
+    if (spec.contains("components")) AddComponents(obj, spec["components"], here, path);
+    if (spec.contains("children")) BuildChildren(obj, spec["children"], here, path);
     return obj;
   }
 
@@ -220,7 +225,7 @@ class Loader {
     inst.rootName = root.contains("name") && root["name"].is_string() ? root["name"].get<std::string>()
                                                                       : "GameObject";
     stack_.push_back(name);
-    GameObject* obj = Build(root, parent, Where{inst.file, &inst}, "", 0);
+    GameObject* obj = Build(root, parent, Where{inst.file, &inst, &inst}, "", 0);
     stack_.pop_back();
     inst.root = obj;
     return {obj, &inst};
@@ -387,13 +392,17 @@ class Loader {
     return found;
   }
 
-  GameObject* Resolve(const std::string& ref, const Instance* inst) const {
+  GameObject* Resolve(const std::string& ref, const Where& where) const {
     if (ref.empty()) return nullptr;
-    for (const Instance* i = inst; i; i = i->outer)
+    for (const Instance* i = where.inst; i; i = i->outer)
       if (GameObject* g = FromRoot(i->root, ref, i->rootName)) return g;
     if (Transform* t = holder_->transform().Find(ref)) return t->gameObject();
     if (GameObject* g = into_.FindByPath(ref)) return g;
-    for (const Instance* i = inst; i; i = i->outer)
+    for (const Instance* i = where.context; i && i != where.inst; i = i->outer)
+      if (GameObject* g = FromRoot(i->root, ref, i->rootName)) return g;
+    for (const Instance* i = where.inst; i; i = i->outer)
+      if (GameObject* g = Named(i->root, ref)) return g;
+    for (const Instance* i = where.context; i && i != where.inst; i = i->outer)
       if (GameObject* g = Named(i->root, ref)) return g;
     if (GameObject* g = into_.FindByName(ref, false)) return g;
     Scene& persistent = engine_.persistentScene();
@@ -408,9 +417,8 @@ class Loader {
   // leave the holder, then the command line's overrides.
   void Finish(GameObject* parent) {
     for (PendingField& p : pending_) {
-      const Instance* inst = p.where.inst;
       ResolveContext ctx;
-      ctx.find = [this, inst](const std::string& ref) { return Resolve(ref, inst); };
+      ctx.find = [this, &p](const std::string& ref) { return Resolve(ref, p.where); };
       try {
         p.field->read(*p.comp, p.value, ctx);
       } catch (const std::exception& e) {

@@ -21,10 +21,13 @@
 // "children". Prefabs may place prefabs. Comments (// and /* */) are allowed.
 //
 // A reference field names an object by its path or its name. A value written
-// in a prefab file is looked up relative to that prefab's copy first, then from
-// the scene root, then by name inside the copy, then by name anywhere; a value
-// written in the scene file is looked up by path from the scene root, then by
-// name anywhere. References are read after every object of the file exists.
+// in a prefab file is looked up by path from that prefab's copy first (the
+// copy's root may be written with the prefab root's own name), then by path
+// from the scene root, then by name inside the copy, then by name anywhere. A
+// value written in the scene file (or in an outer prefab) for a copy's
+// overrides or added parts also tries paths and names inside that copy, after
+// the scene-root path. References are read after every object of the file
+// exists.
 #include <string>
 
 namespace ty {
