@@ -9,10 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
-#if __has_include("engine/physics/Collider2D.h")
 #include "engine/physics/Collider2D.h"
-#define TY_HAVE_COLLIDER 1
-#endif
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/TextureCache.h"
 
@@ -52,7 +49,6 @@ float Varied(float value, float variation) {
   return v > 0 ? value * (1 - v * Random::value()) : value;
 }
 
-#ifdef TY_HAVE_COLLIDER
 Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
 
 bool Usable(b2Fixture* f, bool triggers) {
@@ -86,9 +82,8 @@ struct PointHit : b2QueryCallback {
     return false;
   }
 };
-#endif
 
-[[maybe_unused]] void Deliver(GameObject* target, GameObject* other) {
+void Deliver(GameObject* target, GameObject* other) {
   // A snapshot: handlers may add components.
   std::vector<Component*> list;
   for (auto& c : target->components()) list.push_back(c.get());
@@ -244,7 +239,6 @@ void ParticleSystem::FixedUpdate() {
 }
 
 void ParticleSystem::Collide() {
-#ifdef TY_HAVE_COLLIDER
   Engine* e = Engine::Current();
   if (!e) return;
   b2World& world = e->physics().world();
@@ -297,7 +291,6 @@ void ParticleSystem::Collide() {
     Deliver(other, self);
     if (other != self) Deliver(self, other);
   }
-#endif
 }
 
 std::vector<Vec2> ParticleSystem::ParticlePositions() const {

@@ -29,7 +29,10 @@ class Screen {
   Rect safeArea() const;
 
   ScreenOrientation orientation() const { return orientation_; }
-  void SetOrientation(ScreenOrientation o) { orientation_ = o; }
+  void SetOrientation(ScreenOrientation o) {
+    orientation_ = o;
+    ++orientationRequests_;
+  }
   int orientationRequests() const { return orientationRequests_; }
 
   int sleepTimeout() const { return sleepTimeout_; }

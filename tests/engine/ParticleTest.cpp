@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/ParticleSystem.h"
+#include "tests/engine/RenderTestSupport.h"
+
+namespace ty {
+namespace {
+
+class ParticleTest : public test::RenderFixture {
+ protected:
+  // One system on an object, set up by fn before the scene wakes.
+  ParticleSystem* System(const std::function<void(ParticleSystem&)>& fn) {
+    ParticleSystem* ps = nullptr;
+    OpenScene("Particles" + std::to_string(++scenes_), [&](Scene& s) {
+      AddCamera(s);
+      ps = s.CreateObject("Emitter")->AddComponent<ParticleSystem>();
+      ps->startSpeed = 0;
+      fn(*ps);
+    });
+    return ps;
+  }
+  int scenes_ = 0;
+};
+
+TEST_F(ParticleTest, EmissionFollowsRateBurstsAndLifetime) {
+  struct Case {
+    const char* what;
+    float rate, lifetime, duration;
+    bool looping;
+    std::vector<ParticleBurst> bursts;
+    int frames;  // of 1/60 s
+    int lo, hi;  // expected live particles
+  } cases[] = {
+      {"rate fills up to rate x lifetime", 10, 1, 5, true, {}, 120, 9, 11},
+      {"faster rate, shorter life", 60, 0.5f, 5, true, {}, 120, 29, 31},
+      {"rate over the first second", 30, 10, 5, true, {}, 60, 29, 31},
+      {"burst at start", 0, 10, 5, true, {{0, 30}}, 1, 30, 30},
+      {"burst not reached yet", 0, 10, 1, false, {{0.5f, 7}}, 24, 0, 0},
+      {"burst reached", 0, 10, 1, false, {{0.5f, 7}}, 36, 7, 7},
+      {"bursts repeat each cycle", 0, 10, 1, true, {{0, 5}}, 150, 15, 15},
+      {"no repeat without looping", 0, 10, 1, false, {{0, 5}}, 150, 5, 5},
+      {"emission ends with the duration", 20, 10, 1, false, {}, 180, 19, 21},
+      {"burst particles die with their lifetime", 0, 1, 5, false, {{0, 12}}, 66, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ParticleSystem* ps = System([&](ParticleSystem& p) {
+      p.rateOverTime = c.rate;
+      p.startLifetime = c.lifetime;
+      p.duration = c.duration;
+      p.looping = c.looping;
+      p.bursts = c.bursts;
+    });
+    engine->RunFrames(c.frames);
+    EXPECT_GE(ps->particleCount(), c.lo) << c.what;
+    EXPECT_LE(ps->particleCount(), c.hi) << c.what;
+  }
+}
+
+TEST_F(ParticleTest, MaxParticlesAndEmissionSwitchLimitBirths) {
+  ParticleSystem* ps = System([](ParticleSystem& p) {
+    p.rateOverTime = 1000;
+    p.maxParticles = 25;
+  });
+  engine->RunFrames(30);
+  EXPECT_EQ(ps->particleCount(), 25);
+  ps->Clear();
+  ps->emissionEnabled = false;
+  ps->bursts = {{0.6f, 10}};
+  engine->RunFrames(60);
+  EXPECT_EQ(ps->particleCount(), 0);
+  EXPECT_TRUE(ps->isPlaying());
+  ps->Emit(3);  // by hand still works
+  EXPECT_EQ(ps->particleCount(), 3);
+}
+
+TEST_F(ParticleTest, StopEndsEmissionAndIsPlaying) {
+  ParticleSystem* ps = System([](ParticleSystem& p) {
+    p.rateOverTime = 50;
+    p.startLifetime = 0.5f;
+  });
+  EXPECT_TRUE(ps->isPlaying());
+  engine->RunFrames(30);
+  int alive = ps->particleCount();
+  EXPECT_GT(alive, 20);
+  ps->Stop();
+  EXPECT_FALSE(ps->isPlaying());
+  EXPECT_FALSE(ps->isEmitting());
+  engine->RunFrames(1);
+  EXPECT_GT(ps->particleCount(), 0);       // those in flight live on
+  EXPECT_LE(ps->particleCount(), alive);
+  engine->RunFrames(31);
+  EXPECT_EQ(ps->particleCount(), 0);
+  ps->Play();
+  EXPECT_TRUE(ps->isPlaying());
+  engine->RunFrames(10);
+  EXPECT_GT(ps->particleCount(), 0);
+  ps->Stop(true, true);
+  EXPECT_EQ(ps->particleCount(), 0);
+}
+
+TEST_F(ParticleTest, NonLoopingSystemStopsPlayingWhenTheLastParticleDies) {
+  ParticleSystem* ps = System([](ParticleSystem& p) {
+    p.looping = false;
+    p.duration = 0.5f;
+    p.rateOverTime = 20;
+    p.startLifetime = 0.5f;
+  });
+  engine->RunFrames(45);  // 0.75 s: emission over, particles still alive
+  EXPECT_TRUE(ps->isPlaying());
+  EXPECT_FALSE(ps->isEmitting());
+  EXPECT_GT(ps->particleCount(), 0);
+  engine->RunFrames(20);
+  EXPECT_EQ(ps->particleCount(), 0);
+  EXPECT_FALSE(ps->isPlaying());
+}
+
+TEST_F(ParticleTest, PlayAndStopReachChildSystems) {
+  ParticleSystem* parent = nullptr;
+  ParticleSystem* child = nullptr;
+  ParticleSystem* grandchild = nullptr;
+  OpenScene("ParticleTree", [&](Scene& s) {
+    GameObject* root = s.CreateObject("Hose");
+    GameObject* a = s.CreateObject("Spray", root);
+    GameObject* b = s.CreateObject("Mist", a);
+    for (GameObject* g : {root, a, b}) g->AddComponent<ParticleSystem>()->playOnAwake = false;
+    parent = root->GetComponent<ParticleSystem>();
+    child = a->GetComponent<ParticleSystem>();
+    grandchild = b->GetComponent<ParticleSystem>();
+  });
+  EXPECT_FALSE(parent->isPlaying());
+  child->Play(false);
+  EXPECT_TRUE(child->isPlaying());
+  EXPECT_FALSE(grandchild->isPlaying());
+  parent->Play();
+  EXPECT_TRUE(parent->isPlaying() && child->isPlaying() && grandchild->isPlaying());
+  child->Stop();
+  EXPECT_TRUE(parent->isPlaying());
+  EXPECT_FALSE(child->isPlaying() || grandchild->isPlaying());
+  parent->Stop();
+  EXPECT_FALSE(parent->isPlaying());
+  // Play by name, as a scene button would.
+  EXPECT_TRUE(parent->CallMethod("Play"));
+  EXPECT_TRUE(grandchild->isPlaying());
+}
+
+TEST_F(ParticleTest, DeactivationClearsAndReactivationPlaysAgain) {
+  ParticleSystem* ps = System([](ParticleSystem& p) { p.rateOverTime = 60; });
+  engine->RunFrames(20);
+  EXPECT_GT(ps->particleCount(), 0);
+  ps->gameObject()->SetActive(false);
+  EXPECT_EQ(ps->particleCount(), 0);
+  EXPECT_FALSE(ps->isPlaying());
+  ps->gameObject()->SetActive(true);
+  EXPECT_TRUE(ps->isPlaying());
+}
+
+TEST_F(ParticleTest, ParticlesFlyOutAlongUpAndFallWithGravity) {
+  struct Case {
+    float rotation, speed, gravity;
+    Vec2 want;  // after 1 s
+  } cases[] = {
+      {0, 2, 0, {0, 2}},
+      {-90, 3, 0, {3, 0}},  // turned clockwise: up points right
+      {0, 0, 1, {0, -4.905f}},
+      {0, 4, 0.5f, {0, 4 - 2.4525f}},
+  };
+  for (const Case& c : cases) {
+    ParticleSystem* ps = System([&](ParticleSystem& p) {
+      p.transform().SetLocalRotation(c.rotation);
+      p.rateOverTime = 0;
+      p.shape.angle = 0;
+      p.shape.radius = 0;
+      p.startSpeed = c.speed;
+      p.gravityModifier = c.gravity;
+      p.playOnAwake = false;
+    });
+    ps->Emit(1);
+    engine->RunFrames(60);
+    ASSERT_EQ(ps->particleCount(), 1);
+    Vec2 at = ps->ParticlePositions()[0];
+    EXPECT_NEAR(at.x, c.want.x, 0.1f) << c.rotation << " " << c.speed << " " << c.gravity;
+    EXPECT_NEAR(at.y, c.want.y, 0.1f) << c.rotation << " " << c.speed << " " << c.gravity;
+  }
+}
+
+TEST_F(ParticleTest, LocalSpaceParticlesMoveWithTheEmitter) {
+  for (auto space : {ParticleSimulationSpace::World, ParticleSimulationSpace::Local}) {
+    ParticleSystem* ps = System([&](ParticleSystem& p) {
+      p.simulationSpace = space;
+      p.rateOverTime = 0;
+      p.shape.radius = 0;
+      p.playOnAwake = false;
+    });
+    ps->Emit(1);
+    ps->transform().SetLocalPosition({3, 0});
+    engine->RunFrames(1);
+    float x = ps->ParticlePositions()[0].x;
+    EXPECT_NEAR(x, space == ParticleSimulationSpace::Local ? 3 : 0, 1e-4f);
+  }
+}
+
+TEST_F(ParticleTest, DrawsSoftDotsInTheStartColour) {
+  ParticleSystem* ps = System([](ParticleSystem& p) {
+    p.rateOverTime = 0;
+    p.startSize = 2;
+    p.shape.radius = 0;
+    p.startColor = {1, 0.5f, 0, 1};
+    p.playOnAwake = false;
+  });
+  ps->Emit(1);
+  Draw();
+  Color centre = At({0, 0});
+  EXPECT_TRUE(test::Near(centre, {1, 0.5f, 0})) << test::Describe(centre);
+  EXPECT_TRUE(test::Near(At({0.95f, 0}), {0, 0, 0}, 0.15f));  // soft rim
+  EXPECT_TRUE(test::Near(At({0, 1.5f}), {0, 0, 0}));
+  // Changing the start colour at run time colours the next particles only.
+  ps->startColor = {0, 0, 1, 1};
+  ps->Clear();
+  ps->Emit(1);
+  ps->sprite = "fixture/white";
+  Draw();
+  EXPECT_TRUE(test::Near(At({0.9f, 0.9f}), {0, 0, 1}));  // a square picture fills its corners
+}
+
+}  // namespace
+}  // namespace ty

@@ -1,0 +1,482 @@
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Screen.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextureCache.h"
+#include "tests/engine/RenderTestSupport.h"
+
+namespace ty {
+namespace {
+
+using test::Describe;
+using test::Near;
+
+const Color kRed{1, 0, 0}, kGreen{0, 1, 0}, kBlue{0, 0, 1}, kBlack{0, 0, 0}, kWhite{1, 1, 1};
+
+// ---- Picture cache -----------------------------------------------------------------
+
+class RenderCacheTest : public test::RenderFixture {};
+
+TEST_F(RenderCacheTest, SizesRoundUpToFewSteps) {
+  struct Case {
+    int w, h, wantW, wantH;
+  } cases[] = {
+      {1, 1, 8, 8},         {8, 8, 8, 8},           {9, 17, 16, 24},
+      {256, 100, 256, 104}, {257, 300, 272, 304},   {600, 1000, 608, 1024},
+      {1100, 64, 1152, 64}, {4096, 1024, 2048, 512}, {5000, 5000, 2048, 2048},
+  };
+  for (const Case& c : cases) {
+    int w = c.w, h = c.h;
+    TextureCache::RoundSize(w, h);
+    EXPECT_EQ(w, c.wantW) << c.w << "x" << c.h;
+    EXPECT_EQ(h, c.wantH) << c.w << "x" << c.h;
+  }
+}
+
+TEST_F(RenderCacheTest, SameRoundedSizeHitsTheCache) {
+  TextureCache& cache = TextureCache::Get();
+  int64_t before = cache.rasterizations();
+  SDL_Texture* a = cache.Picture("fixture/red", 30, 30);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(cache.Picture("fixture/red", 30, 30), a);
+  EXPECT_EQ(cache.Picture("fixture/red", 27, 32), a);  // same step
+  EXPECT_EQ(cache.rasterizations(), before + 1);
+
+  SDL_Texture* big = cache.Picture("fixture/red", 200, 200);
+  EXPECT_NE(big, a);
+  SDL_Texture* other = cache.Picture("fixture/blue", 30, 30);
+  EXPECT_NE(other, a);
+  EXPECT_EQ(cache.rasterizations(), before + 3);
+
+  int w = 0, h = 0;
+  SDL_QueryTexture(big, nullptr, nullptr, &w, &h);
+  EXPECT_EQ(w, 200);
+  EXPECT_EQ(h, 200);
+  // A picture asked at another aspect fills the whole texture.
+  SDL_Texture* wide = cache.Picture("fixture/bar", 160, 8);
+  SDL_QueryTexture(wide, nullptr, nullptr, &w, &h);
+  EXPECT_EQ(w, 160);
+  EXPECT_EQ(h, 8);
+}
+
+TEST_F(RenderCacheTest, MissingOrBrokenPictureGivesNullAndOneErrorLine) {
+  const char* paths[] = {"fixture/no-such-picture", "fixture/broken", "../outside"};
+  for (const char* path : paths) {
+    test::LogCapture log;
+    for (int size : {10, 40, 90}) EXPECT_EQ(TextureCache::Get().Picture(path, size, size), nullptr) << path;
+    float w = 0, h = 0;
+    EXPECT_FALSE(TextureCache::Get().NativeSize(path, w, h));
+    int errors = 0;
+    for (auto& [level, text] : log.lines)
+      if (level == LogLevel::Error && text.find(path) != std::string::npos) ++errors;
+    EXPECT_EQ(errors, 1) << path;
+  }
+}
+
+TEST_F(RenderCacheTest, NativeSizeComesFromThePicture) {
+  float w = 0, h = 0;
+  ASSERT_TRUE(TextureCache::Get().NativeSize("fixture/bar", w, h));
+  EXPECT_FLOAT_EQ(w, 80);
+  EXPECT_FLOAT_EQ(h, 20);
+  EXPECT_TRUE(TextureCache::Exists("fixture/bar"));
+  EXPECT_FALSE(TextureCache::Exists("fixture/nothing"));
+}
+
+// ---- Camera ----------------------------------------------------------------------------
+
+class RenderCameraTest : public test::RenderFixture {};
+
+TEST_F(RenderCameraTest, WorldAndScreenPointsRoundTrip) {
+  struct Case {
+    Vec3 camPos;
+    float size;
+    Vec3 world;
+    Vec2 screen;  // at 1280x720, origin bottom left
+  } cases[] = {
+      {{0, 0}, 5, {0, 0}, {640, 360}},
+      {{0, 0}, 5, {0, 5}, {640, 720}},
+      {{0, 0}, 5, {-5, -5}, {640 - 360, 0}},
+      {{10, -2}, 5, {10, -2}, {640, 360}},
+      {{10, -2}, 2.5f, {11, -2}, {640 + 144, 360}},
+      {{-3, 4}, 10, {7, 14}, {640 + 360, 720}},
+  };
+  OpenScene("CameraTrips", [](Scene& s) { AddCamera(s); });
+  Camera* cam = Camera::main();
+  ASSERT_NE(cam, nullptr);
+  for (const Case& c : cases) {
+    cam->transform().SetPosition(c.camPos);
+    cam->orthographicSize = c.size;
+    Vec2 sp = cam->WorldToScreenPoint(c.world);
+    EXPECT_NEAR(sp.x, c.screen.x, 1e-3f);
+    EXPECT_NEAR(sp.y, c.screen.y, 1e-3f);
+    Vec3 back = cam->ScreenToWorldPoint(sp);
+    EXPECT_NEAR(back.x, c.world.x, 1e-4f);
+    EXPECT_NEAR(back.y, c.world.y, 1e-4f);
+  }
+  cam->transform().SetPosition({0, 0});
+  cam->orthographicSize = 5;
+  Rect view = cam->worldRect();
+  EXPECT_NEAR(view.w, 10 * 1280.f / 720.f, 1e-4f);
+  EXPECT_NEAR(view.y, -5, 1e-5f);
+}
+
+TEST_F(RenderCameraTest, MainIsTheTaggedEnabledCameraElseTheFirst) {
+  OpenScene("CameraMain", [](Scene& s) {
+    s.CreateObject("First")->AddComponent<Camera>();
+    GameObject* tagged = s.CreateObject("Tagged");
+    tagged->tag = "MainCamera";
+    tagged->AddComponent<Camera>();
+  });
+  Camera* first = GameObject::Find("First")->GetComponent<Camera>();
+  Camera* tagged = GameObject::Find("Tagged")->GetComponent<Camera>();
+  EXPECT_EQ(Camera::main(), tagged);
+  tagged->SetEnabled(false);
+  EXPECT_EQ(Camera::main(), first);
+  tagged->SetEnabled(true);
+  tagged->gameObject()->SetActive(false);
+  EXPECT_EQ(Camera::main(), first);
+  first->gameObject()->SetActive(false);
+  EXPECT_EQ(Camera::main(), nullptr);
+  Draw();  // nothing to look through: no crash, black frame
+  EXPECT_TRUE(Near(engine->renderer().ReadPixel(10, 10), kBlack));
+}
+
+// ---- Sprites ------------------------------------------------------------------------------
+
+class RenderSpriteTest : public test::RenderFixture {};
+
+TEST_F(RenderSpriteTest, SortingOrderDecidesWhatIsOnTop) {
+  struct Case {
+    int redOrder, blueOrder;
+    bool redFirstInScene;
+    Color want;
+  } cases[] = {
+      {0, 1, true, kBlue}, {1, 0, true, kRed},  {5, -5, false, kRed},
+      {0, 0, true, kBlue}, {0, 0, false, kRed},  // same order: later in the scene on top
+      {-2, -2, true, kBlue},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    OpenScene("Sorting" + std::to_string(n++), [&](Scene& s) {
+      AddCamera(s, {}, 5, kWhite);
+      if (c.redFirstInScene) {
+        AddSprite(s, "Red", "fixture/red", {0, 0}, {2, 2}, c.redOrder);
+        AddSprite(s, "Blue", "fixture/blue", {1, 0}, {2, 2}, c.blueOrder);
+      } else {
+        AddSprite(s, "Blue", "fixture/blue", {1, 0}, {2, 2}, c.blueOrder);
+        AddSprite(s, "Red", "fixture/red", {0, 0}, {2, 2}, c.redOrder);
+      }
+    });
+    Draw();
+    Color overlap = At({0.5f, 0});
+    EXPECT_TRUE(Near(overlap, c.want)) << "red " << c.redOrder << " blue " << c.blueOrder
+                                       << " got " << Describe(overlap);
+    EXPECT_TRUE(Near(At({-0.7f, 0}), kRed));
+    EXPECT_TRUE(Near(At({1.7f, 0}), kBlue));
+    EXPECT_TRUE(Near(At({4, 3}), kWhite));  // background
+  }
+}
+
+TEST_F(RenderSpriteTest, ColourMultipliesAndAlphaBlends) {
+  struct Case {
+    const char* picture;
+    Color tint;
+    Color want;  // over a black background
+  } cases[] = {
+      {"fixture/white", {1, 0, 0, 1}, kRed},
+      {"fixture/white", {0, 1, 0, 0.5f}, {0, 0.5f, 0}},
+      {"fixture/red", {0.5f, 1, 1, 1}, {0.5f, 0, 0}},
+      {"fixture/green", {1, 1, 1, 0}, kBlack},
+  };
+  OpenScene("Tint", [](Scene& s) {
+    AddCamera(s);
+    AddSprite(s, "S", "fixture/white", {0, 0}, {3, 3});
+  });
+  auto* sr = GameObject::Find("S")->GetComponent<SpriteRenderer>();
+  for (const Case& c : cases) {
+    sr->sprite = c.picture;
+    sr->color = c.tint;
+    Draw();
+    Color got = At({0, 0});
+    EXPECT_TRUE(Near(got, c.want)) << c.picture << " got " << Describe(got);
+  }
+}
+
+TEST_F(RenderSpriteTest, FlipRotationAndNegativeScaleTurnThePicture) {
+  // "halves" is red on its left half and blue on its right.
+  struct Case {
+    bool flipX;
+    float rotation;
+    Vec3 scale;
+    Color left, right;
+  } cases[] = {
+      {false, 0, {1, 1, 1}, kRed, kBlue},   {true, 0, {1, 1, 1}, kBlue, kRed},
+      {false, 180, {1, 1, 1}, kBlue, kRed}, {false, 0, {-1, 1, 1}, kBlue, kRed},
+      {true, 0, {-1, 1, 1}, kRed, kBlue},   {false, 360, {1, 1, 1}, kRed, kBlue},
+  };
+  OpenScene("Flip", [](Scene& s) {
+    AddCamera(s);
+    AddSprite(s, "H", "fixture/halves", {0, 0}, {4, 4});
+  });
+  auto* sr = GameObject::Find("H")->GetComponent<SpriteRenderer>();
+  Transform& t = sr->transform();
+  for (const Case& c : cases) {
+    sr->flipX = c.flipX;
+    t.SetLocalRotation(c.rotation);
+    t.SetLocalScale(c.scale);
+    Draw();
+    EXPECT_TRUE(Near(At({-1, 0}), c.left)) << "flip " << c.flipX << " rot " << c.rotation;
+    EXPECT_TRUE(Near(At({1, 0}), c.right)) << "flip " << c.flipX << " rot " << c.rotation;
+  }
+  // A quarter turn anticlockwise puts the right (blue) half on top.
+  sr->flipX = false;
+  t.SetLocalScale({1, 1, 1});
+  t.SetLocalRotation(90);
+  Draw();
+  EXPECT_TRUE(Near(At({0, 1}), kBlue));
+  EXPECT_TRUE(Near(At({0, -1}), kRed));
+  EXPECT_TRUE(Near(At({0, 2.5f}), kBlack));
+}
+
+TEST_F(RenderSpriteTest, BoundsFollowSizeScaleAndRotation) {
+  struct Case {
+    Vec2 size;
+    Vec3 scale;
+    float rotation;
+    Rect want;  // sprite at (1, 2)
+  } cases[] = {
+      {{1, 1}, {1, 1, 1}, 0, {0.5f, 1.5f, 1, 1}},
+      {{4, 2}, {1, 1, 1}, 0, {-1, 1, 4, 2}},
+      {{4, 2}, {0.5f, 2, 1}, 0, {0, 0, 2, 4}},
+      {{4, 2}, {1, 1, 1}, 90, {0, 0, 2, 4}},
+      {{2, 2}, {-1, 1, 1}, 45, {1 - 1.41421f, 2 - 1.41421f, 2.82843f, 2.82843f}},
+  };
+  OpenScene("Bounds", [](Scene& s) { AddSprite(s, "B", "fixture/red", {1, 2}); });
+  auto* sr = GameObject::Find("B")->GetComponent<SpriteRenderer>();
+  for (const Case& c : cases) {
+    sr->size = c.size;
+    sr->transform().SetLocalScale(c.scale);
+    sr->transform().SetLocalRotation(c.rotation);
+    Rect b = sr->bounds();
+    EXPECT_NEAR(b.x, c.want.x, 1e-4f);
+    EXPECT_NEAR(b.y, c.want.y, 1e-4f);
+    EXPECT_NEAR(b.w, c.want.w, 1e-4f);
+    EXPECT_NEAR(b.h, c.want.h, 1e-4f);
+  }
+}
+
+TEST_F(RenderSpriteTest, RasterisesAtScreenSizeAndSkipsWhatIsOffScreen) {
+  OpenScene("Raster", [](Scene& s) {
+    AddCamera(s);
+    AddSprite(s, "On", "fixture/green", {0, 0}, {1, 1});      // 72 px at 720 px high
+    AddSprite(s, "Off", "fixture/blue", {40, 0}, {1, 1});     // far right of the view
+  });
+  TextureCache& cache = TextureCache::Get();
+  int64_t before = cache.rasterizations();
+  Draw();
+  EXPECT_EQ(cache.rasterizations(), before + 1);  // the visible one only
+  Draw();
+  EXPECT_EQ(cache.rasterizations(), before + 1);  // and only once
+  EXPECT_NE(cache.Picture("fixture/green", 72, 72), nullptr);
+  EXPECT_EQ(cache.rasterizations(), before + 1);  // that was the size it made
+  EXPECT_EQ(engine->renderer().drawnLastFrame(), 2);
+}
+
+TEST_F(RenderSpriteTest, SlicedBarKeepsItsEndsWhileItsWidthChanges) {
+  // A pill-shaped bar, left end fixed at x = -4, drawn 8 and then 3 units wide.
+  OpenScene("Sliced", [](Scene& s) {
+    AddCamera(s, {}, 2);  // 180 px per unit
+    auto* bar = AddSprite(s, "Bar", "fixture/bar", {0, 0}, {8, 1});
+    bar->drawMode = SpriteDrawMode::Sliced;
+    bar->sliceBorder = 0.5f;
+  });
+  auto* bar = GameObject::Find("Bar")->GetComponent<SpriteRenderer>();
+  auto capPixels = [&] {
+    std::vector<Color> out;
+    for (float x = 0.02f; x < 0.5f; x += 0.06f)
+      for (float y = -0.48f; y < 0.5f; y += 0.06f) out.push_back(At({-4 + x, y}));
+    return out;
+  };
+  auto drawAt = [&](float width) {
+    bar->size = {width, 1};
+    bar->transform().SetLocalPosition({-4 + width / 2, 0});
+    Draw();
+  };
+  drawAt(8);
+  std::vector<Color> wideCap = capPixels();
+  EXPECT_TRUE(Near(At({0, 0}), kGreen));
+  EXPECT_TRUE(Near(At({-4 + 0.05f, 0.45f}), kBlack));  // outside the round end
+  EXPECT_TRUE(Near(At({-4 + 0.05f, 0}), kGreen));
+  drawAt(3);
+  std::vector<Color> narrowCap = capPixels();
+  ASSERT_EQ(wideCap.size(), narrowCap.size());
+  int differ = 0;
+  for (size_t i = 0; i < wideCap.size(); ++i)
+    if (!Near(wideCap[i], narrowCap[i], 0.1f)) ++differ;
+  EXPECT_EQ(differ, 0);
+  EXPECT_TRUE(Near(At({-1 - 0.05f, 0.45f}), kBlack));  // the right end is round too
+  EXPECT_TRUE(Near(At({-1.1f, 0}), kGreen));
+  EXPECT_TRUE(Near(At({-0.9f, 0}), kBlack));
+
+  // Drawn simple, the ends stretch with the width.
+  bar->drawMode = SpriteDrawMode::Simple;
+  drawAt(8);
+  std::vector<Color> stretched = capPixels();
+  differ = 0;
+  for (size_t i = 0; i < wideCap.size(); ++i)
+    if (!Near(wideCap[i], stretched[i], 0.1f)) ++differ;
+  EXPECT_GT(differ, 0);
+
+  // Narrower than high still draws a dot, not garbage.
+  bar->drawMode = SpriteDrawMode::Sliced;
+  drawAt(0.5f);
+  EXPECT_TRUE(Near(At({-3.75f, 0}), kGreen));
+  EXPECT_TRUE(Near(At({-3.2f, 0}), kBlack));
+}
+
+// ---- Lines -----------------------------------------------------------------------------
+
+class RenderLineTest : public test::RenderFixture {};
+
+TEST_F(RenderLineTest, WidthAndColourRunAlongTheLine) {
+  OpenScene("Line", [](Scene& s) {
+    AddCamera(s);
+    GameObject* g = s.CreateObject("Rope");
+    auto* line = g->AddComponent<LineRenderer>();
+    line->SetPosition(0, {-4, 0});
+    line->SetPosition(1, {4, 0});
+    line->startWidth = 0.2f;
+    line->endWidth = 2;
+    line->startColor = kRed;
+    line->endColor = kBlue;
+  });
+  Draw();
+  Color start = At({-3.9f, 0}), end = At({3.9f, 0}), mid = At({0, 0});
+  EXPECT_GT(start.r, 0.9f) << Describe(start);
+  EXPECT_GT(end.b, 0.9f) << Describe(end);
+  EXPECT_NEAR(mid.r, 0.5f, 0.08f);
+  EXPECT_NEAR(mid.b, 0.5f, 0.08f);
+  EXPECT_TRUE(Near(At({-3.9f, 0.3f}), kBlack));  // thin end
+  EXPECT_FALSE(Near(At({3.9f, 0.8f}), kBlack));  // wide end
+  EXPECT_TRUE(Near(At({0, -2}), kBlack));
+  EXPECT_TRUE(Near(At({-4.3f, 0}), kBlack));
+}
+
+TEST_F(RenderLineTest, LocalPointsFollowTheTransform) {
+  OpenScene("LineLocal", [](Scene& s) {
+    AddCamera(s);
+    GameObject* g = s.CreateObject("Hose");
+    g->transform().SetLocalPosition({0, 2});
+    g->transform().SetLocalRotation(90);
+    auto* line = g->AddComponent<LineRenderer>();
+    line->useWorldSpace = false;
+    line->SetPositions({{0, 0}, {2, 0}, {2, 5}});  // out of range writes are ignored below
+    line->SetPosition(7, {100, 100});
+    line->SetWidth(0.4f);
+    line->SetColor(kGreen);
+  });
+  auto* line = GameObject::Find("Hose")->GetComponent<LineRenderer>();
+  EXPECT_EQ(line->positionCount(), 3);
+  line->SetPositionCount(2);
+  Draw();
+  // Turned a quarter: local +x is world +y.
+  EXPECT_TRUE(Near(At({0, 3}), kGreen));
+  EXPECT_TRUE(Near(At({1, 2}), kBlack));
+  EXPECT_TRUE(Near(At({0, 4.5f}), kBlack));
+}
+
+// ---- A whole frame -------------------------------------------------------------------------
+
+class RenderSceneTest : public test::RenderFixture {};
+
+TEST_F(RenderSceneTest, HeadlessFrameSavesThePictureOfTheScene) {
+  OpenScene("Yard", [](Scene& s) {
+    AddCamera(s, {0, 1}, 4, {0.5f, 0.75f, 0.95f, 1});
+    AddSprite(s, "Ground", "fixture/green", {0, -2}, {20, 2}, -1);
+    AddSprite(s, "Truck", "fixture/red", {-2, 0}, {2, 1});
+    AddSprite(s, "Load", "fixture/blue", {2, 0.5f}, {1, 2}, 2)->transform().SetLocalRotation(20);
+    auto* rope = s.CreateObject("Rope")->AddComponent<LineRenderer>();
+    rope->SetPositions({{2, 4}, {2, 1.5f}});
+    rope->SetColor({0.2f, 0.2f, 0.2f});
+  });
+  engine->RequestRender();
+  engine->Frame();
+  const std::string file = dataDir + "/yard.png";
+  ASSERT_TRUE(engine->renderer().SavePNG(file));
+  if (const char* keep = std::getenv("TRUCKYARD_KEEP_PNG")) std::filesystem::copy_file(
+      file, std::string(keep) + "/render-yard.png", std::filesystem::copy_options::overwrite_existing);
+
+  SDL_Surface* png = IMG_Load(file.c_str());
+  ASSERT_NE(png, nullptr) << IMG_GetError();
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(png);
+  ASSERT_NE(rgba, nullptr);
+  EXPECT_EQ(rgba->w, 1280);
+  EXPECT_EQ(rgba->h, 720);
+  Camera* cam = Camera::main();
+  auto pixel = [&](Vec2 world) {
+    Vec2 p = cam->WorldToScreenPoint(world);
+    int x = static_cast<int>(p.x), y = rgba->h - 1 - static_cast<int>(p.y);
+    auto* row = static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+    return Color{row[0] / 255.f, row[1] / 255.f, row[2] / 255.f};
+  };
+  EXPECT_TRUE(Near(pixel({-2, 0}), kRed));
+  EXPECT_TRUE(Near(pixel({2, 0.5f}), kBlue));
+  EXPECT_TRUE(Near(pixel({0, -2.5f}), kGreen));
+  EXPECT_TRUE(Near(pixel({0, 4}), {0.5f, 0.75f, 0.95f}));
+  EXPECT_TRUE(Near(pixel({2, 3}), {0.2f, 0.2f, 0.2f}));
+  // Not blank: the frame holds several distinct colours.
+  std::set<uint32_t> colours;
+  for (int y = 0; y < rgba->h; y += 16)
+    for (int x = 0; x < rgba->w; x += 16)
+      colours.insert(*reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4));
+  EXPECT_GE(colours.size(), 5u);
+  SDL_FreeSurface(rgba);
+}
+
+// ---- Screen ---------------------------------------------------------------------------------
+
+class RenderScreenTest : public test::RenderFixture {};
+
+TEST_F(RenderScreenTest, SafeAreaCutsTheNotchFromTheLeft) {
+  struct Case {
+    const char* notch;
+    Rect want;
+  } cases[] = {
+      {nullptr, {0, 0, 1280, 720}},
+      {"80", {80, 0, 1200, 720}},
+      {"5000", {1280, 0, 0, 720}},
+      {"-20", {0, 0, 1280, 720}},
+  };
+  Screen& screen = Screen::Get();
+  for (const Case& c : cases) {
+    if (c.notch) engine->settings().Set("screen.notch", c.notch);
+    EXPECT_EQ(screen.safeArea(), c.want) << (c.notch ? c.notch : "none");
+  }
+}
+
+TEST_F(RenderScreenTest, RequestsAreRecordedWithoutAWindow) {
+  Screen& screen = engine->screen();
+  EXPECT_EQ(screen.width(), 1280);
+  EXPECT_EQ(screen.height(), 720);
+  screen.SetOrientation(ScreenOrientation::Portrait);
+  screen.SetOrientation(ScreenOrientation::LandscapeLeft);
+  EXPECT_EQ(screen.orientation(), ScreenOrientation::LandscapeLeft);
+  EXPECT_EQ(screen.orientationRequests(), 2);
+  EXPECT_EQ(screen.sleepTimeout(), SleepTimeout::SystemSetting);
+  screen.SetSleepTimeout(SleepTimeout::NeverSleep);
+  EXPECT_EQ(screen.sleepTimeout(), SleepTimeout::NeverSleep);
+  EXPECT_FALSE(screen.fullScreen());
+  screen.SetFullScreen(true);
+  EXPECT_TRUE(screen.fullScreen());
+}
+
+}  // namespace
+}  // namespace ty
