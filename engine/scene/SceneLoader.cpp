@@ -47,7 +47,7 @@ struct Where {
   // Where the copy sits, so that an error in a shared prefab names its use.
   std::string Placement() const {
     std::string out;
-    for (const Instance* i = inst; i; i = i->outer)
+    for (const Instance* i = inst; i && !i->placedFile.empty(); i = i->outer)
       out += (out.empty() ? " (placed as " : ", placed as ") + Quote(i->placedPath) + " in " + i->placedFile;
     return out.empty() ? out : out + ")";
   }
@@ -109,8 +109,12 @@ class Loader {
 
   GameObject* LoadPrefabCopy(const std::string& name, GameObject* parent) {
     const std::string label = "prefabs/" + name + ".json";
+    std::error_code ec;
+    if (!IsSafeName(name) || !std::filesystem::is_regular_file(engine_.prefabsDir() + "/" + label.substr(8), ec))
+      throw LoadError("no prefab named " + name + " (" + label + ")");
+    // Placed by code, not by a file: messages name only the prefab's own files.
     json spec = {{"prefab", name}};
-    GameObject* root = Build(spec, holder_, Where{label, nullptr}, "", 0);
+    GameObject* root = Build(spec, holder_, Where{"", nullptr}, "", 0);
     Finish(parent);
     return root;
   }
@@ -340,16 +344,19 @@ class Loader {
       const json& spec = list[i];
       const std::string which = "component #" + std::to_string(i);
       if (!spec.is_object()) Fail(where, path, which + ": expected an object, got " + Kind(spec));
-      if (!spec.contains("type") || !spec["type"].is_string())
+      // {"type": "X", fields...}, or {"X": {fields...}} for a type with a field of its own named "type".
+      const bool flat = spec.contains("type");
+      if (flat ? !spec["type"].is_string() : spec.size() != 1 || !spec.begin().value().is_object())
         Fail(where, path, which + ": needs a \"type\"");
-      const std::string typeName = spec["type"].get<std::string>();
+      const std::string typeName = flat ? spec["type"].get<std::string>() : spec.begin().key();
+      const json& fields = flat ? spec : spec.begin().value();
       const TypeInfo* type = TypeRegistry::Get().Find(typeName);
       if (!type) Fail(where, path, "unknown component type " + Quote(typeName));
       if (!type->create) Fail(where, path, "component type " + typeName + " cannot be created");
       std::shared_ptr<Component> c = type->create();
       obj->AddComponent(c);
       created_.push_back(c.get());
-      ReadComponentFields(*c, spec, where, path, true);
+      ReadComponentFields(*c, fields, where, path, flat);
     }
   }
 
@@ -369,7 +376,8 @@ class Loader {
       if (!type.FindField(key)) FailField(where, path, type.name, key, "unknown field");
     }
     type.ForEachField([&](const FieldInfo& f) {
-      if (f.name == "enabled" || !spec.contains(f.name) || type.FindField(f.name) != &f) return;
+      if (f.name == "enabled" || (hasType && f.name == "type")) return;
+      if (!spec.contains(f.name) || type.FindField(f.name) != &f) return;
       pending_.push_back(PendingField{&c, &f, spec[f.name], where, path});
     });
   }

@@ -6,7 +6,9 @@
 //    "position": [x, y] or [x, y, z], "rotation": degrees, "scale": [x, y(, z)],
 //    "components": [{"type": "Rigidbody2D", "enabled": true, "mass": 2}, ...],
 //    "children": [object, ...]}
-// with every key optional (position, rotation and scale are local). A prefab
+// with every key optional (position, rotation and scale are local). A
+// component whose type has a field of its own named "type" is written
+// {"Image": {"type": "Filled", "fillAmount": 1}}; any component may be. A prefab
 // file, prefabs/<name>.json, holds one such object: the root of the tree. An
 // object with "prefab": "DumpTruck" places a copy of that tree; its own name,
 // tag, layer, active flag and transform replace the root's, its "components"

@@ -27,11 +27,14 @@ struct ty::StructFields<ty::ProbeMotor> {
 namespace ty {
 namespace {
 
+// Has a field named like the key that names component types.
 class LoaderTwin : public Component {
   TY_COMPONENT(LoaderTwin, Component)
+ public:
+  std::string type = "plain";
 };
 
-TY_REGISTER(LoaderTwin) {}
+TY_REGISTER(LoaderTwin) { t.Field("type", &LoaderTwin::type); }
 
 // A component with one field of every kind a scene file can set.
 class LoaderProbe : public Component {
@@ -138,6 +141,8 @@ TEST_F(SceneFileTest, ReadsTransformsFlagsAndEveryFieldKind) {
   auto twins = At("Rig/Probe")->GetComponents<LoaderTwin>();
   ASSERT_EQ(twins.size(), 1u);
   EXPECT_FALSE(twins[0]->enabled());
+  EXPECT_EQ(twins[0]->type, "spare");
+  EXPECT_EQ(At("Rig/Arm/Hook")->GetComponent<LoaderTwin>()->type, "plain");
   EXPECT_TRUE(p->enabled());
 
   GameObject* spare = At("Spare");
@@ -272,7 +277,11 @@ TEST_F(SceneFileTest, PrefabsPlacedAtRunTimeWakeOnceWithTheirFieldsSet) {
   test::LogCapture log;
   std::string error;
   EXPECT_EQ(InstantiatePrefab("CycleA", nullptr, &error), nullptr);
-  EXPECT_NE(error.find("prefab cycle CycleA -> CycleB -> CycleA"), std::string::npos) << error;
+  EXPECT_EQ(error,
+            "prefabs/CycleB.json: object \"B/A\": prefab cycle CycleA -> CycleB -> CycleA (placed as \"A/B\" in "
+            "prefabs/CycleA.json)");
+  EXPECT_EQ(InstantiatePrefab("NoSuchPrefab", nullptr, &error), nullptr);
+  EXPECT_EQ(error, "no prefab named NoSuchPrefab (prefabs/NoSuchPrefab.json)");
   EXPECT_TRUE(log.Contains("cannot place prefab CycleA"));
   EXPECT_EQ(scene().roots().size(), 2u);  // nothing of the failed copy stays
 }
