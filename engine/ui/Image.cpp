@@ -1,12 +1,5 @@
 #include "engine/ui/Image.h"
 
-#include <cctype>
-#include <cstdlib>
-#include <fstream>
-#include <map>
-#include <sstream>
-
-#include "engine/core/Engine.h"
 #include "engine/render/TextureCache.h"
 
 namespace ty {
@@ -21,56 +14,10 @@ TY_REGISTER(Image) {
       [](Image& i, const float& v) { i.SetFillAmount(v); });
 }
 
-namespace {
-
-// The value of attribute name="..." inside an element's text, or "".
-std::string Attribute(const std::string& element, const std::string& name) {
-  for (size_t at = element.find(name); at != std::string::npos; at = element.find(name, at + 1)) {
-    bool startsWord = at == 0 || std::isspace(static_cast<unsigned char>(element[at - 1]));
-    size_t eq = at + name.size();
-    while (eq < element.size() && std::isspace(static_cast<unsigned char>(element[eq]))) ++eq;
-    if (!startsWord || eq >= element.size() || element[eq] != '=') continue;
-    size_t q = element.find_first_of("\"'", eq);
-    if (q == std::string::npos) return "";
-    size_t end = element.find(element[q], q + 1);
-    if (end == std::string::npos) return "";
-    return element.substr(q + 1, end - q - 1);
-  }
-  return "";
-}
-
-float ReadAspect(const std::string& file) {
-  std::ifstream in(file);
-  if (!in) return 1;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string text = ss.str();
-  size_t start = text.find("<svg");
-  if (start == std::string::npos) return 1;
-  size_t end = text.find('>', start);
-  std::string element = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  std::string box = Attribute(element, "viewBox");
-  if (!box.empty()) {
-    for (char& c : box)
-      if (c == ',') c = ' ';
-    std::istringstream b(box);
-    float x = 0, y = 0, w = 0, h = 0;
-    if (b >> x >> y >> w >> h && w > 0 && h > 0) return w / h;
-  }
-  float w = std::strtof(Attribute(element, "width").c_str(), nullptr);
-  float h = std::strtof(Attribute(element, "height").c_str(), nullptr);
-  return w > 0 && h > 0 ? w / h : 1;
-}
-
-}  // namespace
-
 float PictureAspect(const std::string& path) {
-  static std::map<std::string, float> cache;
-  Engine* e = Engine::Current();
-  std::string file = e ? e->AssetPath(path + ".svg") : path + ".svg";
-  auto it = cache.find(file);
-  if (it != cache.end()) return it->second;
-  return cache[file] = ReadAspect(file);
+  float w = 0, h = 0;
+  if (!TextureCache::Get().NativeSize(path, w, h) || w <= 0 || h <= 0) return 1;
+  return w / h;
 }
 
 Rect Image::DrawnRect(const Rect& r) const {
