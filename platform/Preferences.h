@@ -1,0 +1,66 @@
+#pragma once
+// The persistent key/value store of integers, kept as one JSON object in
+// <data-dir>/prefs.json, e.g. {"level": 2, "world2": 1}.
+//
+// Every change rewrites the file through a temporary file, fsync and rename,
+// so a crash at any moment leaves either the old or the new file. A file that
+// cannot be read as such an object is moved aside to prefs.json.corrupt and
+// the store starts empty.
+#include <map>
+#include <string>
+#include <sys/types.h>
+
+namespace ty {
+
+class PreferencesStore {
+ public:
+  // Loads <dir>/prefs.json. An empty dir keeps the values in memory only.
+  explicit PreferencesStore(std::string dir);
+
+  int GetInt(const std::string& key, int defaultValue = 0) const;
+  void SetInt(const std::string& key, int value);
+  bool HasKey(const std::string& key) const;
+  void DeleteKey(const std::string& key);
+  void DeleteAll();
+  // Writes the file now; false (and an error logged) when it could not be written.
+  bool Save();
+
+  const std::string& dir() const { return dir_; }
+  const std::string& path() const { return path_; }
+  const std::map<std::string, int>& values() const { return values_; }
+  // True while the file on disk is the one this store last read or wrote.
+  bool MatchesFile() const;
+
+ private:
+  struct FileId {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    long long mtimeNs = 0;
+    bool operator==(const FileId&) const = default;
+  };
+  static FileId Identify(const std::string& path);
+  void Load();
+  void MoveAside(const std::string& why);
+
+  std::string dir_, path_;
+  std::map<std::string, int> values_;
+  FileId seen_;
+};
+
+// What game code calls: the store of the running engine's data dir, loaded on
+// first use and read again when the file has changed under it (another
+// engine, another process).
+class Preferences {
+ public:
+  static int GetInt(const std::string& key, int defaultValue = 0);
+  static void SetInt(const std::string& key, int value);
+  static bool HasKey(const std::string& key);
+  static void DeleteKey(const std::string& key);
+  static void DeleteAll();
+  static void Save();
+  static PreferencesStore& Store();
+};
+
+}  // namespace ty
