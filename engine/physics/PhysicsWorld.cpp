@@ -2,11 +2,416 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Joint2D.h"
+#include "engine/physics/Rigidbody2D.h"
+
 namespace ty {
 
-PhysicsWorld::PhysicsWorld() : world_(std::make_unique<b2World>(b2Vec2(0.0f, -9.81f))) {}
-PhysicsWorld::~PhysicsWorld() = default;
+namespace {
 
-void PhysicsWorld::Step(float dt) { world_->Step(dt, 8, 3); }
+using Key = std::pair<const Collider2D*, const Collider2D*>;
+Key MakeKey(const Collider2D* a, const Collider2D* b) { return a < b ? Key{a, b} : Key{b, a}; }
+
+Vec2 ToVec(const b2Vec2& v) { return {v.x, v.y}; }
+b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
+
+Collider2D* ColliderOf(b2Fixture* f) {
+  return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+}
+Rigidbody2D* BodyOf(b2Fixture* f) {
+  return reinterpret_cast<Rigidbody2D*>(f->GetBody()->GetUserData().pointer);
+}
+
+// One side of a contact as it was when the contact began or ended.
+struct Side {
+  Collider2D* collider = nullptr;
+  Ref<Collider2D> colliderRef;
+  Ref<Rigidbody2D> bodyRef;
+  const void* bodyKey = nullptr;  // the body, or the collider when it has none
+  Vec2 velocity;                  // at the contact point
+};
+
+Side MakeSide(b2Fixture* f, Vec2 point, bool atPoint) {
+  Side s;
+  s.collider = ColliderOf(f);
+  s.colliderRef = Ref<Collider2D>(s.collider);
+  Rigidbody2D* rb = BodyOf(f);
+  s.bodyRef = Ref<Rigidbody2D>(rb);
+  s.bodyKey = rb ? static_cast<const void*>(rb) : static_cast<const void*>(s.collider);
+  b2Body* body = f->GetBody();
+  s.velocity = atPoint ? ToVec(body->GetLinearVelocityFromWorldPoint(ToB2(point)))
+                       : ToVec(body->GetLinearVelocity());
+  return s;
+}
+
+Side LiveSide(Collider2D* c, b2Body* body, Vec2 point) {
+  Side s;
+  s.collider = c;
+  s.colliderRef = Ref<Collider2D>(c);
+  Rigidbody2D* rb = c->attachedRigidbody();
+  s.bodyRef = Ref<Rigidbody2D>(rb);
+  s.bodyKey = rb ? static_cast<const void*>(rb) : static_cast<const void*>(c);
+  if (body) s.velocity = ToVec(body->GetLinearVelocityFromWorldPoint(ToB2(point)));
+  return s;
+}
+
+struct Record {
+  bool begin = true;
+  bool sensor = false;
+  Side a, b;
+  Vec2 point;
+  Vec2 normal;  // from a towards b
+};
+
+struct Pair {
+  int touching = 0;
+  bool sensor = false;
+  int64_t enteredStep = 0;
+};
+
+enum class Phase { Enter, Stay, Exit };
+
+// Every component on the object that the engine would call now.
+template <class Fn>
+void SendTo(GameObject* g, Fn&& fn) {
+  if (!g) return;
+  auto keep = g->weak_from_this().lock();
+  auto comps = g->components();
+  for (auto& c : comps)
+    if (c->IsLive() && c->enableDelivered) fn(*c);
+}
+
+// The objects told about one side of a contact: the collider's own and its
+// body's, when that is another object.
+std::vector<GameObject*> Receivers(Collider2D* self, Rigidbody2D* body) {
+  std::vector<GameObject*> out{self->gameObject()};
+  if (body && body->gameObject() && body->gameObject() != self->gameObject())
+    out.push_back(body->gameObject());
+  return out;
+}
+
+void DeliverCollision(Phase phase, const Side& self, const Side& other, Vec2 point,
+                      Vec2 normalTowardsSelf) {
+  Collider2D* me = self.colliderRef.get();
+  Collider2D* them = other.colliderRef.get();
+  if (!me || !them) return;
+  Collision2D c;
+  c.gameObject = them->gameObject();
+  c.collider = them;
+  c.otherCollider = me;
+  c.rigidbody = other.bodyRef.get();
+  c.relativeVelocity = other.velocity - self.velocity;
+  c.point = point;
+  c.normal = normalTowardsSelf;
+  for (GameObject* g : Receivers(me, self.bodyRef.get()))
+    SendTo(g, [&](Component& comp) {
+      switch (phase) {
+        case Phase::Enter: comp.OnCollisionEnter2D(c); break;
+        case Phase::Stay: comp.OnCollisionStay2D(c); break;
+        case Phase::Exit: comp.OnCollisionExit2D(c); break;
+      }
+    });
+}
+
+void DeliverTrigger(Phase phase, const Side& self, const Side& other) {
+  Collider2D* me = self.colliderRef.get();
+  Collider2D* them = other.colliderRef.get();
+  if (!me || !them) return;
+  for (GameObject* g : Receivers(me, self.bodyRef.get()))
+    SendTo(g, [&](Component& comp) {
+      if (phase == Phase::Enter) comp.OnTriggerEnter2D(them);
+      else if (phase == Phase::Exit) comp.OnTriggerExit2D(them);
+      else comp.OnTriggerStay2D(them);
+    });
+}
+
+}  // namespace
+
+struct PhysicsWorld::Listener : b2ContactListener, b2DestructionListener {
+  explicit Listener(PhysicsWorld& w) : world(w) {}
+  void BeginContact(b2Contact* c) override { world.RecordBegin(c); }
+  void EndContact(b2Contact* c) override { world.RecordEnd(c); }
+  void SayGoodbye(b2Joint* j) override { world.JointGone(j); }
+  void SayGoodbye(b2Fixture* f) override { world.FixtureGone(f); }
+  PhysicsWorld& world;
+};
+
+struct PhysicsWorld::State {
+  explicit State(PhysicsWorld& w) : listener(w) {}
+  Listener listener;
+  std::vector<Rigidbody2D*> bodies;
+  std::vector<Collider2D*> colliders;
+  std::vector<Joint2D*> joints;
+  std::vector<Record> records;
+  std::map<Key, Pair> pairs;
+  bool stepping = false;
+  bool dispatching = false;
+  int64_t steps = 0;
+  float lastDt = 0.02f;
+};
+
+PhysicsWorld::PhysicsWorld()
+    : world_(std::make_unique<b2World>(b2Vec2(0.0f, -9.81f))),
+      state_(std::make_unique<State>(*this)) {
+  world_->SetContactListener(&state_->listener);
+  world_->SetDestructionListener(&state_->listener);
+  b2BodyDef def;
+  def.type = b2_staticBody;
+  ground_ = world_->CreateBody(&def);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Components that outlive the world forget their Box2D handles.
+  auto bodies = state_->bodies;
+  auto colliders = state_->colliders;
+  auto joints = state_->joints;
+  for (Joint2D* j : joints) j->WorldGone();
+  for (Collider2D* c : colliders) c->WorldGone();
+  for (Rigidbody2D* rb : bodies) rb->WorldGone();
+  world_->SetContactListener(nullptr);
+  world_->SetDestructionListener(nullptr);
+  world_.reset();
+}
+
+Vec2 PhysicsWorld::gravity() const { return ToVec(world_->GetGravity()); }
+void PhysicsWorld::SetGravity(Vec2 g) {
+  if (!std::isfinite(g.x) || !std::isfinite(g.y)) return;
+  world_->SetGravity(ToB2(g));
+  for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);
+}
+int64_t PhysicsWorld::stepCount() const { return state_->steps; }
+float PhysicsWorld::lastStepLength() const { return state_->lastDt; }
+bool PhysicsWorld::dispatching() const { return state_->dispatching; }
+
+bool PhysicsWorld::IsTouching(const Collider2D* a, const Collider2D* b) const {
+  auto it = state_->pairs.find(MakeKey(a, b));
+  return it != state_->pairs.end() && it->second.touching > 0;
+}
+
+void PhysicsWorld::Add(Rigidbody2D* rb) { state_->bodies.push_back(rb); }
+void PhysicsWorld::Add(Collider2D* c) { state_->colliders.push_back(c); }
+void PhysicsWorld::Add(Joint2D* j) { state_->joints.push_back(j); }
+void PhysicsWorld::Remove(Rigidbody2D* rb) { std::erase(state_->bodies, rb); }
+void PhysicsWorld::Remove(Collider2D* c) { std::erase(state_->colliders, c); }
+void PhysicsWorld::Remove(Joint2D* j) { std::erase(state_->joints, j); }
+
+void PhysicsWorld::RetryJoints() {
+  if (world_->IsLocked()) return;
+  for (size_t i = 0; i < state_->joints.size(); ++i)
+    if (!state_->joints[i]->joint()) state_->joints[i]->Sync();
+}
+
+void PhysicsWorld::FixtureGone(b2Fixture* f) {
+  if (Collider2D* c = ColliderOf(f)) c->FixtureGone(f);
+}
+
+void PhysicsWorld::JointGone(b2Joint* j) {
+  if (auto* joint = reinterpret_cast<Joint2D*>(j->GetUserData().pointer)) joint->JointGone();
+}
+
+void PhysicsWorld::RecordBegin(b2Contact* c) {
+  b2Fixture* fa = c->GetFixtureA();
+  b2Fixture* fb = c->GetFixtureB();
+  if (!ColliderOf(fa) || !ColliderOf(fb)) return;
+  Record r;
+  r.begin = true;
+  r.sensor = fa->IsSensor() || fb->IsSensor();
+  bool atPoint = false;
+  if (!r.sensor && c->GetManifold()->pointCount > 0) {
+    b2WorldManifold wm;
+    c->GetWorldManifold(&wm);
+    r.point = ToVec(wm.points[0]);
+    r.normal = ToVec(wm.normal);
+    atPoint = true;
+  }
+  // Velocities now are those before the step's solver: the approach speed.
+  r.a = MakeSide(fa, r.point, atPoint);
+  r.b = MakeSide(fb, r.point, atPoint);
+  state_->records.push_back(std::move(r));
+}
+
+void PhysicsWorld::RecordEnd(b2Contact* c) {
+  b2Fixture* fa = c->GetFixtureA();
+  b2Fixture* fb = c->GetFixtureB();
+  if (!ColliderOf(fa) || !ColliderOf(fb)) return;
+  Record r;
+  r.begin = false;
+  r.sensor = fa->IsSensor() || fb->IsSensor();
+  r.a = MakeSide(fa, {}, false);
+  r.b = MakeSide(fb, {}, false);
+  state_->records.push_back(std::move(r));
+}
+
+void PhysicsWorld::Flush() {
+  if (state_->stepping || state_->dispatching || state_->records.empty()) return;
+  state_->dispatching = true;
+  ProcessRecords();
+  state_->dispatching = false;
+}
+
+void PhysicsWorld::ProcessRecords() {
+  auto& s = *state_;
+  // Callbacks may add records (an object destroyed while touching); they are
+  // picked up by this same loop.
+  for (size_t i = 0; i < s.records.size(); ++i) {
+    Record r = s.records[i];
+    Key key = MakeKey(r.a.collider, r.b.collider);
+    if (r.begin) {
+      Pair& p = s.pairs[key];
+      if (p.touching++ > 0) continue;
+      p.sensor = r.sensor;
+      p.enteredStep = s.steps;
+      if (r.sensor) {
+        DeliverTrigger(Phase::Enter, r.a, r.b);
+        DeliverTrigger(Phase::Enter, r.b, r.a);
+      } else {
+        DeliverCollision(Phase::Enter, r.a, r.b, r.point, -r.normal);
+        DeliverCollision(Phase::Enter, r.b, r.a, r.point, r.normal);
+      }
+    } else {
+      auto it = s.pairs.find(key);
+      if (it == s.pairs.end()) continue;
+      if (--it->second.touching > 0) continue;
+      bool sensor = it->second.sensor;
+      s.pairs.erase(it);
+      if (sensor) {
+        DeliverTrigger(Phase::Exit, r.a, r.b);
+        DeliverTrigger(Phase::Exit, r.b, r.a);
+      } else {
+        DeliverCollision(Phase::Exit, r.a, r.b, {}, {});
+        DeliverCollision(Phase::Exit, r.b, r.a, {}, {});
+      }
+    }
+  }
+  s.records.clear();
+}
+
+void PhysicsWorld::DispatchStays() {
+  auto& s = *state_;
+  struct Contact {
+    const Collider2D* a;  // fixture A's collider
+    Vec2 point, normal;
+    b2Body *bodyA, *bodyB;
+  };
+  // One touching contact per collider pair gives the stay's point and normal.
+  std::map<Key, Contact> contacts;
+  for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
+    if (!c->IsTouching()) continue;
+    b2Fixture* fa = c->GetFixtureA();
+    b2Fixture* fb = c->GetFixtureB();
+    if (fa->IsSensor() || fb->IsSensor() || !ColliderOf(fa) || !ColliderOf(fb)) continue;
+    Key key = MakeKey(ColliderOf(fa), ColliderOf(fb));
+    if (contacts.count(key)) continue;
+    Contact info{ColliderOf(fa), {}, {}, fa->GetBody(), fb->GetBody()};
+    if (c->GetManifold()->pointCount > 0) {
+      b2WorldManifold wm;
+      c->GetWorldManifold(&wm);
+      info.point = ToVec(wm.points[0]);
+      info.normal = ToVec(wm.normal);
+    }
+    contacts.emplace(key, info);
+  }
+
+  struct Stay {
+    Key key;
+    bool sensor;
+    Side a, b;
+    Vec2 point, normal;  // normal from a towards b
+  };
+  std::vector<Stay> stays;
+  for (auto& [key, pair] : s.pairs) {
+    if (pair.touching <= 0 || pair.enteredStep >= s.steps) continue;
+    auto* ca = const_cast<Collider2D*>(key.first);
+    auto* cb = const_cast<Collider2D*>(key.second);
+    Stay st{key, pair.sensor, {}, {}, {}, {}};
+    if (pair.sensor) {
+      st.a = LiveSide(ca, nullptr, {});
+      st.b = LiveSide(cb, nullptr, {});
+    } else {
+      auto it = contacts.find(key);
+      if (it == contacts.end()) continue;
+      const Contact& info = it->second;
+      bool flipped = info.a != ca;
+      st.point = info.point;
+      st.normal = flipped ? -info.normal : info.normal;
+      st.a = LiveSide(ca, flipped ? info.bodyB : info.bodyA, info.point);
+      st.b = LiveSide(cb, flipped ? info.bodyA : info.bodyB, info.point);
+    }
+    stays.push_back(std::move(st));
+  }
+
+  // A trigger hears once per step about each other body, however many of
+  // that body's colliders are inside.
+  std::set<std::pair<const GameObject*, const void*>> told;
+  auto triggerStay = [&](const Side& self, const Side& other) {
+    Collider2D* me = self.colliderRef.get();
+    Collider2D* them = other.colliderRef.get();
+    if (!me || !them) return;
+    for (GameObject* g : Receivers(me, self.bodyRef.get())) {
+      if (!told.insert({g, other.bodyKey}).second) continue;
+      SendTo(g, [&](Component& comp) { comp.OnTriggerStay2D(them); });
+    }
+  };
+  for (const Stay& st : stays) {
+    auto it = s.pairs.find(st.key);  // an earlier callback may have ended it
+    if (it == s.pairs.end() || it->second.touching <= 0) continue;
+    if (st.sensor) {
+      triggerStay(st.a, st.b);
+      triggerStay(st.b, st.a);
+    } else {
+      DeliverCollision(Phase::Stay, st.a, st.b, st.point, -st.normal);
+      DeliverCollision(Phase::Stay, st.b, st.a, st.point, st.normal);
+    }
+    ProcessRecords();
+  }
+}
+
+void PhysicsWorld::WriteBackBodies() {
+  // Parents first, so that a child body's pose is not moved again by its
+  // parent's write.
+  std::vector<std::pair<int, Rigidbody2D*>> order;
+  for (Rigidbody2D* rb : state_->bodies) {
+    if (!rb->usable() || rb->body_->GetType() == b2_staticBody || !rb->body_->IsEnabled()) continue;
+    int depth = 0;
+    for (GameObject* g = rb->gameObject()->parent(); g; g = g->parent()) ++depth;
+    order.emplace_back(depth, rb);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (auto& [depth, rb] : order) rb->WriteBack();
+}
+
+void PhysicsWorld::Step(float dt) {
+  auto& s = *state_;
+  if (s.stepping || s.dispatching) {
+    Log::Error("PhysicsWorld::Step called from inside a physics step; ignored");
+    return;
+  }
+  if (!(dt > 0) || !std::isfinite(dt)) return;
+  s.lastDt = dt;
+  s.stepping = true;
+  for (size_t i = 0; i < s.bodies.size(); ++i) s.bodies[i]->PreStep(dt);
+  for (size_t i = 0; i < s.colliders.size(); ++i) s.colliders[i]->Reconcile();
+  for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->Sync();
+  world_->Step(dt, 8, 3);
+  for (size_t i = 0; i < s.bodies.size(); ++i) s.bodies[i]->PostStep();
+  WriteBackBodies();
+  s.stepping = false;
+  ++s.steps;
+
+  s.dispatching = true;
+  ProcessRecords();
+  DispatchStays();
+  ProcessRecords();
+  s.dispatching = false;
+}
 
 }  // namespace ty

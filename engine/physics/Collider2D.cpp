@@ -1,0 +1,508 @@
+#include "engine/physics/Collider2D.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/ConvexSplit.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody2D.h"
+
+namespace ty {
+
+namespace {
+
+b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
+Vec2 ToVec(const b2Vec2& v) { return {v.x, v.y}; }
+bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// Box2D merges corners closer than this and asserts on what is left; we keep
+// well clear of its limits.
+constexpr float kWeld = 1.5f * b2_linearSlop;
+constexpr float kMinArea = 1e-5f;
+
+bool ClosePose(Vec2 a, Vec2 b, float tol) {
+  return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol;
+}
+
+// Drops points that follow the previous one too closely (and, for loops, a
+// last point on top of the first).
+std::vector<b2Vec2> Weld(const std::vector<Vec2>& pts, bool closed) {
+  std::vector<b2Vec2> out;
+  for (Vec2 p : pts) {
+    b2Vec2 v = ToB2(p);
+    if (out.empty() || b2Distance(v, out.back()) > kWeld) out.push_back(v);
+  }
+  while (closed && out.size() > 1 && b2Distance(out.front(), out.back()) <= kWeld) out.pop_back();
+  return out;
+}
+
+bool MakePolygon(const std::vector<Vec2>& pts, float radius, Collider2D::ShapeList& out,
+                 std::string& error) {
+  std::vector<b2Vec2> v;
+  for (Vec2 p : pts) {
+    if (!Finite(p)) {
+      error = "has a point that is not a number";
+      return false;
+    }
+    b2Vec2 q = ToB2(p);
+    bool unique = std::none_of(v.begin(), v.end(), [&](const b2Vec2& o) { return b2Distance(o, q) <= kWeld; });
+    if (unique) v.push_back(q);
+  }
+  if (v.size() < 3 || v.size() > b2_maxPolygonVertices) {
+    error = "is too small to collide";
+    return false;
+  }
+  std::vector<Vec2> welded;
+  for (auto& q : v) welded.push_back(ToVec(q));
+  if (std::fabs(SignedArea2(welded)) * 0.5f <= kMinArea) {
+    error = "is too small to collide";
+    return false;
+  }
+  auto shape = std::make_unique<b2PolygonShape>();
+  shape->Set(v.data(), static_cast<int32>(v.size()));
+  shape->m_radius = b2_polygonRadius + std::max(0.0f, radius);
+  out.push_back(std::move(shape));
+  return true;
+}
+
+// Box2D chains collide on one side only; one chain each way round makes a
+// two-sided line that still slides smoothly over the joins.
+void AddChains(const std::vector<b2Vec2>& v, bool loop, Collider2D::ShapeList& out) {
+  std::vector<b2Vec2> rev(v.rbegin(), v.rend());
+  const std::vector<b2Vec2>* windings[] = {&v, &rev};
+  for (const std::vector<b2Vec2>* pts : windings) {
+    auto chain = std::make_unique<b2ChainShape>();
+    const auto& p = *pts;
+    const int32 n = static_cast<int32>(p.size());
+    if (loop) {
+      chain->CreateLoop(p.data(), n);
+    } else {
+      b2Vec2 prev = p[0] + (p[0] - p[1]);
+      b2Vec2 next = p[p.size() - 1] + (p[p.size() - 1] - p[p.size() - 2]);
+      chain->CreateChain(p.data(), n, prev, next);
+    }
+    out.push_back(std::move(chain));
+  }
+}
+
+void AppendPoints(const std::vector<Vec2>& pts, std::vector<float>& out) {
+  out.push_back(static_cast<float>(pts.size()));
+  for (Vec2 p : pts) {
+    out.push_back(p.x);
+    out.push_back(p.y);
+  }
+}
+
+}  // namespace
+
+Vec2 Collider2D::ShapeFrame::Apply(Vec2 local) const {
+  Vec2 q{(local.x + offset.x) * scale.x, (local.y + offset.y) * scale.y};
+  return translation + Vec2::Rotate(q, rotation);
+}
+
+float Collider2D::ShapeFrame::RadiusScale() const {
+  return std::max(std::fabs(scale.x), std::fabs(scale.y));
+}
+
+Collider2D::~Collider2D() {
+  Detach();
+  if (world_) world_->Remove(this);
+}
+
+void Collider2D::Awake() {
+  Engine* e = Engine::Current();
+  if (!e || world_) return;
+  world_ = &e->physics();
+  world_->Add(this);
+}
+
+void Collider2D::OnEnable() { Reconcile(); }
+void Collider2D::OnDisable() { Detach(); }
+void Collider2D::OnDestroy() { Detach(); }
+
+void Collider2D::WorldGone() {
+  fixtures_.clear();
+  ownBody_ = nullptr;
+  rb_ = nullptr;
+  builtTarget_ = nullptr;
+  attached_ = false;
+  world_ = nullptr;
+}
+
+void Collider2D::FixtureGone(b2Fixture* f) { std::erase(fixtures_, f); }
+
+Rigidbody2D* Collider2D::FindTarget(bool& wait) const {
+  wait = false;
+  for (GameObject* g = gameObject(); g; g = g->parent())
+    for (auto& comp : g->components()) {
+      auto* rb = dynamic_cast<Rigidbody2D*>(comp.get());
+      if (!rb || g->IsRemoved(rb) || rb->dying_) continue;
+      // A body that has not woken yet (listed after us, or just added) will
+      // pick us up when it does.
+      if (!rb->body_) wait = true;
+      return rb->body_ ? rb : nullptr;
+    }
+  return nullptr;
+}
+
+Rigidbody2D* Collider2D::attachedRigidbody() const {
+  if (rb_) return rb_;
+  if (!gameObject()) return nullptr;
+  bool wait = false;
+  Rigidbody2D* rb = FindTarget(wait);
+  if (rb || !wait) return rb;
+  for (GameObject* g = gameObject(); g; g = g->parent())
+    if (auto* r = g->GetComponent<Rigidbody2D>()) return r;
+  return nullptr;
+}
+
+Collider2D::Pose Collider2D::CurrentPose(Rigidbody2D* target) const {
+  const Transform& ct = transform();
+  Vec3 s = ct.lossyScale();
+  Pose pose;
+  pose.scale = {s.x, s.y};
+  if (!target || target->gameObject() == gameObject()) return pose;
+  const Transform& bt = target->transform();
+  float bodyRot = bt.rotation();
+  pose.position = Vec2::Rotate(ct.position().xy() - bt.position().xy(), -bodyRot);
+  pose.rotation = ct.rotation() - bodyRot;
+  return pose;
+}
+
+std::vector<float> Collider2D::ShapeSettings() const {
+  std::vector<float> s{isTrigger ? 1.0f : 0.0f, offset.x, offset.y};
+  AppendShapeSettings(s);
+  return s;
+}
+
+void Collider2D::ReportError(const std::string& error) {
+  if (error == lastError_) return;
+  lastError_ = error;
+  Log::Error(Type().name + " on " + ObjectPath(gameObject()) + " " + error + "; it has no shape");
+}
+
+void Collider2D::Reconcile() {
+  if (!world_) return;
+  bool want = awoken && enableDelivered && !gameObject()->IsPendingDestroy();
+  if (!want) {
+    if (attached_) Detach();
+    return;
+  }
+  if (world_->world().IsLocked()) return;
+  bool wait = false;
+  Rigidbody2D* target = FindTarget(wait);
+  if (wait) {
+    if (attached_) Detach();
+    return;
+  }
+  Pose pose = CurrentPose(target);
+  float tol = 1e-4f * (1.0f + std::fabs(pose.position.x) + std::fabs(pose.position.y));
+  float scaleTol = 1e-5f * (1.0f + std::fabs(pose.scale.x) + std::fabs(pose.scale.y));
+  bool same = attached_ && target == builtTarget_ && ShapeSettings() == builtSettings_ &&
+              ClosePose(pose.position, builtPose_.position, tol) &&
+              std::fabs(pose.rotation - builtPose_.rotation) <= 1e-3f &&
+              ClosePose(pose.scale, builtPose_.scale, scaleTol);
+  if (!same) {
+    Detach();
+    Attach(target);
+    return;
+  }
+  ApplyMaterial();
+  if (ownBody_) {
+    // Our own static body follows the transform.
+    Vec2 p = transform().position().xy();
+    float r = transform().rotation();
+    Vec2 at = ToVec(ownBody_->GetPosition());
+    float angleTol = 1e-4f + 1e-6f * std::fabs(r);
+    if (Finite(p) && std::isfinite(r) &&
+        (!ClosePose(p, at, 1e-5f + 2e-6f * (std::fabs(p.x) + std::fabs(p.y))) ||
+         std::fabs(r * kDeg2Rad - ownBody_->GetAngle()) > angleTol * kDeg2Rad))
+      ownBody_->SetTransform(ToB2(p), r * kDeg2Rad);
+  }
+}
+
+void Collider2D::Attach(Rigidbody2D* target) {
+  attached_ = true;
+  builtTarget_ = target;
+  builtSettings_ = ShapeSettings();
+  builtPose_ = CurrentPose(target);
+  builtFriction_ = friction;
+  builtBounciness_ = bounciness;
+  builtDensity_ = density;
+
+  ShapeFrame frame;
+  frame.translation = builtPose_.position;
+  frame.rotation = builtPose_.rotation;
+  frame.scale = builtPose_.scale;
+  frame.offset = offset;
+  ShapeList shapes;
+  std::string error;
+  if (!Finite(offset) || !Finite(frame.translation) || !std::isfinite(frame.rotation) ||
+      !Finite(frame.scale)) {
+    ReportError("has a pose or offset that is not a number");
+    return;
+  }
+  if (!BuildShapes(frame, shapes, error)) {
+    ReportError(error);
+    return;
+  }
+  lastError_.clear();
+  if (shapes.empty()) return;
+
+  b2Body* body = nullptr;
+  if (target) {
+    body = target->body_;
+  } else {
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    Vec2 p = transform().position().xy();
+    float r = transform().rotation();
+    def.position = Finite(p) ? ToB2(p) : b2Vec2(0, 0);
+    def.angle = std::isfinite(r) ? r * kDeg2Rad : 0;
+    ownBody_ = world_->world().CreateBody(&def);
+    body = ownBody_;
+  }
+  for (auto& shape : shapes) {
+    b2FixtureDef fd;
+    fd.shape = shape.get();
+    fd.density = std::isfinite(density) ? std::max(0.0f, density) : 0;
+    fd.friction = std::isfinite(friction) ? std::max(0.0f, friction) : 0;
+    fd.restitution = std::isfinite(bounciness) ? std::max(0.0f, bounciness) : 0;
+    fd.isSensor = isTrigger;
+    fd.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    fixtures_.push_back(body->CreateFixture(&fd));
+  }
+  if (target) {
+    rb_ = target;
+    target->colliders_.push_back(this);
+    target->RefreshMass();
+  }
+}
+
+void Collider2D::Detach() {
+  if (!world_) return;
+  if (!attached_ && fixtures_.empty() && !ownBody_ && !rb_) return;
+  if (world_->world().IsLocked()) {
+    Log::Error(Type().name + " on " + ObjectPath(gameObject()) + ": removed while the physics world is busy");
+    return;
+  }
+  auto fixtures = std::move(fixtures_);
+  fixtures_.clear();
+  if (rb_ && rb_->body_)
+    for (b2Fixture* f : fixtures) rb_->body_->DestroyFixture(f);  // touching contacts end here
+  if (rb_) {
+    Rigidbody2D* old = rb_;
+    rb_ = nullptr;
+    std::erase(old->colliders_, this);
+    old->RefreshMass();
+  }
+  if (ownBody_) {
+    b2Body* b = ownBody_;
+    ownBody_ = nullptr;
+    world_->world().DestroyBody(b);
+  }
+  attached_ = false;
+  builtTarget_ = nullptr;
+  world_->Flush();
+}
+
+void Collider2D::ApplyMaterial() {
+  if (fixtures_.empty()) return;
+  bool frictionChanged = friction != builtFriction_;
+  bool bounceChanged = bounciness != builtBounciness_;
+  bool densityChanged = density != builtDensity_;
+  if (!frictionChanged && !bounceChanged && !densityChanged) return;
+  builtFriction_ = friction;
+  builtBounciness_ = bounciness;
+  builtDensity_ = density;
+  for (b2Fixture* f : fixtures_) {
+    f->SetFriction(std::isfinite(friction) ? std::max(0.0f, friction) : 0);
+    f->SetRestitution(std::isfinite(bounciness) ? std::max(0.0f, bounciness) : 0);
+    f->SetDensity(std::isfinite(density) ? std::max(0.0f, density) : 0);
+  }
+  // Touching contacts mixed the old values when they began.
+  b2Body* body = fixtures_.front()->GetBody();
+  for (b2ContactEdge* ce = body->GetContactList(); ce; ce = ce->next) {
+    b2Contact* c = ce->contact;
+    if (c->GetFixtureA()->GetUserData().pointer != reinterpret_cast<uintptr_t>(this) &&
+        c->GetFixtureB()->GetUserData().pointer != reinterpret_cast<uintptr_t>(this))
+      continue;
+    c->ResetFriction();
+    c->ResetRestitution();
+  }
+  if (densityChanged && rb_) rb_->RefreshMass();
+}
+
+Rect Collider2D::bounds() const {
+  bool any = false;
+  b2AABB box;
+  for (b2Fixture* f : fixtures_)
+    for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) {
+      b2AABB a;
+      f->GetShape()->ComputeAABB(&a, f->GetBody()->GetTransform(), i);
+      if (any) box.Combine(a);
+      else box = a;
+      any = true;
+    }
+  if (!any) {
+    Vec3 p = transform().position();
+    return {p.x, p.y, 0, 0};
+  }
+  return {box.lowerBound.x, box.lowerBound.y, box.upperBound.x - box.lowerBound.x,
+          box.upperBound.y - box.lowerBound.y};
+}
+
+bool Collider2D::OverlapPoint(Vec2 worldPoint) const {
+  if (!Finite(worldPoint)) return false;
+  for (b2Fixture* f : fixtures_)
+    if (f->TestPoint(ToB2(worldPoint))) return true;
+  return false;
+}
+
+bool Collider2D::IsTouching(const Collider2D* other) const {
+  return world_ && other && world_->IsTouching(this, other);
+}
+
+// ---- Shapes ------------------------------------------------------------------------
+
+bool BoxCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const {
+  if (!Finite(size) || !std::isfinite(edgeRadius)) {
+    error = "has a size that is not a number";
+    return false;
+  }
+  float hx = size.x * 0.5f, hy = size.y * 0.5f;
+  std::vector<Vec2> corners{frame.Apply({-hx, -hy}), frame.Apply({hx, -hy}), frame.Apply({hx, hy}),
+                            frame.Apply({-hx, hy})};
+  return MakePolygon(corners, edgeRadius * frame.RadiusScale(), out, error);
+}
+
+void BoxCollider2D::AppendShapeSettings(std::vector<float>& out) const {
+  out.insert(out.end(), {size.x, size.y, edgeRadius});
+}
+
+bool CircleCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
+                                   std::string& error) const {
+  float r = radius * frame.RadiusScale();
+  if (!std::isfinite(r) || r < 1e-3f) {
+    error = "is too small to collide (radius " + std::to_string(radius) + ")";
+    return false;
+  }
+  auto shape = std::make_unique<b2CircleShape>();
+  shape->m_p = ToB2(frame.Apply({0, 0}));
+  shape->m_radius = r;
+  out.push_back(std::move(shape));
+  return true;
+}
+
+void CircleCollider2D::AppendShapeSettings(std::vector<float>& out) const { out.push_back(radius); }
+
+bool PolygonCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
+                                    std::string& error) const {
+  std::vector<Vec2> placed;
+  for (Vec2 p : points) placed.push_back(frame.Apply(p));
+  std::vector<std::vector<Vec2>> pieces;
+  if (!SplitIntoConvex(placed, b2_maxPolygonVertices, pieces, error)) return false;
+  std::string pieceError;
+  for (const auto& piece : pieces) MakePolygon(piece, 0, out, pieceError);  // slivers drop out
+  if (out.empty()) {
+    error = pieceError.empty() ? "is too small to collide" : pieceError;
+    return false;
+  }
+  return true;
+}
+
+void PolygonCollider2D::AppendShapeSettings(std::vector<float>& out) const {
+  AppendPoints(points, out);
+}
+
+bool EdgeCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const {
+  std::vector<Vec2> placed;
+  for (Vec2 p : points) {
+    Vec2 q = frame.Apply(p);
+    if (!Finite(q)) {
+      error = "has a point that is not a number";
+      return false;
+    }
+    placed.push_back(q);
+  }
+  std::vector<b2Vec2> v = Weld(placed, false);
+  if (v.size() < 2) {
+    error = "needs at least 2 points apart";
+    return false;
+  }
+  float radius = std::isfinite(edgeRadius) ? std::max(0.0f, edgeRadius) * frame.RadiusScale() : 0;
+  if (radius > 0 || v.size() == 2) {
+    for (size_t i = 0; i + 1 < v.size(); ++i) {
+      auto edge = std::make_unique<b2EdgeShape>();
+      edge->SetTwoSided(v[i], v[i + 1]);
+      edge->m_radius = b2_polygonRadius + radius;
+      out.push_back(std::move(edge));
+    }
+    return true;
+  }
+  AddChains(v, false, out);
+  return true;
+}
+
+void EdgeCollider2D::AppendShapeSettings(std::vector<float>& out) const {
+  AppendPoints(points, out);
+  out.push_back(edgeRadius);
+}
+
+bool ChainCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
+                                  std::string& error) const {
+  std::vector<Vec2> placed;
+  for (Vec2 p : points) {
+    Vec2 q = frame.Apply(p);
+    if (!Finite(q)) {
+      error = "has a point that is not a number";
+      return false;
+    }
+    placed.push_back(q);
+  }
+  std::vector<b2Vec2> v = Weld(placed, loop);
+  if (v.size() < (loop ? 3u : 2u)) {
+    error = loop ? "needs at least 3 points apart to loop" : "needs at least 2 points apart";
+    return false;
+  }
+  AddChains(v, loop, out);
+  return true;
+}
+
+void ChainCollider2D::AppendShapeSettings(std::vector<float>& out) const {
+  AppendPoints(points, out);
+  out.push_back(loop ? 1.0f : 0.0f);
+}
+
+TY_REGISTER_ABSTRACT(Collider2D) {
+  t.Field("isTrigger", &Collider2D::isTrigger);
+  t.Field("friction", &Collider2D::friction);
+  t.Field("bounciness", &Collider2D::bounciness);
+  t.Field("density", &Collider2D::density);
+  t.Field("offset", &Collider2D::offset);
+}
+
+TY_REGISTER(BoxCollider2D) {
+  t.Field("size", &BoxCollider2D::size);
+  t.Field("edgeRadius", &BoxCollider2D::edgeRadius);
+}
+
+TY_REGISTER(CircleCollider2D) { t.Field("radius", &CircleCollider2D::radius); }
+
+TY_REGISTER(PolygonCollider2D) { t.Field("points", &PolygonCollider2D::points); }
+
+TY_REGISTER(EdgeCollider2D) {
+  t.Field("points", &EdgeCollider2D::points);
+  t.Field("edgeRadius", &EdgeCollider2D::edgeRadius);
+}
+
+TY_REGISTER(ChainCollider2D) {
+  t.Field("points", &ChainCollider2D::points);
+  t.Field("loop", &ChainCollider2D::loop);
+}
+
+}  // namespace ty

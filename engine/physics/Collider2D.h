@@ -1,0 +1,157 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+
+class b2Body;
+class b2Fixture;
+class b2Shape;
+
+namespace ty {
+
+class PhysicsWorld;
+class Rigidbody2D;
+
+// A shape on a physics body. It goes on the Rigidbody2D of its object or of
+// the nearest parent that has one; without any it gets a static body of its
+// own that follows its transform. Shapes use the object's lossy scale and its
+// pose relative to the body. Settings and the object's pose under its body
+// may change at any time; the shape is rebuilt at the next physics step.
+// Each Box2D fixture's user data pointer holds the Collider2D*.
+class Collider2D : public Component {
+  TY_COMPONENT(Collider2D, Component)
+ public:
+  ~Collider2D() override;
+
+  bool isTrigger = false;
+  float friction = 0.4f;
+  float bounciness = 0;
+  float density = 1;
+  Vec2 offset;  // in the object's local space
+
+  // The body this collider is on (or will be on); null when it has none.
+  Rigidbody2D* attachedRigidbody() const;
+  // World-space box around the shape; empty at the object's position when
+  // the collider has no shape.
+  Rect bounds() const;
+  bool OverlapPoint(Vec2 worldPoint) const;
+  // True while the two colliders touch (or overlap, for triggers).
+  bool IsTouching(const Collider2D* other) const;
+  const std::vector<b2Fixture*>& fixtures() const { return fixtures_; }
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  // Where local shape points land in the body's frame.
+  struct ShapeFrame {
+    Vec2 translation;
+    float rotation = 0;  // degrees
+    Vec2 scale{1, 1};
+    Vec2 offset;
+    Vec2 Apply(Vec2 local) const;
+    float RadiusScale() const;
+  };
+  using ShapeList = std::vector<std::unique_ptr<b2Shape>>;
+
+ protected:
+  // Adds the Box2D shapes for the current settings; false with a reason when
+  // the settings make no usable shape.
+  virtual bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const = 0;
+  // Every setting that changes the shape (not the material).
+  virtual void AppendShapeSettings(std::vector<float>& out) const = 0;
+
+ private:
+  friend class PhysicsWorld;
+  friend class Rigidbody2D;
+  struct Pose {
+    Vec2 position;
+    float rotation = 0;
+    Vec2 scale{1, 1};
+  };
+  // Brings the fixtures in line with the settings, the body and the pose.
+  void Reconcile();
+  void Attach(Rigidbody2D* target);
+  void Detach();
+  Rigidbody2D* FindTarget(bool& wait) const;
+  Pose CurrentPose(Rigidbody2D* target) const;
+  std::vector<float> ShapeSettings() const;
+  void ApplyMaterial();
+  void FixtureGone(b2Fixture* f);
+  void WorldGone();
+  void ReportError(const std::string& error);
+
+  PhysicsWorld* world_ = nullptr;
+  Rigidbody2D* rb_ = nullptr;  // the body our fixtures are on
+  b2Body* ownBody_ = nullptr;  // our own static body when there is no Rigidbody2D
+  std::vector<b2Fixture*> fixtures_;
+  bool attached_ = false;  // built for the current target (perhaps with no shape)
+  Rigidbody2D* builtTarget_ = nullptr;
+  std::vector<float> builtSettings_;
+  Pose builtPose_;
+  float builtFriction_ = 0, builtBounciness_ = 0, builtDensity_ = 0;
+  std::string lastError_;
+};
+
+class BoxCollider2D : public Collider2D {
+  TY_COMPONENT(BoxCollider2D, Collider2D)
+ public:
+  Vec2 size{1, 1};
+  float edgeRadius = 0;  // rounds the corners, growing the box outwards
+
+ protected:
+  bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
+  void AppendShapeSettings(std::vector<float>& out) const override;
+};
+
+class CircleCollider2D : public Collider2D {
+  TY_COMPONENT(CircleCollider2D, Collider2D)
+ public:
+  float radius = 0.5f;  // scaled by the larger of the object's x and y scale
+
+ protected:
+  bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
+  void AppendShapeSettings(std::vector<float>& out) const override;
+};
+
+// A closed outline. Concave outlines are split into convex pieces; outlines
+// that cross themselves are refused with an error.
+class PolygonCollider2D : public Collider2D {
+  TY_COMPONENT(PolygonCollider2D, Collider2D)
+ public:
+  std::vector<Vec2> points{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+
+ protected:
+  bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
+  void AppendShapeSettings(std::vector<float>& out) const override;
+};
+
+// A line through the points that collides on both sides.
+class EdgeCollider2D : public Collider2D {
+  TY_COMPONENT(EdgeCollider2D, Collider2D)
+ public:
+  std::vector<Vec2> points{{-0.5f, 0}, {0.5f, 0}};
+  float edgeRadius = 0;
+
+ protected:
+  bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
+  void AppendShapeSettings(std::vector<float>& out) const override;
+};
+
+// A smooth chain of segments (no snagging where segments meet), closed when
+// loop is set. It collides on both sides.
+class ChainCollider2D : public Collider2D {
+  TY_COMPONENT(ChainCollider2D, Collider2D)
+ public:
+  std::vector<Vec2> points{{-0.5f, 0}, {0.5f, 0}};
+  bool loop = false;
+
+ protected:
+  bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
+  void AppendShapeSettings(std::vector<float>& out) const override;
+};
+
+}  // namespace ty

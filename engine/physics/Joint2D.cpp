@@ -1,0 +1,381 @@
+#include "engine/physics/Joint2D.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody2D.h"
+
+namespace ty {
+
+namespace {
+
+b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
+Vec2 ToVec(const b2Vec2& v) { return {v.x, v.y}; }
+bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+float SafeDiv(float a, float b) { return std::fabs(b) < 1e-8f ? a : a / b; }
+
+// A Ref that once pointed at something that is now gone (as opposed to one
+// that was never set).
+template <class T>
+bool Orphaned(const Ref<T>& r) {
+  const std::weak_ptr<T>& w = r.weak();
+  std::weak_ptr<T> never;
+  bool everSet = w.owner_before(never) || never.owner_before(w);
+  return everSet && w.expired();
+}
+
+b2Vec2 Axis(float degrees) {
+  Vec2 a = Vec2::Rotate({1, 0}, Finite(degrees, 0));
+  return ToB2(a);
+}
+
+}  // namespace
+
+Joint2D::~Joint2D() {
+  DestroyJoint();
+  if (world_) world_->Remove(this);
+}
+
+void Joint2D::Awake() {
+  Engine* e = Engine::Current();
+  if (!e || world_) return;
+  world_ = &e->physics();
+  world_->Add(this);
+}
+
+void Joint2D::OnEnable() { Sync(); }
+void Joint2D::OnDisable() { DestroyJoint(); }
+void Joint2D::OnDestroy() { DestroyJoint(); }
+
+void Joint2D::WorldGone() {
+  joint_ = nullptr;
+  world_ = nullptr;
+}
+
+void Joint2D::JointGone() { joint_ = nullptr; }
+
+Rigidbody2D* Joint2D::attachedRigidbody() const {
+  return gameObject() ? gameObject()->GetComponent<Rigidbody2D>() : nullptr;
+}
+
+void Joint2D::SetConnectedBody(Rigidbody2D* body) {
+  connectedBody = body ? Ref<Rigidbody2D>(body) : Ref<Rigidbody2D>();
+  Sync();
+}
+
+float Joint2D::fixedDt() const { return world_ ? world_->lastStepLength() : 0.02f; }
+
+Vec2 Joint2D::reactionForce() const {
+  return joint_ ? ToVec(joint_->GetReactionForce(1.0f / fixedDt())) : Vec2{};
+}
+
+float Joint2D::reactionTorque() const {
+  return joint_ ? joint_->GetReactionTorque(1.0f / fixedDt()) : 0.0f;
+}
+
+void Joint2D::ReportError(const std::string& error) {
+  if (error == lastError_) return;
+  lastError_ = error;
+  Log::Error(Type().name + " on " + ObjectPath(gameObject()) + " " + error);
+}
+
+std::vector<float> Joint2D::Structure() const {
+  std::vector<float> s{enableCollision ? 1.0f : 0.0f, anchor.x, anchor.y,
+                       autoConfigureConnectedAnchor ? 1.0f : 0.0f};
+  if (!autoConfigureConnectedAnchor) s.insert(s.end(), {connectedAnchor.x, connectedAnchor.y});
+  AppendStructure(s);
+  return s;
+}
+
+void Joint2D::DestroyJoint() {
+  if (!joint_) return;
+  if (!world_) {
+    joint_ = nullptr;
+    return;
+  }
+  if (world_->world().IsLocked()) {
+    Log::Error(Type().name + " on " + ObjectPath(gameObject()) + ": removed while the physics world is busy");
+    return;
+  }
+  b2Joint* j = joint_;
+  joint_ = nullptr;
+  world_->world().DestroyJoint(j);
+}
+
+void Joint2D::Sync() {
+  if (!world_) return;
+  bool want = awoken && enableDelivered && !gameObject()->IsPendingDestroy();
+  if (!want) {
+    DestroyJoint();
+    return;
+  }
+  if (world_->world().IsLocked()) return;
+  Rigidbody2D* a = attachedRigidbody();
+  if (!a) {
+    ReportError("needs a Rigidbody2D on its object");
+    DestroyJoint();
+    return;
+  }
+  Rigidbody2D* b = connectedBody.get();
+  // A body that has not woken yet is waited for; a destroyed connected body
+  // leaves the joint off rather than pinning it to the world.
+  if (!a->usable() || (b && !b->usable()) || (!b && Orphaned(connectedBody))) {
+    DestroyJoint();
+    return;
+  }
+  if (b == a) {
+    ReportError("is connected to its own body");
+    DestroyJoint();
+    return;
+  }
+  b2Body* bodyA = a->body();
+  b2Body* bodyB = b ? b->body() : world_->groundBody();
+  std::vector<float> structure = Structure();
+  if (joint_ && (a != builtA_ || b != builtB_ || bodyA != builtBodyA_ || bodyB != builtBodyB_ ||
+                 structure != builtStructure_))
+    DestroyJoint();
+  if (!joint_) {
+    if (!Finite(anchor) || !Finite(connectedAnchor)) {
+      ReportError("has an anchor that is not a number");
+      return;
+    }
+    Frame f;
+    f.bodyA = bodyA;
+    f.bodyB = bodyB;
+    Vec3 sa = a->transform().lossyScale();
+    f.localAnchorA = {anchor.x * sa.x, anchor.y * sa.y};
+    b2Vec2 worldAnchor = bodyA->GetWorldPoint(ToB2(f.localAnchorA));
+    if (autoConfigureConnectedAnchor) {
+      b2Vec2 local = bodyB->GetLocalPoint(worldAnchor);
+      f.localAnchorB = ToVec(local);
+      if (b) {
+        Vec3 sb = b->transform().lossyScale();
+        connectedAnchor = {SafeDiv(local.x, sb.x), SafeDiv(local.y, sb.y)};
+      } else {
+        connectedAnchor = ToVec(worldAnchor);
+      }
+    } else if (b) {
+      Vec3 sb = b->transform().lossyScale();
+      f.localAnchorB = {connectedAnchor.x * sb.x, connectedAnchor.y * sb.y};
+    } else {
+      f.localAnchorB = ToVec(bodyB->GetLocalPoint(ToB2(connectedAnchor)));
+    }
+    // Rebuilding between the same bodies keeps the zero angle where it was.
+    if (!referenceValid_ || referenceA_ != a || referenceB_ != b) {
+      referenceAngle_ = bodyB->GetAngle() - bodyA->GetAngle();
+      referenceValid_ = true;
+      referenceA_ = a;
+      referenceB_ = b;
+    }
+    f.referenceAngle = referenceAngle_;
+    f.collideConnected = enableCollision;
+    joint_ = CreateJoint(world_->world(), f);
+    if (!joint_) return;
+    joint_->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
+    builtA_ = a;
+    builtB_ = b;
+    builtBodyA_ = bodyA;
+    builtBodyB_ = bodyB;
+    builtStructure_ = structure;
+    lastError_.clear();
+  }
+  ApplyRuntime();
+}
+
+// ---- WheelJoint2D -------------------------------------------------------------------
+
+b2Joint* WheelJoint2D::CreateJoint(b2World& world, const Frame& f) {
+  b2WheelJointDef d;
+  d.bodyA = f.bodyA;
+  d.bodyB = f.bodyB;
+  d.localAnchorA = ToB2(f.localAnchorA);
+  d.localAnchorB = ToB2(f.localAnchorB);
+  d.localAxisA = Axis(suspension.angle);
+  d.collideConnected = f.collideConnected;
+  return world.CreateJoint(&d);
+}
+
+void WheelJoint2D::AppendStructure(std::vector<float>& out) const { out.push_back(suspension.angle); }
+
+void WheelJoint2D::ApplyRuntime() {
+  auto* j = static_cast<b2WheelJoint*>(joint_);
+  j->EnableMotor(useMotor);
+  j->SetMotorSpeed(Finite(motor.motorSpeed, 0) * kDeg2Rad);
+  j->SetMaxMotorTorque(std::max(0.0f, Finite(motor.maxMotorTorque, 0)));
+  float frequency = Finite(suspension.frequency, 0);
+  if (frequency > 0) {
+    float stiffness = 0, damping = 0;
+    b2LinearStiffness(stiffness, damping, frequency, std::max(0.0f, Finite(suspension.dampingRatio, 0)),
+                      j->GetBodyA(), j->GetBodyB());
+    j->SetStiffness(stiffness);
+    j->SetDamping(damping);
+    j->EnableLimit(false);
+  } else {
+    j->SetStiffness(0);
+    j->SetDamping(0);
+    j->SetLimits(0, 0);
+    j->EnableLimit(true);
+  }
+}
+
+float WheelJoint2D::jointSpeed() const {
+  return joint_ ? static_cast<b2WheelJoint*>(joint_)->GetJointAngularSpeed() * kRad2Deg : 0.0f;
+}
+float WheelJoint2D::jointTranslation() const {
+  return joint_ ? static_cast<b2WheelJoint*>(joint_)->GetJointTranslation() : 0.0f;
+}
+float WheelJoint2D::jointLinearSpeed() const {
+  return joint_ ? static_cast<b2WheelJoint*>(joint_)->GetJointLinearSpeed() : 0.0f;
+}
+
+// ---- HingeJoint2D -------------------------------------------------------------------
+
+b2Joint* HingeJoint2D::CreateJoint(b2World& world, const Frame& f) {
+  b2RevoluteJointDef d;
+  d.bodyA = f.bodyA;
+  d.bodyB = f.bodyB;
+  d.localAnchorA = ToB2(f.localAnchorA);
+  d.localAnchorB = ToB2(f.localAnchorB);
+  d.referenceAngle = f.referenceAngle;
+  d.collideConnected = f.collideConnected;
+  return world.CreateJoint(&d);
+}
+
+void HingeJoint2D::ApplyRuntime() {
+  auto* j = static_cast<b2RevoluteJoint*>(joint_);
+  j->EnableMotor(useMotor);
+  j->SetMotorSpeed(Finite(motor.motorSpeed, 0) * kDeg2Rad);
+  j->SetMaxMotorTorque(std::max(0.0f, Finite(motor.maxMotorTorque, 0)));
+  float lo = Finite(limits.min, 0), hi = Finite(limits.max, 0);
+  j->SetLimits(std::min(lo, hi) * kDeg2Rad, std::max(lo, hi) * kDeg2Rad);
+  j->EnableLimit(useLimits);
+}
+
+float HingeJoint2D::jointAngle() const {
+  return joint_ ? static_cast<b2RevoluteJoint*>(joint_)->GetJointAngle() * kRad2Deg : 0.0f;
+}
+float HingeJoint2D::jointSpeed() const {
+  return joint_ ? static_cast<b2RevoluteJoint*>(joint_)->GetJointSpeed() * kRad2Deg : 0.0f;
+}
+
+// ---- SliderJoint2D ------------------------------------------------------------------
+
+b2Joint* SliderJoint2D::CreateJoint(b2World& world, const Frame& f) {
+  b2PrismaticJointDef d;
+  d.bodyA = f.bodyA;
+  d.bodyB = f.bodyB;
+  d.localAnchorA = ToB2(f.localAnchorA);
+  d.localAnchorB = ToB2(f.localAnchorB);
+  d.localAxisA = Axis(angle);
+  d.referenceAngle = f.referenceAngle;
+  d.collideConnected = f.collideConnected;
+  return world.CreateJoint(&d);
+}
+
+void SliderJoint2D::AppendStructure(std::vector<float>& out) const { out.push_back(angle); }
+
+void SliderJoint2D::ApplyRuntime() {
+  auto* j = static_cast<b2PrismaticJoint*>(joint_);
+  j->EnableMotor(useMotor);
+  j->SetMotorSpeed(Finite(motor.motorSpeed, 0));
+  j->SetMaxMotorForce(std::max(0.0f, Finite(motor.maxMotorTorque, 0)));
+  float lo = Finite(limits.min, 0), hi = Finite(limits.max, 0);
+  j->SetLimits(std::min(lo, hi), std::max(lo, hi));
+  j->EnableLimit(useLimits);
+}
+
+float SliderJoint2D::jointTranslation() const {
+  return joint_ ? static_cast<b2PrismaticJoint*>(joint_)->GetJointTranslation() : 0.0f;
+}
+float SliderJoint2D::jointSpeed() const {
+  return joint_ ? static_cast<b2PrismaticJoint*>(joint_)->GetJointSpeed() : 0.0f;
+}
+
+// ---- DistanceJoint2D ----------------------------------------------------------------
+
+b2Joint* DistanceJoint2D::CreateJoint(b2World& world, const Frame& f) {
+  if (autoConfigureDistance) {
+    b2Vec2 wa = f.bodyA->GetWorldPoint(ToB2(f.localAnchorA));
+    b2Vec2 wb = f.bodyB->GetWorldPoint(ToB2(f.localAnchorB));
+    distance = b2Distance(wa, wb);
+  }
+  float length = std::max(Finite(distance, 1), b2_linearSlop);
+  b2DistanceJointDef d;
+  d.bodyA = f.bodyA;
+  d.bodyB = f.bodyB;
+  d.localAnchorA = ToB2(f.localAnchorA);
+  d.localAnchorB = ToB2(f.localAnchorB);
+  d.length = length;
+  d.minLength = maxDistanceOnly ? 0.0f : length;
+  d.maxLength = length;
+  d.stiffness = 0;
+  d.damping = 0;
+  d.collideConnected = f.collideConnected;
+  appliedLength_ = length;
+  appliedRope_ = maxDistanceOnly;
+  return world.CreateJoint(&d);
+}
+
+void DistanceJoint2D::ApplyRuntime() {
+  auto* j = static_cast<b2DistanceJoint*>(joint_);
+  float length = std::max(Finite(distance, 1), b2_linearSlop);
+  // The setters drop the joint's stored impulses, so only call them on change.
+  if (length == appliedLength_ && maxDistanceOnly == appliedRope_) return;
+  j->SetMinLength(b2_linearSlop);
+  j->SetMaxLength(length);
+  j->SetMinLength(maxDistanceOnly ? b2_linearSlop : length);
+  j->SetLength(length);
+  j->GetBodyA()->SetAwake(true);
+  j->GetBodyB()->SetAwake(true);
+  appliedLength_ = length;
+  appliedRope_ = maxDistanceOnly;
+}
+
+float DistanceJoint2D::currentDistance() const {
+  return joint_ ? static_cast<b2DistanceJoint*>(joint_)->GetCurrentLength() : 0.0f;
+}
+
+// ---- Registration -------------------------------------------------------------------
+
+TY_REGISTER_ABSTRACT(Joint2D) {
+  t.Field("connectedBody", &Joint2D::connectedBody);
+  t.Field("enableCollision", &Joint2D::enableCollision);
+  t.Field("anchor", &Joint2D::anchor);
+  t.Field("connectedAnchor", &Joint2D::connectedAnchor);
+  t.Field("autoConfigureConnectedAnchor", &Joint2D::autoConfigureConnectedAnchor);
+}
+
+TY_REGISTER(WheelJoint2D) {
+  t.Field("suspension", &WheelJoint2D::suspension);
+  t.Field("useMotor", &WheelJoint2D::useMotor);
+  t.Field("motor", &WheelJoint2D::motor);
+}
+
+TY_REGISTER(HingeJoint2D) {
+  t.Field("useMotor", &HingeJoint2D::useMotor);
+  t.Field("motor", &HingeJoint2D::motor);
+  t.Field("useLimits", &HingeJoint2D::useLimits);
+  t.Field("limits", &HingeJoint2D::limits);
+}
+
+TY_REGISTER(SliderJoint2D) {
+  t.Field("angle", &SliderJoint2D::angle);
+  t.Field("useMotor", &SliderJoint2D::useMotor);
+  t.Field("motor", &SliderJoint2D::motor);
+  t.Field("useLimits", &SliderJoint2D::useLimits);
+  t.Field("limits", &SliderJoint2D::limits);
+}
+
+TY_REGISTER(DistanceJoint2D) {
+  t.Field("distance", &DistanceJoint2D::distance);
+  t.Field("autoConfigureDistance", &DistanceJoint2D::autoConfigureDistance);
+  t.Field("maxDistanceOnly", &DistanceJoint2D::maxDistanceOnly);
+}
+
+}  // namespace ty

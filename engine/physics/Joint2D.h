@@ -1,0 +1,224 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Object.h"
+
+class b2Body;
+class b2Joint;
+class b2World;
+
+namespace ty {
+
+class PhysicsWorld;
+class Rigidbody2D;
+
+// Motor speed (degrees per second for hinges and wheels, units per second for
+// sliders) and the most torque (force, for sliders) it may use.
+struct JointMotor2D {
+  float motorSpeed = 0;
+  float maxMotorTorque = 10000;
+  bool operator==(const JointMotor2D&) const = default;
+};
+
+struct JointAngleLimits2D {
+  float min = 0;    // degrees
+  float max = 359;
+  bool operator==(const JointAngleLimits2D&) const = default;
+};
+
+struct JointTranslationLimits2D {
+  float min = 0;
+  float max = 0;
+  bool operator==(const JointTranslationLimits2D&) const = default;
+};
+
+// A spring along the wheel's axis. frequency 0 makes the axle rigid.
+struct JointSuspension2D {
+  float dampingRatio = 0.7f;
+  float frequency = 2;  // Hz
+  float angle = 90;     // axis direction in degrees, in the joint body's frame
+  bool operator==(const JointSuspension2D&) const = default;
+};
+
+// A joint between the Rigidbody2D on this object (body A) and connectedBody
+// (body B), or the world when connectedBody is empty. Anchors are in each
+// object's local space (scaled with it); connected to the world,
+// connectedAnchor is a world point. Joint values follow Box2D's sense: angles
+// and translations are of body B relative to body A, and a motor turns or
+// moves body B relative to body A (so a negative wheel speed rolls a car
+// right when the wheel is the connected body).
+//
+// Motor, limit, suspension and distance settings take effect at the next
+// physics step; a changed body, anchor, axis or collision switch rebuilds the
+// joint. When the connected body is destroyed, the joint stays off until
+// SetConnectedBody is called again.
+class Joint2D : public Component {
+  TY_COMPONENT(Joint2D, Component)
+ public:
+  ~Joint2D() override;
+
+  Ref<Rigidbody2D> connectedBody;
+  bool enableCollision = false;
+  Vec2 anchor;
+  Vec2 connectedAnchor;
+  bool autoConfigureConnectedAnchor = true;
+
+  Rigidbody2D* attachedRigidbody() const;
+  // Connects to another body (null: the world) and rebuilds the joint now.
+  void SetConnectedBody(Rigidbody2D* body);
+  b2Joint* joint() const { return joint_; }
+  // Force and torque the joint applied in the last step.
+  Vec2 reactionForce() const;
+  float reactionTorque() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  void Awake() override;
+
+  struct Frame {
+    b2Body* bodyA = nullptr;
+    b2Body* bodyB = nullptr;
+    Vec2 localAnchorA, localAnchorB;  // body frames
+    float referenceAngle = 0;           // radians, B relative to A
+    bool collideConnected = false;
+  };
+
+ protected:
+  virtual b2Joint* CreateJoint(b2World& world, const Frame& frame) = 0;
+  // Settings that need a rebuild when they change.
+  virtual void AppendStructure(std::vector<float>&) const {}
+  // Pushes motor, limit and spring settings into the live joint.
+  virtual void ApplyRuntime() {}
+  float fixedDt() const;
+
+  b2Joint* joint_ = nullptr;
+
+ private:
+  friend class PhysicsWorld;
+  void Sync();
+  void DestroyJoint();
+  void JointGone();
+  void WorldGone();
+  std::vector<float> Structure() const;
+  void ReportError(const std::string& error);
+
+  PhysicsWorld* world_ = nullptr;
+  Rigidbody2D* builtA_ = nullptr;
+  Rigidbody2D* builtB_ = nullptr;
+  b2Body* builtBodyA_ = nullptr;
+  b2Body* builtBodyB_ = nullptr;
+  std::vector<float> builtStructure_;
+  bool referenceValid_ = false;
+  float referenceAngle_ = 0;
+  Rigidbody2D* referenceA_ = nullptr;
+  Rigidbody2D* referenceB_ = nullptr;
+  std::string lastError_;
+};
+
+class WheelJoint2D : public Joint2D {
+  TY_COMPONENT(WheelJoint2D, Joint2D)
+ public:
+  JointSuspension2D suspension;
+  bool useMotor = false;
+  JointMotor2D motor;
+
+  float jointSpeed() const;        // deg/s of the wheel relative to the body
+  float jointTranslation() const;  // along the suspension axis
+  float jointLinearSpeed() const;
+
+ protected:
+  b2Joint* CreateJoint(b2World& world, const Frame& frame) override;
+  void AppendStructure(std::vector<float>& out) const override;
+  void ApplyRuntime() override;
+};
+
+class HingeJoint2D : public Joint2D {
+  TY_COMPONENT(HingeJoint2D, Joint2D)
+ public:
+  bool useMotor = false;
+  JointMotor2D motor;
+  bool useLimits = false;
+  JointAngleLimits2D limits;
+
+  float jointAngle() const;  // degrees, 0 where the joint was made
+  float jointSpeed() const;  // deg/s
+
+ protected:
+  b2Joint* CreateJoint(b2World& world, const Frame& frame) override;
+  void ApplyRuntime() override;
+};
+
+class SliderJoint2D : public Joint2D {
+  TY_COMPONENT(SliderJoint2D, Joint2D)
+ public:
+  float angle = 0;  // axis direction in degrees, in the joint body's frame
+  bool useMotor = false;
+  JointMotor2D motor;  // units/s; maxMotorTorque is the most force
+  bool useLimits = false;
+  JointTranslationLimits2D limits;
+
+  float jointTranslation() const;
+  float jointSpeed() const;
+
+ protected:
+  b2Joint* CreateJoint(b2World& world, const Frame& frame) override;
+  void AppendStructure(std::vector<float>& out) const override;
+  void ApplyRuntime() override;
+};
+
+// Keeps the anchors `distance` apart; with maxDistanceOnly it is a rope that
+// may go slack but never gets longer.
+class DistanceJoint2D : public Joint2D {
+  TY_COMPONENT(DistanceJoint2D, Joint2D)
+ public:
+  float distance = 1;
+  bool autoConfigureDistance = true;
+  bool maxDistanceOnly = false;
+
+  float currentDistance() const;
+
+ protected:
+  b2Joint* CreateJoint(b2World& world, const Frame& frame) override;
+  void ApplyRuntime() override;
+
+ private:
+  float appliedLength_ = -1;
+  bool appliedRope_ = false;
+};
+
+}  // namespace ty
+
+template <>
+struct ty::StructFields<ty::JointMotor2D> {
+  static constexpr bool kIsStruct = true;
+  static void Apply(ty::JointMotor2D& m, auto&& fn) {
+    fn("motorSpeed", m.motorSpeed);
+    fn("maxMotorTorque", m.maxMotorTorque);
+  }
+};
+template <>
+struct ty::StructFields<ty::JointAngleLimits2D> {
+  static constexpr bool kIsStruct = true;
+  static void Apply(ty::JointAngleLimits2D& l, auto&& fn) {
+    fn("min", l.min);
+    fn("max", l.max);
+  }
+};
+template <>
+struct ty::StructFields<ty::JointTranslationLimits2D> {
+  static constexpr bool kIsStruct = true;
+  static void Apply(ty::JointTranslationLimits2D& l, auto&& fn) {
+    fn("min", l.min);
+    fn("max", l.max);
+  }
+};
+template <>
+struct ty::StructFields<ty::JointSuspension2D> {
+  static constexpr bool kIsStruct = true;
+  static void Apply(ty::JointSuspension2D& s, auto&& fn) {
+    fn("dampingRatio", s.dampingRatio);
+    fn("frequency", s.frequency);
+    fn("angle", s.angle);
+  }
+};

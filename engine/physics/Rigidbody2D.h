@@ -1,0 +1,135 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Object.h"
+
+class b2Body;
+
+namespace ty {
+
+class PhysicsWorld;
+class Collider2D;
+
+enum class RigidbodyType2D { Dynamic, Kinematic, Static };
+enum class ForceMode2D { Force, Impulse };
+enum class CollisionDetectionMode2D { Discrete, Continuous };
+
+// A physics body. Its pose follows the object's transform: the body is made
+// in Awake from the world pose, moving the transform from game code teleports
+// it at the next physics step, and after each step dynamic and kinematic
+// bodies write their pose back into the transform. Colliders on this object
+// and on children without a nearer body become its shapes.
+//
+// The settings below may be changed at any time; they take effect at the next
+// physics step. Angles are degrees, angular speeds degrees per second.
+class Rigidbody2D : public Component {
+  TY_COMPONENT(Rigidbody2D, Component)
+ public:
+  Rigidbody2D();
+  ~Rigidbody2D() override;
+
+  RigidbodyType2D bodyType = RigidbodyType2D::Dynamic;
+  // Above 0 it replaces the mass the colliders' densities give, keeping the
+  // centre of mass; the rotational inertia scales with it.
+  float mass = 0;
+  float gravityScale = 1;
+  float linearDrag = 0;
+  float angularDrag = 0.05f;
+  bool freezeRotation = false;
+  // Off: the body takes no part in the simulation (no contacts, no motion).
+  bool simulated = true;
+  CollisionDetectionMode2D collisionDetectionMode = CollisionDetectionMode2D::Discrete;
+  // True until a centre of mass is set: it then follows the colliders.
+  bool autoCenterOfMass = true;
+
+  bool isKinematic() const { return bodyType == RigidbodyType2D::Kinematic; }
+  void SetIsKinematic(bool on);
+
+  // Centre of mass in the body's local frame; setting it turns autoCenterOfMass off.
+  Vec2 centerOfMass() const;
+  void SetCenterOfMass(Vec2 local);
+  Vec2 worldCenterOfMass() const;
+  // The mass in effect (density-based or the override); 0 for static bodies.
+  float bodyMass() const;
+  float inertia() const;
+
+  Vec2 velocity() const;
+  void SetVelocity(Vec2 v);
+  float angularVelocity() const;
+  void SetAngularVelocity(float degreesPerSecond);
+
+  // The body's pose (the transform's until the body exists).
+  Vec2 position() const;
+  float rotation() const;
+
+  // Kinematic: the velocity that reaches the target in the next step (kept
+  // for that step only). Dynamic and static: the body is placed there at the
+  // start of the next step.
+  void MovePosition(Vec2 worldPosition);
+  void MoveRotation(float worldDegrees);
+
+  void AddForce(Vec2 force, ForceMode2D mode = ForceMode2D::Force);
+  void AddForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode2D mode = ForceMode2D::Force);
+  void AddTorque(float torque, ForceMode2D mode = ForceMode2D::Force);
+
+  void WakeUp();
+  void Sleep();
+  bool IsAwake() const;
+  bool IsSleeping() const { return !IsAwake(); }
+
+  // Velocity of the body at a world point.
+  Vec2 GetPointVelocity(Vec2 worldPoint) const;
+
+  // The colliders whose shapes are on this body.
+  const std::vector<Collider2D*>& attachedColliders() const { return colliders_; }
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  // Engine internals.
+  b2Body* body() const { return body_; }
+  bool usable() const { return body_ && !dying_; }
+  void RefreshMass();
+
+ private:
+  friend class PhysicsWorld;
+  friend class Collider2D;
+  void CreateBody();
+  void DestroyBody(bool reattachColliders);
+  void ApplySettings();
+  void PreStep(float dt);
+  void PostStep();
+  void WriteBack();
+  void RememberPose();
+  void WorldGone();
+
+  PhysicsWorld* world_ = nullptr;
+  b2Body* body_ = nullptr;
+  bool dying_ = false;
+  std::vector<Collider2D*> colliders_;
+  Vec2 customCenterOfMass_;
+  Vec2 pendingVelocity_;
+  float pendingAngularVelocity_ = 0;  // deg/s
+  // The pose the transform showed when the body last wrote or read it.
+  Vec2 lastPosition_;
+  float lastRotation_ = 0;
+  bool movePending_ = false, rotatePending_ = false;
+  Vec2 moveTarget_;
+  float rotateTarget_ = 0;
+  bool restoreVelocity_ = false, restoreAngular_ = false;
+  Vec2 savedVelocity_;
+  float savedAngular_ = 0;
+  float appliedMass_ = -1;
+  bool appliedAutoCenter_ = true;
+  Vec2 appliedCenter_;
+};
+
+}  // namespace ty
+
+TY_ENUM_NAMES(ty::RigidbodyType2D, {ty::RigidbodyType2D::Dynamic, "Dynamic"},
+              {ty::RigidbodyType2D::Kinematic, "Kinematic"}, {ty::RigidbodyType2D::Static, "Static"});
+TY_ENUM_NAMES(ty::CollisionDetectionMode2D, {ty::CollisionDetectionMode2D::Discrete, "Discrete"},
+              {ty::CollisionDetectionMode2D::Continuous, "Continuous"});
+TY_ENUM_NAMES(ty::ForceMode2D, {ty::ForceMode2D::Force, "Force"}, {ty::ForceMode2D::Impulse, "Impulse"});
