@@ -110,7 +110,7 @@ class Loader {
   GameObject* LoadPrefabCopy(const std::string& name, GameObject* parent) {
     const std::string label = "prefabs/" + name + ".json";
     std::error_code ec;
-    if (!IsSafeName(name) || !std::filesystem::is_regular_file(engine_.prefabsDir() + "/" + label.substr(8), ec))
+    if (!IsSafeName(name) || !std::filesystem::is_regular_file(engine_.prefabsDir() + "/" + name + ".json", ec))
       throw LoadError("no prefab named " + name + " (" + label + ")");
     // Placed by code, not by a file: messages name only the prefab's own files.
     json spec = {{"prefab", name}};
