@@ -169,9 +169,13 @@ class SliderJoint2D : public Joint2D {
 
 // Keeps the anchors `distance` apart; with maxDistanceOnly it is a rope that
 // may go slack but never gets longer.
+//
+// Unlike the other joints, connectedAnchor is not configured by default: it
+// is a point of the connected body (its origin unless set).
 class DistanceJoint2D : public Joint2D {
   TY_COMPONENT(DistanceJoint2D, Joint2D)
  public:
+  DistanceJoint2D() { autoConfigureConnectedAnchor = false; }
   float distance = 1;
   bool autoConfigureDistance = true;
   bool maxDistanceOnly = false;
