@@ -9,6 +9,12 @@
 
 namespace ty {
 
+namespace {
+// Delays come as floats; 0.1f is 0.1 plus a hair, which would push a call due
+// at 0.1 s past the frame at 0.1 s. Microseconds are precision enough.
+double Seconds(float f) { return std::round(static_cast<double>(f) * 1e6) / 1e6; }
+}  // namespace
+
 // ---- Transform -----------------------------------------------------------------
 
 Transform* Transform::parent() const {
@@ -438,7 +444,10 @@ void Component::StartCoroutine(Sequence seq) {
 
 void Component::StopAllCoroutines() {
   if (advancing_) {
-    stopRequested_ = true;  // the running sequence is still on the stack
+    // The running sequence is still on the stack: it is dropped when it
+    // yields. Sequences started after this call belong to the new run.
+    stopRequested_ = true;
+    for (auto& s : sequences_) s = Sequence();
     return;
   }
   sequences_.clear();
@@ -448,23 +457,20 @@ void Component::AdvanceSequences() {
   if (sequences_.empty()) return;
   advancing_ = true;
   size_t n = sequences_.size();  // sequences started now wait for the next frame
-  for (size_t i = 0; i < n && !stopRequested_; ++i) {
+  for (size_t i = 0; i < n; ++i) {
     // Move it out while it runs: the vector may grow under it.
     Sequence s = std::move(sequences_[i]);
+    stopRequested_ = false;
     s.Advance();
-    sequences_[i] = std::move(s);
+    if (!stopRequested_) sequences_[i] = std::move(s);
   }
   advancing_ = false;
-  if (stopRequested_) {
-    stopRequested_ = false;
-    sequences_.clear();
-    return;
-  }
+  stopRequested_ = false;
   std::erase_if(sequences_, [](const Sequence& s) { return s.Done(); });
 }
 
 void Component::Invoke(std::function<void()> fn, float delaySeconds) {
-  invokes_.push_back({"", std::move(fn), Time::time + delaySeconds, 0});
+  invokes_.push_back({"", std::move(fn), Time::time + Seconds(delaySeconds), 0});
 }
 
 void Component::Invoke(const std::string& method, float delaySeconds) {
@@ -472,7 +478,7 @@ void Component::Invoke(const std::string& method, float delaySeconds) {
     Log::Error("Invoke: " + Type().name + " has no operation " + method);
     return;
   }
-  invokes_.push_back({method, nullptr, Time::time + delaySeconds, 0});
+  invokes_.push_back({method, nullptr, Time::time + Seconds(delaySeconds), 0});
 }
 
 void Component::InvokeRepeating(const std::string& method, float delay, float rate) {
@@ -480,7 +486,7 @@ void Component::InvokeRepeating(const std::string& method, float delay, float ra
     Log::Error("InvokeRepeating: " + Type().name + " has no operation " + method);
     return;
   }
-  invokes_.push_back({method, nullptr, Time::time + delay, std::max(rate, 0.001f)});
+  invokes_.push_back({method, nullptr, Time::time + Seconds(delay), std::max(rate, 0.001f)});
 }
 
 void Component::CancelInvoke() {
@@ -512,7 +518,7 @@ void Component::RunDueInvokes() {
     if (invokes_[i].cancelled || Time::time + 1e-9 < invokes_[i].due) continue;
     // Copy out: the call may add or cancel delayed calls.
     DelayedCall d = invokes_[i];
-    if (d.repeat > 0) invokes_[i].due += d.repeat;
+    if (d.repeat > 0) invokes_[i].due += Seconds(d.repeat);
     else invokes_[i].cancelled = true;
     if (d.fn) d.fn();
     else CallMethod(d.name);

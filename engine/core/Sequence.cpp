@@ -38,8 +38,8 @@ Sequence::~Sequence() {
 bool Sequence::Ready() const {
   auto& p = h_.promise();
   switch (p.wait) {
-    case Wait::None:
-    case Wait::Frame: return true;
+    case Wait::None: return true;
+    case Wait::Frame: return static_cast<double>(Time::frameCount) > p.until;
     case Wait::GameTime: return Time::time + kTimeEpsilon >= p.until;
     case Wait::RealTime: return Time::realtimeSinceStartup + kTimeEpsilon >= p.until;
     case Wait::Until: return p.condition && p.condition();
@@ -74,6 +74,11 @@ void Sequence::await_suspend(Handle parent) {
 void WaitSeconds::await_suspend(Sequence::Handle h) const {
   h.promise().wait = Sequence::Wait::GameTime;
   h.promise().until = Time::time + seconds;
+}
+
+void WaitFrame::await_suspend(Sequence::Handle h) const {
+  h.promise().wait = Sequence::Wait::Frame;
+  h.promise().until = static_cast<double>(Time::frameCount);
 }
 
 void WaitRealSeconds::await_suspend(Sequence::Handle h) const {

@@ -69,9 +69,9 @@ struct WaitRealSeconds {
   void await_resume() const {}
 };
 
-struct WaitFrame {
+struct WaitFrame {  // resumes in the next frame, wherever it was awaited
   bool await_ready() const { return false; }
-  void await_suspend(Sequence::Handle h) const { h.promise().wait = Sequence::Wait::Frame; }
+  void await_suspend(Sequence::Handle h) const;
   void await_resume() const {}
 };
 
