@@ -4,7 +4,9 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -31,6 +33,87 @@ std::string FcMatch() {
 
 // Frames a rendered text may go unused before its texture is dropped.
 constexpr int64_t kKeepFrames = 300;
+
+int WidthOf(TTF_Font* font, const std::string& s) {
+  int w = 0, h = 0;
+  if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+// Splits a word that is wider than a line at character boundaries.
+void BreakWord(TTF_Font* font, const std::string& word, int wrap, std::vector<std::string>& out,
+               std::string& rest) {
+  std::string piece;
+  for (size_t i = 0; i < word.size();) {
+    size_t n = 1;
+    auto lead = static_cast<unsigned char>(word[i]);
+    if (lead >= 0xf0) n = 4;
+    else if (lead >= 0xe0) n = 3;
+    else if (lead >= 0xc0) n = 2;
+    std::string ch = word.substr(i, n);
+    if (!piece.empty() && WidthOf(font, piece + ch) > wrap) {
+      out.push_back(piece);
+      piece.clear();
+    }
+    piece += ch;
+    i += n;
+  }
+  rest = piece;
+}
+
+// Greedy word wrap; our own rather than SDL_ttf's so that aligned lines carry
+// no trailing spaces.
+std::vector<std::string> WrapLines(TTF_Font* font, const std::string& text, int wrap) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (true) {
+    size_t nl = text.find('\n', start);
+    std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    if (!para.empty() && para.back() == '\r') para.pop_back();
+    std::string line;
+    size_t at = 0;
+    while (at <= para.size()) {
+      size_t sp = para.find(' ', at);
+      std::string word = para.substr(at, sp == std::string::npos ? std::string::npos : sp - at);
+      at = sp == std::string::npos ? para.size() + 1 : sp + 1;
+      if (word.empty()) continue;
+      std::string candidate = line.empty() ? word : line + " " + word;
+      if (wrap <= 0 || WidthOf(font, candidate) <= wrap) {
+        line = candidate;
+        continue;
+      }
+      if (!line.empty()) lines.push_back(line);
+      line = word;
+      if (WidthOf(font, word) > wrap) BreakWord(font, word, wrap, lines, line);
+    }
+    lines.push_back(line);
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+
+SDL_Surface* RenderLines(TTF_Font* font, const std::vector<std::string>& lines, int align) {
+  int width = 0;
+  for (auto& l : lines) width = std::max(width, WidthOf(font, l));
+  int skip = TTF_FontLineSkip(font), height = TTF_FontHeight(font);
+  int total = skip * static_cast<int>(lines.size() - 1) + height;
+  if (width <= 0 || total <= 0) return nullptr;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, total, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!out) return nullptr;
+  SDL_FillRect(out, nullptr, 0x00ffffffu);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font, lines[i].c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s) continue;
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);  // copy coverage as it is
+    SDL_Rect dst{align == 0 ? 0 : align == 1 ? (width - s->w) / 2 : width - s->w, skip * static_cast<int>(i),
+                 s->w, s->h};
+    SDL_BlitSurface(s, nullptr, out, &dst);
+    SDL_FreeSurface(s);
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -101,11 +184,7 @@ RenderedText TextTextureCache::Get(SDL_Renderer* sdl, FontLibrary& fonts, const 
   }
   TTF_Font* font = fonts.Get(pixelSize, bold);
   if (!font) return {};
-  TTF_SetFontWrappedAlign(font, align == Align::Center  ? TTF_WRAPPED_ALIGN_CENTER
-                                : align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                        : TTF_WRAPPED_ALIGN_LEFT);
-  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                  static_cast<Uint32>(std::max(0, wrapPixels)));
+  SDL_Surface* s = RenderLines(font, WrapLines(font, text, wrapPixels), static_cast<int>(align));
   ++renders_;
   Entry e;
   e.lastUsed = frame_;

@@ -107,7 +107,7 @@ TEST_F(UIRenderTest, CanvasesDrawInLayerOrderAndChildrenOverParents) {
     Color want;
   } probes[] = {
       {{-500, 0}, {1, 1, 0, 1}},  // camera canvas alone
-      {{-250, 0}, {1, 0, 0, 1}},  // overlay over camera canvas despite its lower order
+      {{-280, 0}, {1, 0, 0, 1}},  // overlay over camera canvas despite its lower order
       {{-150, 0}, {0, 0, 1, 1}},  // child over parent
       {{100, 0}, {0, 1, 0, 1}},   // higher order over lower
       {{150, 0}, {1, 1, 1, 1}},   // modal above all
