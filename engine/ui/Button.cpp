@@ -6,7 +6,8 @@ namespace ty {
 
 namespace {
 
-Component* FindActionComponent(const GameObject* target, const std::string& type, const std::string& method) {
+Component* FindActionComponent(const GameObject* target, const std::string& type,
+                               const std::string& method) {
   for (auto& c : target->components()) {
     if (target->IsRemoved(c.get())) continue;
     if (!type.empty()) {
@@ -21,7 +22,8 @@ Component* FindActionComponent(const GameObject* target, const std::string& type
 }  // namespace
 
 void FieldCodec<UIAction>::Read(const json& j, UIAction& v, ResolveContext& ctx) {
-  if (!j.is_object()) throw FieldError("expected {\"target\": ..., \"method\": ...}, got " + j.dump());
+  if (!j.is_object())
+    throw FieldError("expected {\"target\": ..., \"method\": ...}, got " + j.dump());
   UIAction out;
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "target" && it.key() != "method" && it.key() != "component")
@@ -35,7 +37,8 @@ void FieldCodec<UIAction>::Read(const json& j, UIAction& v, ResolveContext& ctx)
   if (j.contains("component")) {
     if (!j["component"].is_string()) throw FieldError("\"component\" must be a type name");
     out.component = j["component"].get<std::string>();
-    if (!TypeRegistry::Get().Find(out.component)) throw FieldError("no component type " + out.component);
+    if (!TypeRegistry::Get().Find(out.component))
+      throw FieldError("no component type " + out.component);
   }
   if (!FindActionComponent(out.target.get(), out.component, out.method))
     throw FieldError("no component of " + j["target"].dump() + " has an operation " + out.method +
@@ -102,7 +105,8 @@ bool Button::isPressed() const {
 
 void Button::ShowState() {
   bool pressed = interactable && isPressed();
-  if (Graphic* g = Target()) g->SetStateTint(!interactable ? disabledColor : pressed ? pressedColor : normalColor);
+  if (Graphic* g = Target())
+    g->SetStateTint(!interactable ? disabledColor : pressed ? pressedColor : normalColor);
   if (auto* rt = GetComponent<RectTransform>()) rt->displayScale = pressed ? pressedScale : 1;
 }
 
@@ -129,13 +133,17 @@ void Button::OnPointerUp(const PointerEvent& e) {
   ShowState();
 }
 
-void Button::OnPointerClick(const PointerEvent&) { Press(); }
+void Button::OnPointerClick(const PointerEvent&) {
+  Press();
+}
 
 void Button::OnDisable() {
   pressers_.clear();
   ShowState();
 }
 
-void Button::LateUpdate() { ShowState(); }
+void Button::LateUpdate() {
+  ShowState();
+}
 
 }  // namespace ty

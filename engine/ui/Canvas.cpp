@@ -36,7 +36,9 @@ float Canvas::scaleFactor() const {
   return ScaleFor(w, h);
 }
 
-Rect Canvas::rect() const { return RootLayout().rect; }
+Rect Canvas::rect() const {
+  return RootLayout().rect;
+}
 
 UILayout Canvas::RootLayout() const {
   int w, h;
@@ -46,7 +48,8 @@ UILayout Canvas::RootLayout() const {
   UILayout l;
   l.canvasScale = s;
   l.rect = {-fw * 0.5f / s, -fh * 0.5f / s, fw / s, fh / s};
-  l.toScreen = l.hitToScreen = Affine2D::Translate({fw * 0.5f, fh * 0.5f}) * Affine2D::Scale({s, s});
+  l.toScreen = l.hitToScreen =
+      Affine2D::Translate({fw * 0.5f, fh * 0.5f}) * Affine2D::Scale({s, s});
   return l;
 }
 

@@ -15,7 +15,9 @@ namespace {
 SDL_Vertex Vertex(const UIDrawContext& ctx, Vec2 screen, SDL_Color c, Vec2 uv) {
   return SDL_Vertex{{screen.x, ctx.screenHeight - screen.y}, c, {uv.x, uv.y}};
 }
-SDL_Color ToSDL(Color c) { return {c.R8(), c.G8(), c.B8(), c.A8()}; }
+SDL_Color ToSDL(Color c) {
+  return {c.R8(), c.G8(), c.B8(), c.A8()};
+}
 }  // namespace
 
 void Quad(const UIDrawContext& ctx, const Affine2D& m, const Rect& local, SDL_Texture* texture,
@@ -45,9 +47,12 @@ void Quad(const UIDrawContext& ctx, const Affine2D& m, const Rect& local, SDL_Te
     SDL_RenderCopyF(ctx.sdl, texture, &src, &dst);
     return;
   }
-  Vec2 corners[4] = {{local.x, local.y}, {local.x + local.w, local.y},
-                     {local.x + local.w, local.y + local.h}, {local.x, local.y + local.h}};
-  Vec2 uvs[4] = {{uv.x, uv.y + uv.h}, {uv.x + uv.w, uv.y + uv.h}, {uv.x + uv.w, uv.y}, {uv.x, uv.y}};
+  Vec2 corners[4] = {{local.x, local.y},
+                     {local.x + local.w, local.y},
+                     {local.x + local.w, local.y + local.h},
+                     {local.x, local.y + local.h}};
+  Vec2 uvs[4] = {
+      {uv.x, uv.y + uv.h}, {uv.x + uv.w, uv.y + uv.h}, {uv.x + uv.w, uv.y}, {uv.x, uv.y}};
   SDL_Vertex v[4];
   for (int i = 0; i < 4; ++i) v[i] = Vertex(ctx, m.Apply(corners[i]), c, uvs[i]);
   static const int kIndices[6] = {0, 1, 2, 0, 2, 3};

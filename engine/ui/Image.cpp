@@ -52,7 +52,8 @@ std::vector<Vec2> Image::RadialFan(const Rect& r, float amount) {
   float end = amount * 2 * kPi;
   float corner = std::atan2(hw, hh);
   const float corners[4] = {corner, kPi - corner, kPi + corner, 2 * kPi - corner};
-  const Vec2 cornerPts[4] = {{r.x + r.w, r.y + r.h}, {r.x + r.w, r.y}, {r.x, r.y}, {r.x, r.y + r.h}};
+  const Vec2 cornerPts[4] = {
+      {r.x + r.w, r.y + r.h}, {r.x + r.w, r.y}, {r.x, r.y}, {r.x, r.y + r.h}};
   std::vector<Vec2> fan{c, {c.x, r.y + r.h}};
   for (int i = 0; i < 4; ++i)
     if (corners[i] < end) fan.push_back(cornerPts[i]);
@@ -82,8 +83,8 @@ void Image::Draw(const UIDrawContext& ctx, const UILayout& layout) {
   if (fillAmount_ <= 0) return;
   switch (fillMethod) {
     case FillMethod::Horizontal:
-      UIDraw::Quad(ctx, layout.toScreen, {r.x, r.y, r.w * fillAmount_, r.h}, tex, {0, 0, fillAmount_, 1},
-                   col);
+      UIDraw::Quad(ctx, layout.toScreen, {r.x, r.y, r.w * fillAmount_, r.h}, tex,
+                   {0, 0, fillAmount_, 1}, col);
       break;
     case FillMethod::Vertical:
       UIDraw::Quad(ctx, layout.toScreen, {r.x, r.y, r.w, r.h * fillAmount_}, tex,

@@ -47,23 +47,39 @@ void Input::ApplyQueued() {
   q.swap(queue_);
   for (auto& i : q) {
     switch (i.kind) {
-      case Injected::Down: PointerDown(i.id, i.position); break;
-      case Injected::Move: PointerMove(i.id, i.position); break;
-      case Injected::Up: PointerUp(i.id, i.position); break;
+      case Injected::Down:
+        PointerDown(i.id, i.position);
+        break;
+      case Injected::Move:
+        PointerMove(i.id, i.position);
+        break;
+      case Injected::Up:
+        PointerUp(i.id, i.position);
+        break;
       case Injected::UpHere: {
         auto it = pointers_.find(i.id);
         if (it != pointers_.end()) PointerUp(i.id, it->second.position);
         break;
       }
-      case Injected::Key: Key(i.key, i.down); break;
+      case Injected::Key:
+        Key(i.key, i.down);
+        break;
     }
   }
 }
 
-void Input::InjectPointerDown(int id, Vec2 screen) { queue_.push_back({Injected::Down, id, screen}); }
-void Input::InjectPointerMove(int id, Vec2 screen) { queue_.push_back({Injected::Move, id, screen}); }
-void Input::InjectPointerUp(int id) { queue_.push_back({Injected::UpHere, id, {}}); }
-void Input::InjectPointerUp(int id, Vec2 screen) { queue_.push_back({Injected::Up, id, screen}); }
+void Input::InjectPointerDown(int id, Vec2 screen) {
+  queue_.push_back({Injected::Down, id, screen});
+}
+void Input::InjectPointerMove(int id, Vec2 screen) {
+  queue_.push_back({Injected::Move, id, screen});
+}
+void Input::InjectPointerUp(int id) {
+  queue_.push_back({Injected::UpHere, id, {}});
+}
+void Input::InjectPointerUp(int id, Vec2 screen) {
+  queue_.push_back({Injected::Up, id, screen});
+}
 void Input::InjectKey(const std::string& key, bool down) {
   queue_.push_back({Injected::Key, 0, {}, Lower(key), down});
 }
@@ -160,11 +176,15 @@ void Input::HandleEvent(const SDL_Event& e) {
       bool down = e.type == SDL_MOUSEBUTTONDOWN;
       Vec2 p = FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       if (e.button.button == SDL_BUTTON_LEFT) {
-        if (down) PointerDown(kMousePointer, p);
-        else PointerUp(kMousePointer, p);
+        if (down)
+          PointerDown(kMousePointer, p);
+        else
+          PointerUp(kMousePointer, p);
         return;
       }
-      int b = e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+      int b = e.button.button == SDL_BUTTON_RIGHT    ? 1
+              : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                     : -1;
       if (b < 0) return;
       if (down) {
         if (!(mouseHeld_ & (1u << b))) mouseDown_ |= 1u << b;
@@ -177,7 +197,8 @@ void Input::HandleEvent(const SDL_Event& e) {
     }
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) return;
-      PointerMove(kMousePointer, FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      PointerMove(kMousePointer,
+                  FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
       return;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
@@ -186,8 +207,10 @@ void Input::HandleEvent(const SDL_Event& e) {
       Vec2 p = FromTouch(e.tfinger.x, e.tfinger.y);
       int id = FingerPointer(e.tfinger.touchId, e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
       if (id < 0) return;
-      if (e.type == SDL_FINGERDOWN) PointerDown(id, p);
-      else if (e.type == SDL_FINGERMOTION) PointerMove(id, p);
+      if (e.type == SDL_FINGERDOWN)
+        PointerDown(id, p);
+      else if (e.type == SDL_FINGERMOTION)
+        PointerMove(id, p);
       else {
         PointerUp(id, p);
         fingers_.erase({e.tfinger.touchId, e.tfinger.fingerId});
@@ -203,13 +226,20 @@ void Input::HandleEvent(const SDL_Event& e) {
       Key(Lower(SDL_GetKeyName(e.key.keysym.sym)), down);
       return;
     }
-    default: return;
+    default:
+      return;
   }
 }
 
-bool Input::KeyHeld(std::string_view key) const { return held_.count(Lower(key)) != 0; }
-bool Input::KeyWentDown(std::string_view key) const { return wentDown_.count(Lower(key)) != 0; }
-bool Input::KeyWentUp(std::string_view key) const { return wentUp_.count(Lower(key)) != 0; }
+bool Input::KeyHeld(std::string_view key) const {
+  return held_.count(Lower(key)) != 0;
+}
+bool Input::KeyWentDown(std::string_view key) const {
+  return wentDown_.count(Lower(key)) != 0;
+}
+bool Input::KeyWentUp(std::string_view key) const {
+  return wentUp_.count(Lower(key)) != 0;
+}
 
 float Input::AxisValue(std::string_view axis) const {
   auto held = [this](const char* a, const char* b) { return held_.count(a) || held_.count(b); };
@@ -248,27 +278,47 @@ const Input::PointerState* Input::Pointer(int id) const {
   return it == pointers_.end() ? nullptr : &it->second;
 }
 
-bool Input::MouseButtonHeld(int button) const { return button > 0 && button < 3 && (mouseHeld_ >> button & 1); }
+bool Input::MouseButtonHeld(int button) const {
+  return button > 0 && button < 3 && (mouseHeld_ >> button & 1);
+}
 bool Input::MouseButtonWentDown(int button) const {
   return button > 0 && button < 3 && (mouseDown_ >> button & 1);
 }
-bool Input::MouseButtonWentUp(int button) const { return button > 0 && button < 3 && (mouseUp_ >> button & 1); }
+bool Input::MouseButtonWentUp(int button) const {
+  return button > 0 && button < 3 && (mouseUp_ >> button & 1);
+}
 
 void Input::TakePress(int id) {
   if (auto it = pointers_.find(id); it != pointers_.end()) it->second.pressTaken = true;
 }
 
 // ---- Static facade ----
-bool Input::GetKey(std::string_view key) { Input* i = Current(); return i && i->KeyHeld(key); }
-bool Input::GetKeyDown(std::string_view key) { Input* i = Current(); return i && i->KeyWentDown(key); }
-bool Input::GetKeyUp(std::string_view key) { Input* i = Current(); return i && i->KeyWentUp(key); }
-bool Input::BackKey() { return GetKey("Escape"); }
-float Input::GetAxis(std::string_view axis) { return GetAxisRaw(axis); }
+bool Input::GetKey(std::string_view key) {
+  Input* i = Current();
+  return i && i->KeyHeld(key);
+}
+bool Input::GetKeyDown(std::string_view key) {
+  Input* i = Current();
+  return i && i->KeyWentDown(key);
+}
+bool Input::GetKeyUp(std::string_view key) {
+  Input* i = Current();
+  return i && i->KeyWentUp(key);
+}
+bool Input::BackKey() {
+  return GetKey("Escape");
+}
+float Input::GetAxis(std::string_view axis) {
+  return GetAxisRaw(axis);
+}
 float Input::GetAxisRaw(std::string_view axis) {
   Input* i = Current();
   return i ? i->AxisValue(axis) : 0.f;
 }
-bool Input::AnyPointerDown() { Input* i = Current(); return i && i->AnyPointerWentDown(); }
+bool Input::AnyPointerDown() {
+  Input* i = Current();
+  return i && i->AnyPointerWentDown();
+}
 bool Input::GetMouseButtonDown(int button) {
   Input* i = Current();
   if (!i) return false;

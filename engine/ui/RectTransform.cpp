@@ -15,8 +15,8 @@ TY_REGISTER(RectTransform) {
 }
 
 Affine2D Affine2D::operator*(const Affine2D& o) const {
-  return {a * o.a + c * o.b,        b * o.a + d * o.b,        a * o.c + c * o.d,
-          b * o.c + d * o.d,        a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+  return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+          b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
 bool Affine2D::Inverse(Affine2D& out) const {
@@ -77,7 +77,8 @@ Vec2 RectTransform::EffectiveAnchoredPosition() const {
   if (!hasWritten_) return anchoredPosition;
   Vec3 lp = transform().localPosition();
   Vec2 moved{lp.x - written_.x, lp.y - written_.y};
-  if (std::fabs(moved.x) < kMovedEpsilon && std::fabs(moved.y) < kMovedEpsilon) return anchoredPosition;
+  if (std::fabs(moved.x) < kMovedEpsilon && std::fabs(moved.y) < kMovedEpsilon)
+    return anchoredPosition;
   return anchoredPosition + moved;
 }
 

@@ -46,7 +46,9 @@ class RectTransform : public Component {
   Vec2 sizeDelta{100, 100};
 
   // Lower-left and upper-right corners relative to the anchors.
-  Vec2 offsetMin() const { return anchoredPosition - Vec2{sizeDelta.x * pivot.x, sizeDelta.y * pivot.y}; }
+  Vec2 offsetMin() const {
+    return anchoredPosition - Vec2{sizeDelta.x * pivot.x, sizeDelta.y * pivot.y};
+  }
   Vec2 offsetMax() const {
     return anchoredPosition + Vec2{sizeDelta.x * (1 - pivot.x), sizeDelta.y * (1 - pivot.y)};
   }

@@ -32,7 +32,8 @@ void Text::Draw(const UIDrawContext& ctx, const UILayout& layout) {
                                : TextTextureCache::Align::Right;
   RenderedText rt = ctx.ui->texts().Get(ctx.sdl, ctx.ui->fonts(), text, px, bold, wrap, align);
   if (!rt.texture) return;
-  Rect at = Placed(layout.rect, static_cast<float>(rt.width) / s, static_cast<float>(rt.height) / s);
+  Rect at =
+      Placed(layout.rect, static_cast<float>(rt.width) / s, static_cast<float>(rt.height) / s);
   UIDraw::Quad(ctx, layout.toScreen, at, rt.texture, {0, 0, 1, 1}, col);
 }
 

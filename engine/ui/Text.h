@@ -10,9 +10,15 @@
 namespace ty {
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
 };
 
 class Text : public Graphic {
@@ -31,8 +37,9 @@ class Text : public Graphic {
 
 }  // namespace ty
 
-TY_ENUM_NAMES(ty::TextAnchor, {ty::TextAnchor::UpperLeft, "UpperLeft"},
-              {ty::TextAnchor::UpperCenter, "UpperCenter"}, {ty::TextAnchor::UpperRight, "UpperRight"},
-              {ty::TextAnchor::MiddleLeft, "MiddleLeft"}, {ty::TextAnchor::MiddleCenter, "MiddleCenter"},
-              {ty::TextAnchor::MiddleRight, "MiddleRight"}, {ty::TextAnchor::LowerLeft, "LowerLeft"},
-              {ty::TextAnchor::LowerCenter, "LowerCenter"}, {ty::TextAnchor::LowerRight, "LowerRight"});
+TY_ENUM_NAMES(
+    ty::TextAnchor, {ty::TextAnchor::UpperLeft, "UpperLeft"},
+    {ty::TextAnchor::UpperCenter, "UpperCenter"}, {ty::TextAnchor::UpperRight, "UpperRight"},
+    {ty::TextAnchor::MiddleLeft, "MiddleLeft"}, {ty::TextAnchor::MiddleCenter, "MiddleCenter"},
+    {ty::TextAnchor::MiddleRight, "MiddleRight"}, {ty::TextAnchor::LowerLeft, "LowerLeft"},
+    {ty::TextAnchor::LowerCenter, "LowerCenter"}, {ty::TextAnchor::LowerRight, "LowerRight"});

@@ -3,8 +3,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -47,9 +47,12 @@ void BreakWord(TTF_Font* font, const std::string& word, int wrap, std::vector<st
   for (size_t i = 0; i < word.size();) {
     size_t n = 1;
     auto lead = static_cast<unsigned char>(word[i]);
-    if (lead >= 0xf0) n = 4;
-    else if (lead >= 0xe0) n = 3;
-    else if (lead >= 0xc0) n = 2;
+    if (lead >= 0xf0)
+      n = 4;
+    else if (lead >= 0xe0)
+      n = 3;
+    else if (lead >= 0xc0)
+      n = 2;
     std::string ch = word.substr(i, n);
     if (!piece.empty() && WidthOf(font, piece + ch) > wrap) {
       out.push_back(piece);
@@ -107,8 +110,10 @@ SDL_Surface* RenderLines(TTF_Font* font, const std::vector<std::string>& lines, 
     SDL_Surface* s = TTF_RenderUTF8_Blended(font, lines[i].c_str(), SDL_Color{255, 255, 255, 255});
     if (!s) continue;
     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);  // copy coverage as it is
-    SDL_Rect dst{align == 0 ? 0 : align == 1 ? (width - s->w) / 2 : width - s->w, skip * static_cast<int>(i),
-                 s->w, s->h};
+    SDL_Rect dst{align == 0   ? 0
+                 : align == 1 ? (width - s->w) / 2
+                              : width - s->w,
+                 skip * static_cast<int>(i), s->w, s->h};
     SDL_BlitSurface(s, nullptr, out, &dst);
     SDL_FreeSurface(s);
   }

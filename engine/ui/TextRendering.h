@@ -20,7 +20,8 @@ namespace ty {
 // texts draw nothing.
 class FontLibrary {
  public:
-  static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf";
+  static constexpr const char* kDefaultFont =
+      "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf";
   FontLibrary();
   ~FontLibrary();
   FontLibrary(const FontLibrary&) = delete;

@@ -31,7 +31,8 @@ PointerHandler* AsHandler(Component* c) {
 
 }  // namespace
 
-UISystem::UISystem() : fonts_(std::make_unique<FontLibrary>()), texts_(std::make_unique<TextTextureCache>()) {}
+UISystem::UISystem()
+    : fonts_(std::make_unique<FontLibrary>()), texts_(std::make_unique<TextTextureCache>()) {}
 
 UISystem::~UISystem() {
   texts_.reset();  // textures before the fonts and the renderer
@@ -43,11 +44,13 @@ void UISystem::Build(bool commit) {
   items_.clear();
   std::vector<Canvas*> roots;
   for (Canvas* c : GameObject::FindObjectsOfType<Canvas>())
-    if (c->IsShowing() && c->isRootCanvas() && !c->gameObject()->IsPendingDestroy()) roots.push_back(c);
+    if (c->IsShowing() && c->isRootCanvas() && !c->gameObject()->IsPendingDestroy())
+      roots.push_back(c);
   // Camera canvases, then overlays, then modal ones; by sortingOrder within each.
   std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
     auto key = [](const Canvas* c) {
-      return std::make_tuple(c->modal, c->renderMode == RenderMode::ScreenSpaceOverlay || !c->worldCamera,
+      return std::make_tuple(c->modal,
+                             c->renderMode == RenderMode::ScreenSpaceOverlay || !c->worldCamera,
                              c->sortingOrder);
     };
     return key(a) < key(b);
@@ -63,7 +66,8 @@ void UISystem::Build(bool commit) {
 
 void UISystem::Visit(GameObject& g, const UILayout& layout, bool commit) {
   for (auto& c : g.components())
-    if (auto* gr = dynamic_cast<Graphic*>(c.get()); gr && gr->IsLive()) items_.push_back({gr, layout});
+    if (auto* gr = dynamic_cast<Graphic*>(c.get()); gr && gr->IsLive())
+      items_.push_back({gr, layout});
   for (auto& child : g.children()) {
     if (!child->activeSelf() || child->IsPendingDestroy()) continue;
     // A nested canvas switched off hides its part of the tree.

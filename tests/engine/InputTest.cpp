@@ -116,7 +116,7 @@ TEST_F(InputTest, FingersGetSmallIdsAndSynthesisedDuplicatesAreIgnored) {
   OpenScene("Touch", [](Scene&) {});
   Push(Finger(SDL_FINGERDOWN, 7, 100, 0.25f, 0.5f));
   Push(Finger(SDL_FINGERDOWN, 7, 200, 0.75f, 0.25f));
-  Push(Mouse(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, 320, 360));  // the finger again, as a mouse
+  Push(Mouse(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, 320, 360));   // the finger again, as a mouse
   Push(Finger(SDL_FINGERDOWN, SDL_MOUSE_TOUCHID, 1, 0.5f, 0.5f));  // the mouse again, as a finger
   engine->Frame();
   const Input& in = input();

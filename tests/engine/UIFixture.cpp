@@ -3,6 +3,8 @@
 namespace ty::test {
 
 TY_REGISTER(RecordingPad) {}
-TY_REGISTER(ClickCounter) { t.Method("Count", &ClickCounter::Count); }
+TY_REGISTER(ClickCounter) {
+  t.Method("Count", &ClickCounter::Count);
+}
 
 }  // namespace ty::test

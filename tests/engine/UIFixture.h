@@ -24,7 +24,8 @@ struct RectSpec {
   Vec2 pos{0, 0}, size{100, 100};
 };
 
-inline GameObject* MakeCanvas(Scene& s, const std::string& name, int order = 0, bool modal = false) {
+inline GameObject* MakeCanvas(Scene& s, const std::string& name, int order = 0,
+                              bool modal = false) {
   GameObject* g = s.CreateObject(name);
   g->AddComponent<RectTransform>();
   auto* c = g->AddComponent<Canvas>();
@@ -33,7 +34,8 @@ inline GameObject* MakeCanvas(Scene& s, const std::string& name, int order = 0, 
   return g;
 }
 
-inline GameObject* MakeRect(Scene& s, const std::string& name, GameObject* parent, const RectSpec& r) {
+inline GameObject* MakeRect(Scene& s, const std::string& name, GameObject* parent,
+                            const RectSpec& r) {
   GameObject* g = s.CreateObject(name, parent);
   auto* rt = g->AddComponent<RectTransform>();
   rt->anchorMin = r.anchorMin;
@@ -105,15 +107,19 @@ class UITest : public EngineTest {
     frameW = r.width();
     frameH = r.height();
     frame.assign(static_cast<size_t>(frameW) * static_cast<size_t>(frameH), 0);
-    ASSERT_EQ(SDL_RenderReadPixels(r.sdl(), nullptr, SDL_PIXELFORMAT_ARGB8888, frame.data(), frameW * 4), 0);
+    ASSERT_EQ(
+        SDL_RenderReadPixels(r.sdl(), nullptr, SDL_PIXELFORMAT_ARGB8888, frame.data(), frameW * 4),
+        0);
   }
   // A pixel of the last drawn frame in screen coordinates (origin bottom left).
   Color PixelAt(Vec2 screen) {
     int x = static_cast<int>(screen.x), y = frameH - 1 - static_cast<int>(screen.y);
     if (x < 0 || y < 0 || x >= frameW || y >= frameH) return Color::Clear();
-    uint32_t px = frame[static_cast<size_t>(y) * static_cast<size_t>(frameW) + static_cast<size_t>(x)];
-    return {static_cast<float>((px >> 16) & 0xff) / 255.f, static_cast<float>((px >> 8) & 0xff) / 255.f,
-            static_cast<float>(px & 0xff) / 255.f, static_cast<float>(px >> 24) / 255.f};
+    uint32_t px =
+        frame[static_cast<size_t>(y) * static_cast<size_t>(frameW) + static_cast<size_t>(x)];
+    return {static_cast<float>((px >> 16) & 0xff) / 255.f,
+            static_cast<float>((px >> 8) & 0xff) / 255.f, static_cast<float>(px & 0xff) / 255.f,
+            static_cast<float>(px >> 24) / 255.f};
   }
   std::vector<uint32_t> frame;
   int frameW = 0, frameH = 0;

@@ -17,28 +17,56 @@ class UILayoutTest : public UITest {};
 TEST_F(UILayoutTest, AnchorsAndPivotsPlaceRectsOnScaledCanvases) {
   const float k = 720.f / 1080.f;  // 1280x720 shows the reference canvas at 2/3
   const LayoutCase cases[] = {
-      {"stretched with margins", 1920, 1080, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-100, -50}},
+      {"stretched with margins",
+       1920,
+       1080,
+       {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-100, -50}},
        {50, 25, 1820, 1030}},
-      {"stretched with margins", 1280, 720, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-100, -50}},
+      {"stretched with margins",
+       1280,
+       720,
+       {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-100, -50}},
        {50 * k, 25 * k, 1820 * k, 1030 * k}},
-      {"top-right corner", 1920, 1080, {{1, 1}, {1, 1}, {1, 1}, {-20, -30}, {200, 100}},
+      {"top-right corner",
+       1920,
+       1080,
+       {{1, 1}, {1, 1}, {1, 1}, {-20, -30}, {200, 100}},
        {1700, 950, 200, 100}},
-      {"top-right corner", 1280, 720, {{1, 1}, {1, 1}, {1, 1}, {-20, -30}, {200, 100}},
+      {"top-right corner",
+       1280,
+       720,
+       {{1, 1}, {1, 1}, {1, 1}, {-20, -30}, {200, 100}},
        {1700 * k, 950 * k, 200 * k, 100 * k}},
       // A wider screen widens the canvas; height still matches.
-      {"top-right corner", 2400, 1080, {{1, 1}, {1, 1}, {1, 1}, {-20, -30}, {200, 100}},
+      {"top-right corner",
+       2400,
+       1080,
+       {{1, 1}, {1, 1}, {1, 1}, {-20, -30}, {200, 100}},
        {2180, 950, 200, 100}},
-      {"bottom-left corner", 1280, 720, {{0, 0}, {0, 0}, {0, 0}, {10, 20}, {50, 60}},
+      {"bottom-left corner",
+       1280,
+       720,
+       {{0, 0}, {0, 0}, {0, 0}, {10, 20}, {50, 60}},
        {10 * k, 20 * k, 50 * k, 60 * k}},
-      {"centred and moved", 1920, 1080, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, -50}, {300, 200}},
+      {"centred and moved",
+       1920,
+       1080,
+       {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, -50}, {300, 200}},
        {910, 390, 300, 200}},
-      {"centred, pivot at top", 1280, 720, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 1}, {0, 0}, {300, 200}},
+      {"centred, pivot at top",
+       1280,
+       720,
+       {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 1}, {0, 0}, {300, 200}},
        {(960 - 150) * k, (540 - 200) * k, 300 * k, 200 * k}},
-      {"bottom strip", 1920, 1080, {{0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {0, 120}},
+      {"bottom strip",
+       1920,
+       1080,
+       {{0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {0, 120}},
        {0, 10, 1920, 120}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.screenW) + "x" + std::to_string(c.screenH));
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.screenW) + "x" +
+                 std::to_string(c.screenH));
     UseScreen(c.screenW, c.screenH);
     OpenScene("Layout", [&](Scene& s) { MakeRect(s, "Box", MakeCanvas(s, "Canvas"), c.spec); });
     ExpectRectNear(ScreenRect("Box"), c.want);
@@ -56,11 +84,13 @@ TEST_F(UILayoutTest, AnchorsAndPivotsPlaceRectsOnScaledCanvases) {
 TEST_F(UILayoutTest, ChildrenFollowParentsAndScaleAboutThePivot) {
   OpenScene("Nested", [](Scene& s) {
     GameObject* canvas = MakeCanvas(s, "Canvas");
-    GameObject* panel = MakeRect(s, "Panel", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {200, 100}});
+    GameObject* panel =
+        MakeRect(s, "Panel", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {200, 100}});
     MakeRect(s, "Inner", panel, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}});
     MakeRect(s, "Corner", panel, {{1, 1}, {1, 1}, {1, 1}, {0, 0}, {10, 10}});
   });
-  ExpectRectNear(ScreenRect("Inner"), {(960 + 10) * 2 / 3.f, (540 + 10) * 2 / 3.f, 180 * 2 / 3.f, 80 * 2 / 3.f});
+  ExpectRectNear(ScreenRect("Inner"),
+                 {(960 + 10) * 2 / 3.f, (540 + 10) * 2 / 3.f, 180 * 2 / 3.f, 80 * 2 / 3.f});
   // Scaling the panel grows it away from its pivot (its lower-left corner) and
   // takes the children along.
   scene().FindByName("Panel", false)->transform().SetLocalScale({2, 2, 1});
@@ -123,7 +153,9 @@ TEST_F(UILayoutTest, ScreenPointsConvertToPivotRelativeLocalPoints) {
         .SetLocalRotation(90);
     s.CreateObject("Loose")->AddComponent<RectTransform>();
   });
-  auto rt = [&](const char* n) { return scene().FindByName(n, false)->GetComponent<RectTransform>(); };
+  auto rt = [&](const char* n) {
+    return scene().FindByName(n, false)->GetComponent<RectTransform>();
+  };
   struct Case {
     const char* rect;
     Vec2 screen, local;
@@ -136,14 +168,16 @@ TEST_F(UILayoutTest, ScreenPointsConvertToPivotRelativeLocalPoints) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rect);
     Vec2 local;
-    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt(c.rect), c.screen, local));
+    ASSERT_TRUE(
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt(c.rect), c.screen, local));
     EXPECT_NEAR(local.x, c.local.x, 1e-3);
     EXPECT_NEAR(local.y, c.local.y, 1e-3);
   }
   EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(*rt("Pad"), {700, 380}));
   EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(*rt("Pad"), {630, 380}));
   Vec2 local;
-  EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt("Loose"), {1, 1}, local));
+  EXPECT_FALSE(
+      RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt("Loose"), {1, 1}, local));
   Rect r;
   EXPECT_FALSE(ui().ScreenRectOf(scene().FindByName("Loose", false), r));
 }

@@ -5,7 +5,9 @@ namespace ty::test {
 namespace {
 
 constexpr float kK = 720.f / 1080.f;  // pixels per reference unit at 1280x720
-Vec2 AtUnits(float x, float y) { return {640 + x * kK, 360 + y * kK}; }
+Vec2 AtUnits(float x, float y) {
+  return {640 + x * kK, 360 + y * kK};
+}
 
 class UIPointerTest : public UITest {
  protected:
@@ -13,11 +15,15 @@ class UIPointerTest : public UITest {
   void OpenControls() {
     OpenScene("Controls", [](Scene& s) {
       GameObject* canvas = MakeCanvas(s, "Canvas");
-      GameObject* btn = MakeRect(s, "PlayBtn", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-300, 0}, {200, 100}});
+      GameObject* btn = MakeRect(s, "PlayBtn", canvas,
+                                 {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-300, 0}, {200, 100}});
       AddImage(btn);
       btn->AddComponent<Button>();
-      MakeRect(s, "Label", btn, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}})->AddComponent<Text>()->text = "Play";
-      GameObject* pad = MakeRect(s, "Pad", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 0}, {300, 300}});
+      MakeRect(s, "Label", btn, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}})
+          ->AddComponent<Text>()
+          ->text = "Play";
+      GameObject* pad = MakeRect(s, "Pad", canvas,
+                                 {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 0}, {300, 300}});
       AddImage(pad);
       pad->AddComponent<RecordingPad>();
       s.CreateObject("GameManager")->AddComponent<ClickCounter>();
@@ -42,11 +48,15 @@ class UIPointerTest : public UITest {
 TEST_F(UIPointerTest, TopMostRaycastTargetWinsAndModalCanvasBlocksTheRest) {
   OpenScene("Hits", [](Scene& s) {
     GameObject* high = MakeCanvas(s, "High", 5);  // made first, drawn last
-    MakeRect(s, "Badge", high, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {150, 0}, {40, 40}})->AddComponent<Image>();
+    MakeRect(s, "Badge", high, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {150, 0}, {40, 40}})
+        ->AddComponent<Image>();
     GameObject* low = MakeCanvas(s, "Low", 0);
-    AddImage(MakeRect(s, "Under", low, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400}}));
-    AddImage(MakeRect(s, "Over", low, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200}}));
-    AddImage(MakeRect(s, "Ghost", low, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 300}}))
+    AddImage(
+        MakeRect(s, "Under", low, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400}}));
+    AddImage(
+        MakeRect(s, "Over", low, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200}}));
+    AddImage(
+        MakeRect(s, "Ghost", low, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 300}}))
         ->raycastTarget = false;
     GameObject* hidden = MakeRect(s, "Hidden", low, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
     AddImage(hidden);
@@ -68,7 +78,8 @@ TEST_F(UIPointerTest, TopMostRaycastTargetWinsAndModalCanvasBlocksTheRest) {
   for (auto& [at, want] : probes) EXPECT_EQ(hitName(at), want) << at.x;
 
   GameObject* dialog = MakeCanvas(scene(), "Dialog", -10, true);
-  AddImage(MakeRect(scene(), "Shade", dialog, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-400, 0}, {100, 100}}));
+  AddImage(MakeRect(scene(), "Shade", dialog,
+                    {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-400, 0}, {100, 100}}));
   dialog->Activate();
   EXPECT_TRUE(ui().ModalShowing());
   EXPECT_EQ(hitName({0, 0}), "(none)");  // nothing beneath a modal canvas
@@ -91,21 +102,42 @@ TEST_F(UIPointerTest, ButtonClicksOnReleaseOverItByThePointerThatPressed) {
   };
   const Case cases[] = {
       {"tap", {{Act::Down, 1, "button"}, {Act::Frame}, {Act::Up, 1, "button"}, {Act::Frame}}, 1},
-      {"down and up in one frame", {{Act::Down, 0, "button"}, {Act::Up, 0, "button"}, {Act::Frame}}, 1},
-      {"on its label", {{Act::Down, 1, "label"}, {Act::Frame}, {Act::Up, 1, "label"}, {Act::Frame}}, 1},
+      {"down and up in one frame",
+       {{Act::Down, 0, "button"}, {Act::Up, 0, "button"}, {Act::Frame}},
+       1},
+      {"on its label",
+       {{Act::Down, 1, "label"}, {Act::Frame}, {Act::Up, 1, "label"}, {Act::Frame}},
+       1},
       {"released outside",
-       {{Act::Down, 1, "button"}, {Act::Frame}, {Act::Move, 1, "nowhere"}, {Act::Up, 1, "nowhere"}, {Act::Frame}},
+       {{Act::Down, 1, "button"},
+        {Act::Frame},
+        {Act::Move, 1, "nowhere"},
+        {Act::Up, 1, "nowhere"},
+        {Act::Frame}},
        0},
       {"dragged off and back",
-       {{Act::Down, 1, "button"}, {Act::Frame}, {Act::Move, 1, "nowhere"}, {Act::Frame},
-        {Act::Move, 1, "button"}, {Act::Up, 1, "button"}, {Act::Frame}},
+       {{Act::Down, 1, "button"},
+        {Act::Frame},
+        {Act::Move, 1, "nowhere"},
+        {Act::Frame},
+        {Act::Move, 1, "button"},
+        {Act::Up, 1, "button"},
+        {Act::Frame}},
        1},
       {"pressed elsewhere, released over it",
-       {{Act::Down, 1, "nowhere"}, {Act::Frame}, {Act::Move, 1, "button"}, {Act::Up, 1, "button"}, {Act::Frame}},
+       {{Act::Down, 1, "nowhere"},
+        {Act::Frame},
+        {Act::Move, 1, "button"},
+        {Act::Up, 1, "button"},
+        {Act::Frame}},
        0},
       {"another finger released over it",
-       {{Act::Down, 1, "button"}, {Act::Down, 2, "nowhere"}, {Act::Frame}, {Act::Move, 2, "button"},
-        {Act::Up, 2, "button"}, {Act::Frame}},
+       {{Act::Down, 1, "button"},
+        {Act::Down, 2, "nowhere"},
+        {Act::Frame},
+        {Act::Move, 2, "button"},
+        {Act::Up, 2, "button"},
+        {Act::Frame}},
        0},
   };
   for (const auto& c : cases) {
@@ -115,12 +147,23 @@ TEST_F(UIPointerTest, ButtonClicksOnReleaseOverItByThePointerThatPressed) {
     OpenControls();
     for (const auto& s : c.steps) {
       std::string w = s.where ? s.where : "";
-      Vec2 p = w == "button" ? buttonAt() : w == "label" ? buttonAt() + Vec2{20, 5} : w == "pad" ? padAt() : nowhere();
+      Vec2 p = w == "button"  ? buttonAt()
+               : w == "label" ? buttonAt() + Vec2{20, 5}
+               : w == "pad"   ? padAt()
+                              : nowhere();
       switch (s.what) {
-        case Act::Down: Down(s.id, p); break;
-        case Act::Move: Move(s.id, p); break;
-        case Act::Up: Up(s.id, p); break;
-        case Act::Frame: Step(); break;
+        case Act::Down:
+          Down(s.id, p);
+          break;
+        case Act::Move:
+          Move(s.id, p);
+          break;
+        case Act::Up:
+          Up(s.id, p);
+          break;
+        case Act::Frame:
+          Step();
+          break;
       }
     }
     EXPECT_EQ(clicks, c.clicks);
@@ -203,9 +246,12 @@ TEST_F(UIPointerTest, BadSceneActionsAreLoadErrors) {
       R"([{"target": "GameManager", "method": "Count", "component": "Image"}])",
       R"([{"target": "GameManager", "method": "Count", "arg": 1}])",
   };
-  for (const char* j : bad) EXPECT_THROW(onClick->read(*button, json::parse(j), ctx), FieldError) << j;
+  for (const char* j : bad)
+    EXPECT_THROW(onClick->read(*button, json::parse(j), ctx), FieldError) << j;
   EXPECT_NO_THROW(onClick->read(
-      *button, json::parse(R"([{"target": "GameManager", "method": "Count", "component": "ClickCounter"}])"), ctx));
+      *button,
+      json::parse(R"([{"target": "GameManager", "method": "Count", "component": "ClickCounter"}])"),
+      ctx));
 }
 
 TEST_F(UIPointerTest, TwoFingersAreCapturedByTwoControlsIndependently) {
@@ -241,7 +287,8 @@ TEST_F(UIPointerTest, ModalCanvasTakesNewPressesButCapturedPointersStillRelease)
   Down(1, padAt());
   Step();
   GameObject* dialog = MakeCanvas(scene(), "Ad", 0, true);
-  GameObject* close = MakeRect(scene(), "Close", dialog, {{1, 1}, {1, 1}, {1, 1}, {0, 0}, {120, 120}});
+  GameObject* close =
+      MakeRect(scene(), "Close", dialog, {{1, 1}, {1, 1}, {1, 1}, {0, 0}, {120, 120}});
   AddImage(close);
   int closed = 0;
   close->AddComponent<Button>()->onClick.AddListener([&] { ++closed; });

@@ -14,10 +14,16 @@ namespace ty::test {
 namespace {
 
 constexpr float kK = 720.f / 1080.f;
-Vec2 AtUnits(float x, float y) { return {640 + x * kK, 360 + y * kK}; }
+Vec2 AtUnits(float x, float y) {
+  return {640 + x * kK, 360 + y * kK};
+}
 
-bool IsRed(Color c) { return c.r > 0.8f && c.g < 0.25f && c.b < 0.25f; }
-bool IsLit(Color c) { return c.r + c.g + c.b > 0.6f; }
+bool IsRed(Color c) {
+  return c.r > 0.8f && c.g < 0.25f && c.b < 0.25f;
+}
+bool IsLit(Color c) {
+  return c.r + c.g + c.b > 0.6f;
+}
 
 class UIRenderTest : public UITest {
  protected:
@@ -45,20 +51,26 @@ TEST_F(UIRenderTest, FilledImagesShowTheirPartOnly) {
     float amount;
     bool tr, br, bl, tl;  // quadrants coloured
   } cases[] = {
-      {"radial quarter", ImageType::Filled, FillMethod::Radial360, 0.25f, true, false, false, false},
+      {"radial quarter", ImageType::Filled, FillMethod::Radial360, 0.25f, true, false, false,
+       false},
       {"radial half", ImageType::Filled, FillMethod::Radial360, 0.5f, true, true, false, false},
-      {"radial three quarters", ImageType::Filled, FillMethod::Radial360, 0.75f, true, true, true, false},
+      {"radial three quarters", ImageType::Filled, FillMethod::Radial360, 0.75f, true, true, true,
+       false},
       {"radial empty", ImageType::Filled, FillMethod::Radial360, 0, false, false, false, false},
-      {"horizontal half", ImageType::Filled, FillMethod::Horizontal, 0.5f, false, false, true, true},
+      {"horizontal half", ImageType::Filled, FillMethod::Horizontal, 0.5f, false, false, true,
+       true},
       {"vertical half", ImageType::Filled, FillMethod::Vertical, 0.5f, false, true, true, false},
-      {"simple ignores the fill", ImageType::Simple, FillMethod::Radial360, 0.1f, true, true, true, true},
+      {"simple ignores the fill", ImageType::Simple, FillMethod::Radial360, 0.1f, true, true, true,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     StartEngine();
     OpenScene("Fill", [&](Scene& s) {
-      Image* img = AddImage(MakeRect(s, "Ring", MakeCanvas(s, "Canvas"), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 300}}),
-                            Color{1, 0, 0, 1});
+      Image* img =
+          AddImage(MakeRect(s, "Ring", MakeCanvas(s, "Canvas"),
+                            {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 300}}),
+                   Color{1, 0, 0, 1});
       img->type = c.type;
       img->fillMethod = c.method;
       img->SetFillAmount(c.amount);
@@ -73,7 +85,8 @@ TEST_F(UIRenderTest, FilledImagesShowTheirPartOnly) {
   // The radial fill starts straight up and runs clockwise.
   StartEngine();
   OpenScene("Start", [](Scene& s) {
-    Image* img = AddImage(MakeRect(s, "Ring", MakeCanvas(s, "Canvas"), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 300}}),
+    Image* img = AddImage(MakeRect(s, "Ring", MakeCanvas(s, "Canvas"),
+                                   {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 300}}),
                           Color{1, 0, 0, 1});
     img->type = ImageType::Filled;
     img->SetFillAmount(0.1f);
@@ -90,16 +103,25 @@ TEST_F(UIRenderTest, CanvasesDrawInLayerOrderAndChildrenOverParents) {
     auto full = RectSpec{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 600}};
     GameObject* world = MakeCanvas(s, "CameraCanvas", 100);
     world->GetComponent<Canvas>()->renderMode = RenderMode::ScreenSpaceCamera;
-    world->GetComponent<Canvas>()->worldCamera = Ref<Camera>(s.FindByName("Main Camera", false)->GetComponent<Camera>());
-    AddImage(MakeRect(s, "Yellow", world, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-400, 0}, {600, 600}}), {1, 1, 0, 1});
+    world->GetComponent<Canvas>()->worldCamera =
+        Ref<Camera>(s.FindByName("Main Camera", false)->GetComponent<Camera>());
+    AddImage(MakeRect(s, "Yellow", world,
+                      {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-400, 0}, {600, 600}}),
+             {1, 1, 0, 1});
     GameObject* base = MakeCanvas(s, "Base", 0);
     GameObject* red = MakeRect(s, "Red", base, full);
     AddImage(red, {1, 0, 0, 1});
-    AddImage(MakeRect(s, "Blue", red, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-150, 0}, {200, 200}}), {0, 0, 1, 1});
+    AddImage(
+        MakeRect(s, "Blue", red, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-150, 0}, {200, 200}}),
+        {0, 0, 1, 1});
     GameObject* top = MakeCanvas(s, "Top", 10);
-    AddImage(MakeRect(s, "Green", top, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {150, 0}, {200, 200}}), {0, 1, 0, 1});
+    AddImage(
+        MakeRect(s, "Green", top, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {150, 0}, {200, 200}}),
+        {0, 1, 0, 1});
     GameObject* modal = MakeCanvas(s, "Modal", -5, true);
-    AddImage(MakeRect(s, "White", modal, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {150, 0}, {60, 60}}), {1, 1, 1, 1});
+    AddImage(
+        MakeRect(s, "White", modal, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {150, 0}, {60, 60}}),
+        {1, 1, 1, 1});
   });
   Draw();
   struct Probe {
@@ -130,31 +152,35 @@ TEST_F(UIRenderTest, CanvasesDrawInLayerOrderAndChildrenOverParents) {
 TEST_F(UIRenderTest, PicturesFillAndKeepTheirAspect) {
   OpenScene("Pictures", [](Scene& s) {
     GameObject* canvas = MakeCanvas(s, "Canvas");
-    Image* halves = AddImage(MakeRect(s, "Halves", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-300, 0}, {300, 300}}));
+    Image* halves = AddImage(MakeRect(
+        s, "Halves", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-300, 0}, {300, 300}}));
     halves->sprite = Picture("fixture/halves");
     halves->type = ImageType::Filled;
     halves->fillMethod = FillMethod::Horizontal;
     halves->SetFillAmount(0.75f);
-    Image* bar = AddImage(MakeRect(s, "Bar", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 0}, {300, 300}}));
+    Image* bar = AddImage(MakeRect(
+        s, "Bar", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 0}, {300, 300}}));
     bar->sprite = Picture("fixture/bar");  // four times as wide as high
     bar->preserveAspect = true;
   });
   Draw();
   Vec2 h = AtUnits(-300, 0);
-  EXPECT_TRUE(IsRed(PixelAt(h + Vec2{-60, 0})));           // the red left half
-  Color blue = PixelAt(h + Vec2{20, 0});                    // the start of the blue half
+  EXPECT_TRUE(IsRed(PixelAt(h + Vec2{-60, 0})));  // the red left half
+  Color blue = PixelAt(h + Vec2{20, 0});          // the start of the blue half
   EXPECT_GT(blue.b, 0.8f);
-  EXPECT_FALSE(IsLit(PixelAt(h + Vec2{80, 0})));           // beyond three quarters
+  EXPECT_FALSE(IsLit(PixelAt(h + Vec2{80, 0})));  // beyond three quarters
   Vec2 b = AtUnits(300, 0);
   EXPECT_GT(PixelAt(b).g, 0.8f);
-  EXPECT_FALSE(IsLit(PixelAt(b + Vec2{0, 40})));           // above the 200x50 px bar
-  Rect drawn = scene().FindByName("Bar", false)->GetComponent<Image>()->DrawnRect({-150, -150, 300, 300});
+  EXPECT_FALSE(IsLit(PixelAt(b + Vec2{0, 40})));  // above the 200x50 px bar
+  Rect drawn =
+      scene().FindByName("Bar", false)->GetComponent<Image>()->DrawnRect({-150, -150, 300, 300});
   ExpectRectNear(drawn, {-150, -37.5f, 300, 75});
 }
 
 TEST_F(UIRenderTest, PressedButtonsLookPressed) {
   OpenScene("Press", [](Scene& s) {
-    GameObject* b = MakeRect(s, "Btn", MakeCanvas(s, "Canvas"), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 300}});
+    GameObject* b = MakeRect(s, "Btn", MakeCanvas(s, "Canvas"),
+                             {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 300}});
     AddImage(b, {1, 1, 1, 1});
     b->AddComponent<Button>();
   });
@@ -174,7 +200,9 @@ TEST_F(UIRenderTest, PressedButtonsLookPressed) {
 TEST_F(UIRenderTest, TextsDrawWrappedAlignedAndAreRenderedOnce) {
   OpenScene("Texts", [](Scene& s) {
     GameObject* canvas = MakeCanvas(s, "Canvas");
-    Text* t = MakeRect(s, "Title", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 400}})->AddComponent<Text>();
+    Text* t =
+        MakeRect(s, "Title", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 400}})
+            ->AddComponent<Text>();
     t->text = "Hello";
     t->fontSize = 60;
     t->color = Color::White();
@@ -214,7 +242,9 @@ TEST_F(UIRenderTest, MissingFontLogsOneErrorAndDrawsNoText) {
   engine->settings().Set("ui.font", "/nonexistent/NoSuchFont.ttf");
   ui().fonts().fallbackSearch = [] { return std::string(); };
   OpenScene("NoFont", [](Scene& s) {
-    Text* t = MakeRect(s, "Title", MakeCanvas(s, "Canvas"), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}})->AddComponent<Text>();
+    Text* t = MakeRect(s, "Title", MakeCanvas(s, "Canvas"),
+                       {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}})
+                  ->AddComponent<Text>();
     t->text = "Hello";
     t->fontSize = 80;
     t->color = Color::White();
