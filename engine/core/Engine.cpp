@@ -243,17 +243,26 @@ void Engine::PollEvents() {
   ui_->DispatchPointers(*input_);
 }
 
+namespace {
+void CollectActive(const GameObject& g, std::vector<Component*>& out) {
+  if (!g.activeSelf() || g.IsPendingDestroy()) return;
+  for (auto& c : g.components()) out.push_back(c.get());
+  for (auto& ch : g.children()) CollectActive(*ch, out);
+}
+}  // namespace
+
+void Engine::CollectComponents(std::vector<Component*>& out) {
+  out.clear();
+  for (auto& r : active_->roots()) CollectActive(*r, out);
+  for (auto& r : persistent_->roots()) CollectActive(*r, out);
+}
+
 void Engine::ForEachLiveComponent(const std::function<void(Component&)>& fn) {
-  // Snapshot first: callbacks create, destroy and move objects.
-  scratch_.clear();
-  auto collect = [this](GameObject& g) {
-    if (!g.activeInHierarchy() || g.IsPendingDestroy()) return;
-    for (auto& c : g.components()) scratch_.push_back(c.get());
-  };
-  active_->ForEach(collect);
-  persistent_->ForEach(collect);
+  // Snapshot first: callbacks create, destroy and move objects. The list is
+  // reused from call to call; a nested call gets its own.
   std::vector<Component*> list;
   list.swap(scratch_);
+  CollectComponents(list);
   for (Component* c : list)
     if (c->IsLive()) fn(*c);
   list.swap(scratch_);
@@ -300,9 +309,12 @@ void Engine::ProcessDestroys() {
       else if (g->scene()) g->scene()->DetachRoot(g);
     }
   }
-  auto flush = [](GameObject& g) { g.FlushRemovedComponents(); };
-  active_->ForEach(flush);
-  persistent_->ForEach(flush);
+  if (removalsPending_) {
+    removalsPending_ = false;
+    auto flush = [](GameObject& g) { g.FlushRemovedComponents(); };
+    active_->ForEach(flush);
+    persistent_->ForEach(flush);
+  }
 }
 
 void Engine::ApplySceneChange() {
@@ -352,21 +364,16 @@ void Engine::Frame() {
   });
   // 4: sequences and delayed calls run for components on active objects, even
   // when the component itself is disabled.
-  scratch_.clear();
-  auto collect = [this](GameObject& g) {
-    if (!g.activeInHierarchy() || g.IsPendingDestroy()) return;
-    for (auto& c : g.components()) scratch_.push_back(c.get());
-  };
-  active_->ForEach(collect);
-  persistent_->ForEach(collect);
   {
     std::vector<Component*> list;
     list.swap(scratch_);
+    CollectComponents(list);
     for (Component* c : list) {
-      if (!c->gameObject()->activeInHierarchy() || c->gameObject()->IsPendingDestroy() || !c->awoken) continue;
+      if (!c->awoken || !c->gameObject()->activeInHierarchy() || c->gameObject()->IsPendingDestroy()) continue;
       c->AdvanceSequences();
       c->RunDueInvokes();
     }
+    list.swap(scratch_);
   }
   tweens_->Advance(static_cast<float>(dt), static_cast<float>(dt));
   audio_->Update(static_cast<float>(dt));

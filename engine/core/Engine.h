@@ -81,6 +81,8 @@ class Engine {
   bool IsSceneActivated(const Scene* s) const { return s == persistent_.get() || (s == active_.get() && activeActivated_); }
 
   void ScheduleDestroy(Ref<GameObject> obj, Ref<Component> comp, float delaySeconds);
+  // A component was removed from its object; it is freed at the end of the frame.
+  void NoteComponentRemoved() { removalsPending_ = true; }
 
   const EngineConfig& config() const { return config_; }
   Settings& settings() { return settings_; }
@@ -117,6 +119,7 @@ class Engine {
   void HandleWindowEvent(const SDL_Event& e);
   void FixedSteps(float dt);
   void ForEachLiveComponent(const std::function<void(Component&)>& fn);
+  void CollectComponents(std::vector<Component*>& out);
   void ProcessDestroys();
   void ApplySceneChange();
   bool LoadInto(const std::string& name, Scene& scene, std::string& error);
@@ -130,6 +133,7 @@ class Engine {
   std::string pendingScene_;
   bool quitRequested_ = false;
   bool renderRequested_ = false;
+  bool removalsPending_ = false;
   bool focused_ = true, paused_ = false;
   double accumulator_ = 0;
   uint64_t lastCounter_ = 0;

@@ -236,6 +236,7 @@ void GameObject::RemoveComponent(Component* c) {
   c->CancelInvoke();
   if (c->awoken) c->OnDestroy();
   removed_.push_back(c);
+  if (Engine* e = Engine::Current()) e->NoteComponentRemoved();
 }
 
 bool GameObject::IsRemoved(const Component* c) const {

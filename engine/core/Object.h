@@ -105,16 +105,20 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !IsRemoved(c.get())) return t;
+      if (auto* t = As<T>(c.get()); t && !IsRemoved(c.get())) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !IsRemoved(c.get())) out.push_back(t);
+      if (auto* t = As<T>(c.get()); t && !IsRemoved(c.get())) out.push_back(t);
     return out;
   }
+  // Registered component types are matched through their type table, which
+  // is much cheaper than dynamic_cast; interfaces fall back to it.
+  template <class T>
+  static T* As(Component* c);
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const {
     if (includeInactive || activeInHierarchy())
@@ -279,6 +283,15 @@ class Component {
   bool advancing_ = false, stopRequested_ = false;
   std::vector<DelayedCall> invokes_;
 };
+
+template <class T>
+T* GameObject::As(Component* c) {
+  if constexpr (std::is_base_of_v<Component, T> && requires { T::StaticType(); }) {
+    return c->Type().IsA(T::StaticType()) ? static_cast<T*>(c) : nullptr;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
 
 // Ref construction from a raw pointer.
 inline std::shared_ptr<GameObject> SharedFrom(GameObject* g) {
