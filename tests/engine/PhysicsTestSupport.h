@@ -19,9 +19,11 @@ class PhysicsProbe : public Component {
     std::string other;  // the other collider's object
     Collision2D collision;
     int64_t step = 0;
+    Vec2 velocityBefore;  // own body's velocity at the last FixedUpdate
   };
   std::vector<Event> events;
   int fixedUpdates = 0;
+  Vec2 lastVelocity;
   // Runs after each event is recorded (to destroy or deactivate things).
   std::function<void(PhysicsProbe&, const Event&)> onEvent;
 
@@ -43,7 +45,10 @@ class PhysicsProbe : public Component {
     return out;
   }
 
-  void FixedUpdate() override { ++fixedUpdates; }
+  void FixedUpdate() override {
+    ++fixedUpdates;
+    if (auto* rb = GetComponent<Rigidbody2D>()) lastVelocity = rb->velocity();
+  }
   void OnCollisionEnter2D(const Collision2D& c) override { Collision("CollisionEnter", c); }
   void OnCollisionStay2D(const Collision2D& c) override { Collision("CollisionStay", c); }
   void OnCollisionExit2D(const Collision2D& c) override { Collision("CollisionExit", c); }
@@ -53,10 +58,10 @@ class PhysicsProbe : public Component {
 
  private:
   void Collision(const char* kind, const Collision2D& c) {
-    Record({kind, c.gameObject ? c.gameObject->name : "?", c, StepNow()});
+    Record({kind, c.gameObject ? c.gameObject->name : "?", c, StepNow(), lastVelocity});
   }
   void Trigger(const char* kind, Collider2D* o) {
-    Record({kind, o && o->gameObject() ? o->gameObject()->name : "?", {}, StepNow()});
+    Record({kind, o && o->gameObject() ? o->gameObject()->name : "?", {}, StepNow(), lastVelocity});
   }
   static int64_t StepNow() { return Engine::Get().physics().stepCount(); }
   void Record(Event e) {
@@ -97,6 +102,11 @@ class PhysicsTest : public EngineTest {
   void Steps(int n) {
     int64_t target = physics().stepCount() + n;
     while (physics().stepCount() < target) engine->Frame();
+  }
+  // Steps until the probe has seen this kind of event, at most limit steps.
+  bool StepUntilSeen(PhysicsProbe* probe, const std::string& kind, int limit = 200) {
+    for (int i = 0; i < limit && probe->Count(kind) == 0; ++i) Steps(1);
+    return probe->Count(kind) > 0;
   }
 };
 

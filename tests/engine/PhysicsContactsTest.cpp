@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/engine/PhysicsTestSupport.h"
+
+namespace ty {
+namespace {
+
+using test::Get;
+using test::MakeCrate;
+using test::MakeGround;
+using test::PhysicsProbe;
+using test::PhysicsTest;
+
+using PhysicsContactsTest = PhysicsTest;
+
+TEST_F(PhysicsContactsTest, DroppedBoxEntersOnceStaysEveryStepAndExitsOnLiftOff) {
+  OpenScene("Drop", [](Scene& s) {
+    MakeGround(s)->AddComponent<PhysicsProbe>();
+    MakeCrate(s, "Crate", {0, 2.5f})->AddComponent<PhysicsProbe>();
+  });
+  auto* crate = Get<PhysicsProbe>("Crate");
+  auto* ground = Get<PhysicsProbe>("Ground");
+  ASSERT_TRUE(StepUntilSeen(crate, "CollisionEnter"));
+
+  const PhysicsProbe::Event enter = *crate->First("CollisionEnter");
+  EXPECT_EQ(enter.other, "Ground");
+  EXPECT_EQ(enter.collision.collider, Get<BoxCollider2D>("Ground"));
+  EXPECT_EQ(enter.collision.otherCollider, Get<BoxCollider2D>("Crate"));
+  EXPECT_EQ(enter.collision.rigidbody, nullptr);
+  // The approach speed, not what is left after the solver stopped the box
+  // (a hit found inside the step may have gained one step of gravity).
+  float fallSpeed = enter.collision.relativeVelocity.Length();
+  EXPECT_NEAR(fallSpeed, std::sqrt(2 * 9.81f * 2), 0.35f);
+  EXPECT_NEAR(fallSpeed, -enter.velocityBefore.y, 9.81f * 0.02f + 1e-3f);
+  EXPECT_GT(enter.collision.relativeVelocity.y, 0);  // the other's velocity minus ours
+  EXPECT_NEAR(enter.collision.normal.y, 1, 1e-3f);   // from the ground towards us
+  EXPECT_NEAR(enter.collision.point.y, 0, 0.05f);
+
+  ASSERT_EQ(ground->Count("CollisionEnter"), 1);
+  const PhysicsProbe::Event groundEnter = *ground->First("CollisionEnter");
+  EXPECT_EQ(groundEnter.collision.rigidbody, Get<Rigidbody2D>("Crate"));
+  EXPECT_NEAR(groundEnter.collision.relativeVelocity.y, -fallSpeed, 1e-3f);
+  EXPECT_NEAR(groundEnter.collision.normal.y, -1, 1e-3f);
+
+  // One stay per step, also once the box has gone to sleep.
+  Steps(60);
+  EXPECT_FALSE(Get<Rigidbody2D>("Crate")->IsAwake());
+  std::vector<int64_t> expected;
+  for (int64_t i = 1; i <= 60; ++i) expected.push_back(enter.step + i);
+  EXPECT_EQ(crate->Steps("CollisionStay"), expected);
+  EXPECT_EQ(ground->Steps("CollisionStay"), expected);
+  EXPECT_EQ(crate->Count("CollisionEnter"), 1);
+  EXPECT_EQ(crate->Count("CollisionExit"), 0);
+
+  Get<Rigidbody2D>("Crate")->SetVelocity({0, 8});
+  ASSERT_TRUE(StepUntilSeen(crate, "CollisionExit", 5));
+  int64_t exitStep = crate->First("CollisionExit")->step;
+  Steps(10);
+  EXPECT_EQ(crate->Count("CollisionExit"), 1);
+  EXPECT_EQ(ground->Count("CollisionExit"), 1);
+  EXPECT_EQ(crate->Steps("CollisionStay").back(), exitStep - 1);
+}
+
+TEST_F(PhysicsContactsTest, RelativeVelocityIsTakenAtTheContactPoint) {
+  struct Case {
+    const char* name;
+    std::function<void(Scene&)> build;
+    Vec2 expected;  // relative velocity the probe on "A" sees
+    float tolerance;
+  };
+  const Case cases[] = {
+      {"two boxes head on",
+       [](Scene& s) {
+         for (bool left : {true, false}) {
+           GameObject* g = MakeCrate(s, left ? "A" : "B", {left ? -1.5f : 1.5f, 0});
+           auto* rb = g->GetComponent<Rigidbody2D>();
+           rb->gravityScale = 0;
+           rb->SetVelocity({left ? 3.0f : -1.0f, 0});
+         }
+       },
+       {-4, 0}, 0.05f},
+      {"spinning rod tip against a post",
+       [](Scene& s) {
+         GameObject* rod = MakeCrate(s, "A", {0, 0}, {4, 0.2f});
+         auto* rb = rod->GetComponent<Rigidbody2D>();
+         rb->gravityScale = 0;
+         rb->SetAngularVelocity(180);  // the tip moves at about pi * 2 units/s
+         GameObject* post = s.CreateObject("B");
+         post->transform().SetLocalPosition({1.85f, 1.0f});
+         post->AddComponent<BoxCollider2D>()->size = {0.2f, 0.2f};
+       },
+       {0, 0}, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenScene("RelVel" + std::to_string(n++), [&c](Scene& s) {
+      c.build(s);
+      s.FindByName("A", false)->AddComponent<PhysicsProbe>();
+    });
+    auto* a = Get<PhysicsProbe>("A");
+    ASSERT_TRUE(StepUntilSeen(a, "CollisionEnter", 100));
+    Collision2D col = a->First("CollisionEnter")->collision;
+    if (c.tolerance > 0) {
+      EXPECT_NEAR(col.relativeVelocity.x, c.expected.x, c.tolerance);
+      EXPECT_NEAR(col.relativeVelocity.y, c.expected.y, c.tolerance);
+    } else {
+      // The rod's centre is still; its tip is not.
+      float r = Vec2::Distance(col.point, {0, 0});
+      EXPECT_GT(r, 1.5f);
+      EXPECT_NEAR(col.relativeVelocity.Length(), kPi * r, 0.3f);
+    }
+  }
+}
+
+TEST_F(PhysicsContactsTest, TriggerStaysOncePerBodyEveryStep) {
+  OpenScene("Trigger", [](Scene& s) {
+    GameObject* zone = s.CreateObject("Zone");
+    auto* box = zone->AddComponent<BoxCollider2D>();
+    box->size = {4, 4};
+    box->isTrigger = true;
+    zone->AddComponent<PhysicsProbe>();
+    GameObject* truck = s.CreateObject("Truck");
+    truck->AddComponent<Rigidbody2D>()->gravityScale = 0;
+    truck->AddComponent<PhysicsProbe>();
+    for (float x : {-0.8f, 0.8f}) {
+      GameObject* part = s.CreateObject(x < 0 ? "Back" : "Front", truck);
+      part->transform().SetLocalPosition({x, 0});
+      part->AddComponent<BoxCollider2D>()->size = {0.5f, 0.5f};
+    }
+  });
+  auto* zone = Get<PhysicsProbe>("Zone");
+  auto* truck = Get<PhysicsProbe>("Truck");
+  Steps(1);
+  EXPECT_EQ(zone->Count("TriggerEnter"), 2);  // one per collider
+  EXPECT_EQ(truck->Count("TriggerEnter"), 2);
+  int64_t first = physics().stepCount();
+  Steps(40);  // long enough for the truck to fall asleep
+  std::vector<int64_t> expected;
+  for (int64_t i = 1; i <= 40; ++i) expected.push_back(first + i);
+  EXPECT_EQ(zone->Steps("TriggerStay"), expected);
+  EXPECT_EQ(truck->Steps("TriggerStay"), expected);
+  EXPECT_EQ(zone->Count("CollisionEnter"), 0);
+
+  GameObject::Find("Truck")->transform().SetPosition({10, 0});
+  Steps(1);
+  EXPECT_EQ(zone->Count("TriggerExit"), 2);
+  EXPECT_EQ(truck->Count("TriggerExit"), 2);
+  Steps(5);
+  EXPECT_EQ(zone->Count("TriggerStay"), 40);
+}
+
+// Callbacks may destroy or switch off either side; the survivor hears the
+// exit once, and nothing is called on what was switched off.
+TEST_F(PhysicsContactsTest, CallbacksMayDestroyOrDeactivate) {
+  struct Case {
+    const char* name;
+    const char* actor;  // whose probe acts
+    const char* when;   // on its first event of this kind
+    std::function<void(GameObject& crate)> act;
+    int crateExits;  // the crate object still hears its own exit
+  };
+  const Case cases[] = {
+      {"ground destroys the crate", "Ground", "CollisionEnter",
+       [](GameObject& c) { GameObject::Destroy(&c); }, 0},
+      {"ground deactivates the crate", "Ground", "CollisionEnter",
+       [](GameObject& c) { c.SetActive(false); }, 0},
+      {"ground deactivates the crate while staying", "Ground", "CollisionStay",
+       [](GameObject& c) { c.SetActive(false); }, 0},
+      {"crate destroys itself", "Crate", "CollisionEnter",
+       [](GameObject& c) { GameObject::Destroy(&c); }, 0},
+      {"crate deactivates itself", "Crate", "CollisionEnter", [](GameObject& c) { c.SetActive(false); },
+       0},
+      {"crate removes its collider", "Crate", "CollisionEnter",
+       [](GameObject& c) { GameObject::Destroy(c.GetComponent<BoxCollider2D>()); }, 1},
+      {"crate disables its collider", "Crate", "CollisionStay",
+       [](GameObject& c) { c.GetComponent<BoxCollider2D>()->SetEnabled(false); }, 1},
+      {"crate stops being simulated", "Crate", "CollisionEnter",
+       [](GameObject& c) { c.GetComponent<Rigidbody2D>()->simulated = false; }, 1},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenScene("Destroy" + std::to_string(n++), [](Scene& s) {
+      MakeGround(s)->AddComponent<PhysicsProbe>();
+      MakeCrate(s, "Crate", {0, 1})->AddComponent<PhysicsProbe>();
+    });
+    auto* ground = Get<PhysicsProbe>("Ground");
+    Ref<PhysicsProbe> crate(Get<PhysicsProbe>("Crate"));
+    Ref<GameObject> crateObject(GameObject::Find("Crate"));
+    bool acted = false;
+    size_t crateEventsAtAct = 0;
+    Get<PhysicsProbe>(c.actor)->onEvent = [&](PhysicsProbe&, const PhysicsProbe::Event& e) {
+      if (acted || e.kind != c.when) return;
+      acted = true;
+      crateEventsAtAct = crate->events.size();
+      c.act(*crateObject);
+    };
+    ASSERT_TRUE(StepUntilSeen(ground, c.when, 100));
+    Steps(20);
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(ground->Count("CollisionEnter"), 1);
+    EXPECT_EQ(ground->Count("CollisionExit"), 1);
+    const auto* exit = ground->First("CollisionExit");
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->other, "Crate");
+    for (int64_t step : ground->Steps("CollisionStay")) EXPECT_LE(step, exit->step);
+    if (crate) {
+      EXPECT_EQ(crate->Count("CollisionExit"), c.crateExits);
+      if (c.crateExits == 0) {
+        EXPECT_EQ(crate->events.size(), crateEventsAtAct);
+      }
+    }
+  }
+}
+
+TEST_F(PhysicsContactsTest, TriggerMayDestroyWhatEnters) {
+  OpenScene("Shredder", [](Scene& s) {
+    GameObject* zone = s.CreateObject("Zone");
+    zone->transform().SetLocalPosition({0, -2});
+    auto* box = zone->AddComponent<BoxCollider2D>();
+    box->size = {4, 1};
+    box->isTrigger = true;
+    auto* probe = zone->AddComponent<PhysicsProbe>();
+    probe->onEvent = [](PhysicsProbe&, const PhysicsProbe::Event& e) {
+      if (e.kind != "TriggerEnter") return;
+      GameObject* g = GameObject::Find(e.other);
+      if (g) GameObject::Destroy(g->GetComponent<BoxCollider2D>()->attachedRigidbody()->gameObject());
+    };
+    GameObject* truck = MakeCrate(s, "Truck", {0, 0}, {0.5f, 0.5f});
+    GameObject* trailer = s.CreateObject("Trailer", truck);
+    trailer->transform().SetLocalPosition({1, 0});
+    trailer->AddComponent<BoxCollider2D>()->size = {0.5f, 0.5f};
+  });
+  auto* zone = Get<PhysicsProbe>("Zone");
+  Ref<GameObject> truck(GameObject::Find("Truck"));
+  ASSERT_TRUE(StepUntilSeen(zone, "TriggerExit", 100));
+  Steps(5);
+  EXPECT_FALSE(truck);
+  EXPECT_EQ(zone->Count("TriggerEnter"), 2);
+  EXPECT_EQ(zone->Count("TriggerExit"), 2);
+  EXPECT_EQ(zone->Count("TriggerStay"), 0);
+}
+
+}  // namespace
+}  // namespace ty
