@@ -1,0 +1,161 @@
+#include "engine/audio/Audio.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace ty {
+
+namespace {
+Audio* gCurrent = nullptr;
+}
+
+Audio::Audio() { gCurrent = this; }
+
+Audio::~Audio() {
+  if (prewarm_.joinable()) prewarm_.join();
+  if (device_) {
+    Mix_HaltChannel(-1);
+    for (auto& [key, chunk] : chunks_) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+Audio* Audio::Current() { return gCurrent; }
+
+bool Audio::Init(bool openDevice, std::string& error) {
+  if (!openDevice || device_) return true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = std::string("no audio: ") + SDL_GetError();
+    return false;
+  }
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    error = std::string("cannot open the sound device: ") + Mix_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  Mix_AllocateChannels(kChannels);
+  owners_.assign(kChannels, 0);
+  volumes_.assign(kChannels, -1.0f);
+  device_ = true;
+  // Synthesis takes a moment (the tune most of all); done off the main thread
+  // now, the first Play of each clip does not stall a frame.
+  prewarm_ = std::thread([] {
+    for (const auto& name : AudioClips::Names()) AudioClips::Get(name);
+  });
+  return true;
+}
+
+void Audio::SetMuted(bool mute) {
+  bool was = muted();
+  mute_ = mute;
+  if (was != muted())
+    for (int ch = 0; ch < static_cast<int>(volumes_.size()); ++ch) ApplyVolume(ch, volumes_[ch]);
+}
+
+void Audio::Update(float dt) {
+  if (Engine* e = Engine::Current()) {
+    bool was = muted();
+    settingMute_ = e->settings().GetBool("audio.mute", false);
+    if (was != muted())
+      for (int ch = 0; ch < static_cast<int>(volumes_.size()); ++ch) ApplyVolume(ch, volumes_[ch]);
+  }
+  if (sources_.empty()) return;
+  std::vector<Ref<AudioSource>> still;
+  std::vector<Ref<AudioSource>> now;
+  now.swap(sources_);
+  for (auto& r : now)
+    if (AudioSource* s = r.get(); s && s->Advance(*this, dt)) still.push_back(r);
+  // Sources that started while the others advanced were appended to sources_.
+  for (auto& r : sources_)
+    if (std::find(still.begin(), still.end(), r) == still.end()) still.push_back(r);
+  sources_ = std::move(still);
+}
+
+size_t Audio::playingSources() const {
+  return static_cast<size_t>(std::count_if(sources_.begin(), sources_.end(), [](const Ref<AudioSource>& r) {
+    AudioSource* s = r.get();
+    return s && s->isPlaying();
+  }));
+}
+
+int Audio::soundingChannels() const { return device_ ? Mix_Playing(-1) : 0; }
+
+void Audio::Track(AudioSource* source) {
+  Ref<AudioSource> r(source);
+  if (!r) return;
+  if (std::find(sources_.begin(), sources_.end(), r) == sources_.end()) sources_.push_back(r);
+}
+
+Mix_Chunk* Audio::Chunk(const std::string& clip, double rate) {
+  const auto key = std::make_pair(clip, static_cast<int>(std::lround(rate * 1000)));
+  if (auto it = chunks_.find(key); it != chunks_.end()) return it->second;
+  const AudioClip* c = AudioClips::Get(clip);
+  if (!c) return nullptr;
+  // A faster rate is a WAV that claims more samples per second; the mixer's
+  // conversion to the device rate then raises the pitch.
+  std::vector<uint8_t> wav = EncodeWav(*c, static_cast<int>(std::lround(c->sampleRate * rate)));
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+  if (!chunk) Log::Error("cannot voice sound " + clip + ": " + Mix_GetError());
+  chunks_[key] = chunk;
+  return chunk;
+}
+
+bool Audio::Owns(int channel, uint64_t voiceId) const {
+  return device_ && channel >= 0 && channel < static_cast<int>(owners_.size()) &&
+         owners_[static_cast<size_t>(channel)] == voiceId;
+}
+
+void Audio::ApplyVolume(int channel, float volume) {
+  if (!device_ || channel < 0 || channel >= static_cast<int>(volumes_.size())) return;
+  volumes_[static_cast<size_t>(channel)] = volume;
+  if (volume < 0) return;
+  int v = muted() ? 0 : static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+  Mix_Volume(channel, v);
+}
+
+int Audio::StartVoice(const std::string& clip, double rate, bool loop, float volume, uint64_t voiceId) {
+  if (!device_) return -1;
+  Mix_Chunk* chunk = Chunk(clip, rate);
+  if (!chunk) return -1;
+  // The volume is set before the channel starts, so no sample plays too loud.
+  int channel = -1;
+  for (int ch = 0; ch < kChannels; ++ch)
+    if (!Mix_Playing(ch)) {
+      channel = ch;
+      break;
+    }
+  if (channel < 0) return -1;  // every channel busy: this voice stays silent
+  ApplyVolume(channel, volume);
+  if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) return -1;
+  owners_[static_cast<size_t>(channel)] = voiceId;
+  return channel;
+}
+
+void Audio::StopVoice(int channel, uint64_t voiceId) {
+  if (!Owns(channel, voiceId)) return;
+  Mix_HaltChannel(channel);
+  owners_[static_cast<size_t>(channel)] = 0;
+}
+
+void Audio::PauseVoice(int channel, uint64_t voiceId, bool paused) {
+  if (!Owns(channel, voiceId)) return;
+  if (paused) Mix_Pause(channel);
+  else Mix_Resume(channel);
+}
+
+void Audio::SetVoiceVolume(int channel, uint64_t voiceId, float volume) {
+  if (!Owns(channel, voiceId)) return;
+  if (volumes_[static_cast<size_t>(channel)] != volume) ApplyVolume(channel, volume);
+}
+
+}  // namespace ty

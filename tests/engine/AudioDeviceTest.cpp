@@ -1,0 +1,96 @@
+#include <SDL2/SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "tests/support/TestEngine.h"
+
+namespace ty {
+namespace {
+
+// With a sound device (SDL's dummy driver: it mixes and throws the sound
+// away), sources are voiced on mixer channels that follow their state.
+class AudioDeviceTest : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EngineConfig cfg;
+    cfg.openAudioDevice = true;
+    StartEngine(cfg);
+    if (!engine->audio().deviceOpen()) GTEST_SKIP() << "no dummy sound device here";
+    OpenScene("AudioDeviceYard", [](Scene& s) {
+      auto* src = s.CreateObject("Speaker")->AddComponent<AudioSource>();
+      src->playOnAwake = false;
+    });
+    speaker = GameObject::Find("Speaker")->GetComponent<AudioSource>();
+  }
+  AudioSource* speaker = nullptr;
+};
+
+TEST_F(AudioDeviceTest, ChannelFollowsTheSource) {
+  speaker->SetClip("engine_idle");
+  speaker->loop = true;
+  speaker->volume = 0.5f;
+  speaker->Play();
+  const int ch = speaker->channel();
+  ASSERT_GE(ch, 0);
+  EXPECT_TRUE(Mix_Playing(ch));
+  EXPECT_EQ(engine->audio().soundingChannels(), 1);
+  EXPECT_EQ(Mix_Volume(ch, -1), 64);
+
+  speaker->volume = 0.25f;
+  engine->Frame();
+  EXPECT_EQ(Mix_Volume(ch, -1), 32);
+  engine->settings().Set("audio.mute", "true");
+  engine->Frame();
+  EXPECT_EQ(Mix_Volume(ch, -1), 0);
+  engine->settings().Set("audio.mute", "false");
+  speaker->mute = true;
+  engine->Frame();
+  EXPECT_EQ(Mix_Volume(ch, -1), 0);
+  speaker->mute = false;
+  engine->Frame();
+  EXPECT_EQ(Mix_Volume(ch, -1), 32);
+
+  speaker->Pause();
+  EXPECT_TRUE(Mix_Paused(ch));
+  speaker->UnPause();
+  EXPECT_FALSE(Mix_Paused(ch));
+  speaker->Stop();
+  EXPECT_FALSE(Mix_Playing(ch));
+  EXPECT_EQ(speaker->channel(), -1);
+}
+
+TEST_F(AudioDeviceTest, ChannelStopsWhenTheClipHasPlayedInGameTime) {
+  // Game frames run far faster than the wall clock here, so the mixer would
+  // still be playing: the source's own clock ends the voice.
+  speaker->SetClip("explosion");
+  speaker->Play();
+  const int ch = speaker->channel();
+  ASSERT_GE(ch, 0);
+  engine->RunUntil([&] { return !speaker->isPlaying(); }, 5);
+  EXPECT_FALSE(Mix_Playing(ch));
+
+  speaker->SetClip("siren");
+  speaker->loop = true;
+  speaker->Play();
+  const int siren = speaker->channel();
+  GameObject::Destroy(speaker->gameObject());
+  engine->Frame();
+  EXPECT_FALSE(Mix_Playing(siren));
+}
+
+TEST_F(AudioDeviceTest, MoreVoicesThanChannelsKeepExactTime) {
+  speaker->SetClip("pop");
+  for (int i = 0; i < Audio::kChannels + 8; ++i) speaker->PlayOneShot();
+  EXPECT_LE(engine->audio().soundingChannels(), Audio::kChannels);
+  engine->RunUntil([&] { return !speaker->isPlaying(); }, 2);
+  EXPECT_FALSE(speaker->isPlaying());
+  EXPECT_EQ(engine->audio().soundingChannels(), 0);
+}
+
+}  // namespace
+}  // namespace ty
