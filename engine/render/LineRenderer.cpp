@@ -85,7 +85,7 @@ void LineRenderer::Draw(Renderer& renderer, const WorldView& view) {
       verts.push_back(SDL_Vertex{{p.x, p.y}, qc[k], {0, 0}});
     }
   }
-  renderer.DrawQuads(nullptr, verts.data(), static_cast<int>(n - 1));
+  renderer.DrawGeometry(nullptr, verts.data(), static_cast<int>(n - 1));
 }
 
 }  // namespace ty

@@ -321,25 +321,19 @@ void ParticleSystem::Draw(Renderer& renderer, const WorldView& view) {
                         std::max(1, static_cast<int>(std::ceil(maxPx * aspect))));
   }
   if (!tex) return;
-  SDL_SetTextureColorMod(tex, 255, 255, 255);
-  SDL_SetTextureAlphaMod(tex, 255);
-
-  static std::vector<SDL_Vertex> verts;  // scratch; drawing is single-threaded
-  verts.clear();
+  static std::vector<raster::Quad> quads;  // scratch; drawing is single-threaded
+  quads.clear();
   for (const Particle& p : particles_) {
     float k = p.age / p.lifetime;
     float hw = p.size * (1 + (sizeOverLifetime - 1) * k) * view.ppu * 0.5f, hh = hw * aspect;
     Vec2 c = view.ToPixel(ToWorld(p.pos));
     if (c.x + hw < 0 || c.x - hw > view.width || c.y + hh < 0 || c.y - hh > view.height) continue;
     Color col = p.color * Color::Lerp(Color::White(), colorOverLifetime, k);
-    SDL_Color sc{col.R8(), col.G8(), col.B8(), col.A8()};
-    if (sc.a == 0) continue;
-    verts.push_back({{c.x - hw, c.y - hh}, sc, {0, 0}});
-    verts.push_back({{c.x + hw, c.y - hh}, sc, {1, 0}});
-    verts.push_back({{c.x + hw, c.y + hh}, sc, {1, 1}});
-    verts.push_back({{c.x - hw, c.y + hh}, sc, {0, 1}});
+    if (col.A8() == 0) continue;
+    quads.push_back(raster::Quad{{c.x - hw, c.y - hh}, {c.x + hw, c.y - hh}, {c.x - hw, c.y + hh},
+                                 {0, 0}, {1, 0}, {0, 1}, raster::PackTint(col)});
   }
-  renderer.DrawQuads(tex, verts.data(), static_cast<int>(verts.size() / 4));
+  renderer.DrawQuads(tex, quads.data(), static_cast<int>(quads.size()));
 }
 
 }  // namespace ty

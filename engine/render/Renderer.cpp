@@ -61,6 +61,7 @@ void Renderer::Resize(int width, int height) {
 void Renderer::BeginFrame() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
+  sdlPending_ = true;
 }
 
 void Renderer::DrawWorld(Engine& engine) {
@@ -70,6 +71,7 @@ void Renderer::DrawWorld(Engine& engine) {
   Color bg = cam->backgroundColor;
   SDL_SetRenderDrawColor(renderer_, bg.R8(), bg.G8(), bg.B8(), 255);
   SDL_RenderClear(renderer_);
+  sdlPending_ = true;
 
   drawables_.clear();
   auto collect = [this](GameObject& g) {
@@ -93,7 +95,13 @@ void Renderer::DrawWorld(Engine& engine) {
   drawn_ = static_cast<int>(drawables_.size());
 }
 
-void Renderer::DrawQuads(SDL_Texture* texture, const SDL_Vertex* vertices, int quadCount) {
+void Renderer::SyncDirect() {
+  if (!sdlPending_) return;
+  SDL_RenderFlush(renderer_);
+  sdlPending_ = false;
+}
+
+void Renderer::DrawGeometry(SDL_Texture* texture, const SDL_Vertex* vertices, int quadCount) {
   if (quadCount <= 0) return;
   size_t need = static_cast<size_t>(quadCount) * 6;
   if (indices_.size() < need) {
@@ -107,6 +115,44 @@ void Renderer::DrawQuads(SDL_Texture* texture, const SDL_Vertex* vertices, int q
   }
   SDL_RenderGeometry(renderer_, texture, vertices, quadCount * 4, indices_.data(),
                      static_cast<int>(need));
+  sdlPending_ = true;
+}
+
+void Renderer::DrawQuads(SDL_Texture* texture, const raster::Quad* quads, int count) {
+  if (!texture || count <= 0) return;
+  if (direct()) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    Uint32 format = 0;
+    SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr);
+    if (format == SDL_PIXELFORMAT_ARGB8888 && SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+      SyncDirect();
+      int w = 0, h = 0;
+      SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+      raster::ConstPixels src{static_cast<const uint32_t*>(pixels), w, h, pitch / 4};
+      raster::Pixels dst{static_cast<uint32_t*>(target_->pixels), target_->w, target_->h,
+                         target_->pitch / 4};
+      for (int i = 0; i < count; ++i) raster::DrawQuad(dst, src, quads[i]);
+      SDL_UnlockTexture(texture);
+      return;
+    }
+  }
+  static std::vector<SDL_Vertex> verts;  // scratch; drawing is single-threaded
+  verts.clear();
+  for (int i = 0; i < count; ++i) {
+    const raster::Quad& q = quads[i];
+    uint32_t t = q.tint;
+    SDL_Color c{static_cast<Uint8>(t >> 16), static_cast<Uint8>(t >> 8), static_cast<Uint8>(t),
+                static_cast<Uint8>(t >> 24)};
+    Vec2 p2 = q.p1 + q.p3 - q.p0, uv2 = q.uv1 + q.uv3 - q.uv0;
+    verts.push_back({{q.p0.x, q.p0.y}, c, {q.uv0.x, q.uv0.y}});
+    verts.push_back({{q.p1.x, q.p1.y}, c, {q.uv1.x, q.uv1.y}});
+    verts.push_back({{p2.x, p2.y}, c, {uv2.x, uv2.y}});
+    verts.push_back({{q.p3.x, q.p3.y}, c, {q.uv3.x, q.uv3.y}});
+  }
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  DrawGeometry(texture, verts.data(), count);
 }
 
 void Renderer::Present() {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/render/SoftwareRaster.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -66,11 +67,20 @@ class Renderer {
   // How many drawables the last DrawWorld drew (culled ones excluded).
   int drawnLastFrame() const { return drawn_; }
 
-  // Draws quadCount quads of four vertices each (corners in order around the
-  // quad) as triangles; texture may be null for flat colour.
-  void DrawQuads(SDL_Texture* texture, const SDL_Vertex* vertices, int quadCount);
+  // Textured parallelograms in frame pixels (see raster::Quad). The headless
+  // software frame gets them written straight into its pixels (textures
+  // from TextureCache can be read there); other frames and other textures
+  // go through SDL_RenderGeometry.
+  void DrawQuads(SDL_Texture* texture, const raster::Quad* quads, int count);
+  // Quads of four vertices each (corners in order around the quad) through
+  // SDL_RenderGeometry; texture may be null for flat colour.
+  void DrawGeometry(SDL_Texture* texture, const SDL_Vertex* vertices, int quadCount);
+  // True when world drawing writes straight into the frame's pixels.
+  bool direct() const { return target_ != nullptr; }
 
  private:
+  // Runs queued SDL drawing before pixels are written directly.
+  void SyncDirect();
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* target_ = nullptr;
@@ -78,6 +88,7 @@ class Renderer {
   int drawn_ = 0;
   std::vector<WorldDrawable*> drawables_;
   std::vector<int> indices_;
+  bool sdlPending_ = false;
 };
 
 }  // namespace ty

@@ -21,11 +21,6 @@ TY_REGISTER(SpriteRenderer) {
 
 namespace {
 
-SDL_Vertex Vertex(const WorldView& view, Vec2 world, float u, float v, SDL_Color c) {
-  Vec2 p = view.ToPixel(world);
-  return SDL_Vertex{{p.x, p.y}, c, {u, v}};
-}
-
 Rect BoxOf(const Vec2* pts, int n) {
   Vec2 lo = pts[0], hi = pts[0];
   for (int i = 1; i < n; ++i) {
@@ -33,11 +28,6 @@ Rect BoxOf(const Vec2* pts, int n) {
     hi = {std::max(hi.x, pts[i].x), std::max(hi.y, pts[i].y)};
   }
   return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
-}
-
-bool Unrotated(float degrees) {
-  float r = std::fmod(degrees, 360.0f);
-  return std::fabs(r) < 1e-3f || std::fabs(std::fabs(r) - 360.0f) < 1e-3f;
 }
 
 }  // namespace
@@ -72,27 +62,14 @@ void SpriteRenderer::Draw(Renderer& renderer, const WorldView& view) {
 
 void SpriteRenderer::DrawSimple(Renderer& renderer, const WorldView& view, const Vec2 c[4],
                                 float pxW, float pxH) {
-  SDL_Texture* tex = TextureCache::Get().Picture(sprite.path, static_cast<int>(std::ceil(pxW)),
-                                                 static_cast<int>(std::ceil(pxH)));
+  SDL_Texture* tex = TextureCache::Get().Picture(sprite.path, std::max(1, static_cast<int>(std::lround(pxW))),
+                                                 std::max(1, static_cast<int>(std::lround(pxH))));
   if (!tex) return;
-  Vec3 s = transform().lossyScale();
-  bool mirrorX = flipX != (s.x < 0), mirrorY = flipY != (s.y < 0);
-  if (Unrotated(transform().rotation()) && !mirrorX && !mirrorY) {
-    // The common case takes the plain blit, the software renderer's fastest path.
-    Vec2 tl = view.ToPixel(c[3]);
-    SDL_FRect dst{tl.x, tl.y, pxW, pxH};
-    SDL_SetTextureColorMod(tex, color.R8(), color.G8(), color.B8());
-    SDL_SetTextureAlphaMod(tex, color.A8());
-    SDL_RenderCopyF(renderer.sdl(), tex, nullptr, &dst);
-    return;
-  }
-  SDL_SetTextureColorMod(tex, 255, 255, 255);
-  SDL_SetTextureAlphaMod(tex, 255);
-  SDL_Color col{color.R8(), color.G8(), color.B8(), color.A8()};
-  float u0 = flipX ? 1.f : 0.f, u1 = 1 - u0, v0 = flipY ? 0.f : 1.f, v1 = 1 - v0;
-  SDL_Vertex v[4] = {Vertex(view, c[0], u0, v0, col), Vertex(view, c[1], u1, v0, col),
-                     Vertex(view, c[2], u1, v1, col), Vertex(view, c[3], u0, v1, col)};
-  renderer.DrawQuads(tex, v, 1);
+  float uL = flipX ? 1.f : 0.f, uR = 1 - uL, vT = flipY ? 1.f : 0.f, vB = 1 - vT;
+  raster::Quad q{view.ToPixel(c[3]), view.ToPixel(c[2]), view.ToPixel(c[0]),
+                 {uL, vT},           {uR, vT},           {uL, vB},
+                 raster::PackTint(color)};
+  renderer.DrawQuads(tex, &q, 1);
 }
 
 void SpriteRenderer::DrawSliced(Renderer& renderer, const WorldView& view, const Vec2 c[4],
@@ -103,37 +80,34 @@ void SpriteRenderer::DrawSliced(Renderer& renderer, const WorldView& view, const
   float b = std::clamp(sliceBorder, 0.0f, 0.5f);
   // Rasterise so that the picture's corners come out at their drawn pixel size.
   float k = std::min(pxW, pxH) / std::min(nw, nh);
-  SDL_Texture* tex = cache.Picture(sprite.path, std::max(1, static_cast<int>(std::ceil(nw * k))),
-                                   std::max(1, static_cast<int>(std::ceil(nh * k))));
+  SDL_Texture* tex = cache.Picture(sprite.path, std::max(1, static_cast<int>(std::lround(nw * k))),
+                                   std::max(1, static_cast<int>(std::lround(nh * k))));
   if (!tex) return;
-  SDL_SetTextureColorMod(tex, 255, 255, 255);
-  SDL_SetTextureAlphaMod(tex, 255);
 
   float nShort = std::min(nw, nh), dShort = std::min(pxW, pxH);
   float ux = b * nShort / nw, vy = b * nShort / nh;  // corner size in texture coordinates
-  float fx = b * dShort / pxW, fy = b * dShort / pxH;  // corner size as a fraction of the quad
+  float fx = b * dShort / pxW, fy = b * dShort / pxH;  // corner size as a share of the quad
   const float gx[4] = {0, fx, 1 - fx, 1}, gy[4] = {0, fy, 1 - fy, 1};  // from the bottom left
   const float gu[4] = {0, ux, 1 - ux, 1}, gv[4] = {0, vy, 1 - vy, 1};
-  auto at = [&](int i, int j) {
+  auto pixel = [&](int i, int j) {
     // Bilinear over the (possibly turned) quad.
     Vec2 bottom = c[0] + (c[1] - c[0]) * gx[i];
     Vec2 top = c[3] + (c[2] - c[3]) * gx[i];
-    Vec2 w = bottom + (top - bottom) * gy[j];
-    float u = flipX ? 1 - gu[i] : gu[i];
-    float v = flipY ? gv[j] : 1 - gv[j];
-    return std::pair{w, Vec2{u, v}};
+    return view.ToPixel(bottom + (top - bottom) * gy[j]);
   };
-  SDL_Color col{color.R8(), color.G8(), color.B8(), color.A8()};
-  SDL_Vertex verts[36];
-  int q = 0;
+  auto uv = [&](int i, int j) {
+    return Vec2{flipX ? 1 - gu[i] : gu[i], flipY ? gv[j] : 1 - gv[j]};
+  };
+  const uint32_t tint = raster::PackTint(color);
+  raster::Quad quads[9];
+  int n = 0;
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) {
       if (gx[i + 1] - gx[i] <= 0 || gy[j + 1] - gy[j] <= 0) continue;
-      const std::pair<Vec2, Vec2> p[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
-      for (int n = 0; n < 4; ++n) verts[q * 4 + n] = Vertex(view, p[n].first, p[n].second.x, p[n].second.y, col);
-      ++q;
+      quads[n++] = raster::Quad{pixel(i, j + 1), pixel(i + 1, j + 1), pixel(i, j),
+                                uv(i, j + 1),    uv(i + 1, j + 1),    uv(i, j), tint};
     }
-  renderer.DrawQuads(tex, verts, q);
+  renderer.DrawQuads(tex, quads, n);
 }
 
 }  // namespace ty

@@ -81,6 +81,26 @@ bool DeclaredSize(const std::string& svg, float& w, float& h) {
   return false;
 }
 
+// Streaming ARGB8888, so that the software frame can read the texels (see
+// Renderer::DrawQuads). Frees the surface.
+SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s) {
+  SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                          ? s
+                          : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Texture* t = nullptr;
+  if (argb) {
+    t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, argb->w, argb->h);
+    if (t && SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch) != 0) {
+      SDL_DestroyTexture(t);
+      t = nullptr;
+    }
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    if (argb != s) SDL_FreeSurface(argb);
+  }
+  SDL_FreeSurface(s);
+  return t;
+}
+
 }  // namespace
 
 TextureCache& TextureCache::Get() {
@@ -170,12 +190,8 @@ SDL_Texture* TextureCache::Rasterize(const Source& src, int width, int height) {
       SDL_FreeSurface(exact);
     }
   }
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
-  SDL_FreeSurface(s);
-  if (t) {
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    ++rasterizations_;
-  }
+  SDL_Texture* t = MakeTexture(renderer_, s);
+  if (t) ++rasterizations_;
   return t;
 }
 
@@ -183,8 +199,9 @@ SDL_Texture* TextureCache::Picture(const std::string& resourcePath, int pixelWid
                                    int pixelHeight) {
   if (resourcePath.empty() || pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
   if (!Bind()) return nullptr;
-  RoundSize(pixelWidth, pixelHeight);
-  auto key = std::make_pair(resourcePath, std::make_pair(pixelWidth, pixelHeight));
+  int keyW = pixelWidth, keyH = pixelHeight;
+  RoundSize(keyW, keyH);
+  auto key = std::make_pair(resourcePath, std::make_pair(keyW, keyH));
   auto it = textures_.find(key);
   if (it != textures_.end()) {
     it->second.lastUse = Time::frameCount;
@@ -192,6 +209,13 @@ SDL_Texture* TextureCache::Picture(const std::string& resourcePath, int pixelWid
   }
   const Source& src = Load(resourcePath);
   if (!src.ok) return nullptr;
+  // The first request of a step sets the texture's exact size, so that a
+  // sprite that keeps its size is drawn 1:1.
+  if (pixelWidth > kMaxSide || pixelHeight > kMaxSide) {
+    float k = static_cast<float>(kMaxSide) / static_cast<float>(std::max(pixelWidth, pixelHeight));
+    pixelWidth = std::max(1, static_cast<int>(static_cast<float>(pixelWidth) * k));
+    pixelHeight = std::max(1, static_cast<int>(static_cast<float>(pixelHeight) * k));
+  }
   SDL_Texture* t = Rasterize(src, pixelWidth, pixelHeight);
   if (!t) {
     if (reported_.insert(resourcePath).second)
@@ -236,9 +260,7 @@ SDL_Texture* TextureCache::SoftDot() {
       auto a8 = static_cast<Uint32>(a * 255.0f + 0.5f);
       px[y * (s->pitch / 4) + x] = (a8 << 24) | 0x00ffffffu;
     }
-  softDot_ = SDL_CreateTextureFromSurface(renderer_, s);
-  SDL_FreeSurface(s);
-  if (softDot_) SDL_SetTextureBlendMode(softDot_, SDL_BLENDMODE_BLEND);
+  softDot_ = MakeTexture(renderer_, s);
   return softDot_;
 }
 

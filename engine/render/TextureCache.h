@@ -13,11 +13,13 @@ namespace ty {
 // Pictures by resource path ("popup/complete" is assets/popup/complete.svg),
 // rasterised at the asked pixel size and cached per size.
 //
-// Sizes are rounded up to a step before rasterising (8 px below 256, coarser
-// above, at most 2048) so that a picture that grows or shrinks through a
-// tween makes a handful of textures, not one per frame. The returned texture
-// fills its whole area with the picture (stretched when the asked aspect
-// differs from the picture's); draw it into the exact rectangle wanted.
+// Requests share a texture when their sizes round up to the same step (8 px
+// below 256, coarser above, at most 2048), so that a picture that grows or
+// shrinks through a tween makes a handful of textures, not one per frame.
+// The first request of a step is rasterised at its exact size (a sprite that
+// keeps its size is drawn 1:1); later ones get that texture. The picture
+// fills the whole texture (stretched when the asked aspect differs from the
+// picture's); draw it into the exact rectangle wanted.
 class TextureCache {
  public:
   static TextureCache& Get();
@@ -33,7 +35,7 @@ class TextureCache {
   // A white round dot with soft edges (the default particle).
   SDL_Texture* SoftDot();
 
-  // The size a request is rasterised at.
+  // The step a request falls in.
   static void RoundSize(int& width, int& height);
 
   // Bookkeeping that tests and benchmarks read.

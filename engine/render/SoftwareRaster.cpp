@@ -1,0 +1,187 @@
+#include "engine/render/SoftwareRaster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace ty::raster {
+
+uint32_t PackTint(Color c) {
+  return (uint32_t{c.A8()} << 24) | (uint32_t{c.R8()} << 16) | (uint32_t{c.G8()} << 8) | c.B8();
+}
+
+namespace {
+
+// x * y / 255, rounded, for bytes.
+inline uint32_t Mul8(uint32_t x, uint32_t y) {
+  uint32_t t = x * y + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+// The frame is opaque (every frame starts with a clear), so the result is too.
+inline uint32_t BlendOne(uint32_t d, uint32_t s, uint32_t tint) {
+  uint32_t a = s >> 24;
+  if (tint != 0xffffffffu) {
+    a = Mul8(a, tint >> 24);
+    s = (Mul8((s >> 16) & 0xff, (tint >> 16) & 0xff) << 16) |
+        (Mul8((s >> 8) & 0xff, (tint >> 8) & 0xff) << 8) | Mul8(s & 0xff, tint & 0xff);
+  }
+  if (a == 0) return d;
+  if (a == 255) return s | 0xff000000u;
+  uint32_t k = a + (a >> 7);  // 0..256
+  uint32_t rb = (((s & 0xff00ffu) * k + (d & 0xff00ffu) * (256 - k)) >> 8) & 0xff00ffu;
+  uint32_t g = (((s & 0x00ff00u) * k + (d & 0x00ff00u) * (256 - k)) >> 8) & 0x00ff00u;
+  return 0xff000000u | rb | g;
+}
+
+#if defined(__SSE2__)
+// x * y / 255 on 16-bit lanes holding bytes.
+inline __m128i Mul8x(__m128i x, __m128i y) {
+  __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Two pixels of source and frame, widened to 16-bit lanes.
+inline __m128i BlendTwo(__m128i d, __m128i s, __m128i tint, bool tinted) {
+  if (tinted) s = Mul8x(s, tint);
+  // Alpha into every lane of its pixel, then 0..255 -> 0..256.
+  __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
+  a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
+  __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), a);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, inv)), 8);
+}
+#endif
+
+// Blends count texels (already sampled) over out.
+void BlendRow(uint32_t* out, const uint32_t* texels, int count, uint32_t tint) {
+  int i = 0;
+#if defined(__SSE2__)
+  const bool tinted = tint != 0xffffffffu;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i t16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(tint)), zero);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  for (; i + 4 <= count; i += 4) {
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
+    __m128i alphas = _mm_and_si128(s, opaque);
+    if (!tinted && _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, opaque)) == 0xffff) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s);
+      continue;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xffff) continue;
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+    __m128i lo = BlendTwo(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), t16, tinted);
+    __m128i hi = BlendTwo(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), t16, tinted);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+  }
+#endif
+  for (; i < count; ++i) out[i] = BlendOne(out[i], texels[i], tint);
+}
+
+// Samples one row of a quad into texels. u, v step in 16.16 texels; kSafe
+// when every step stays inside the texture, which spares the clamping.
+template <bool kRow, bool kSafe>
+void Sample(uint32_t* texels, int count, const ConstPixels& src, int32_t u, int32_t v, int32_t du,
+            int32_t dv) {
+  const int32_t maxU = (src.width << 16) - 1, maxV = (src.height << 16) - 1;
+  const uint32_t* row = src.data + static_cast<std::ptrdiff_t>(std::clamp(v, 0, maxV) >> 16) * src.pitch;
+  for (int i = 0; i < count; ++i, u += du, v += dv) {
+    if constexpr (kRow) {
+      texels[i] = row[(kSafe ? u : std::clamp(u, 0, maxU)) >> 16];
+    } else {
+      int32_t cu = kSafe ? u : std::clamp(u, 0, maxU), cv = kSafe ? v : std::clamp(v, 0, maxV);
+      texels[i] = src.data[static_cast<std::ptrdiff_t>(cv >> 16) * src.pitch + (cu >> 16)];
+    }
+  }
+}
+
+void Span(uint32_t* out, int count, const ConstPixels& src, int64_t u, int64_t v, int64_t du,
+          int64_t dv, uint32_t tint) {
+  constexpr int kChunk = 256;
+  uint32_t texels[kChunk];
+  for (int done = 0; done < count; done += kChunk) {
+    const int n = std::min(kChunk, count - done);
+    const int64_t uEnd = u + du * (n - 1), vEnd = v + dv * (n - 1);
+    const int64_t maxU = (int64_t{src.width} << 16) - 1, maxV = (int64_t{src.height} << 16) - 1;
+    const bool safe = std::min(u, uEnd) >= 0 && std::max(u, uEnd) <= maxU &&
+                      std::min(v, vEnd) >= 0 && std::max(v, vEnd) <= maxV;
+    auto u32 = static_cast<int32_t>(std::clamp<int64_t>(u, INT32_MIN / 2, INT32_MAX / 2));
+    auto v32 = static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
+    auto du32 = static_cast<int32_t>(du), dv32 = static_cast<int32_t>(dv);
+    if (dv == 0) {
+      if (safe) Sample<true, true>(texels, n, src, u32, v32, du32, dv32);
+      else Sample<true, false>(texels, n, src, u32, v32, du32, dv32);
+    } else {
+      if (safe) Sample<false, true>(texels, n, src, u32, v32, du32, dv32);
+      else Sample<false, false>(texels, n, src, u32, v32, du32, dv32);
+    }
+    BlendRow(out + done, texels, n, tint);
+    u += du * n;
+    v += dv * n;
+  }
+}
+
+// The x range [lo, hi) where f0 + df * x lies in [0, 1).
+inline void Inside(double f0, double df, double& lo, double& hi) {
+  if (std::fabs(df) < 1e-12) {
+    if (f0 < 0 || f0 >= 1) hi = lo - 1;
+    return;
+  }
+  double a = (0 - f0) / df, b = (1 - f0) / df;
+  if (a > b) std::swap(a, b);
+  lo = std::max(lo, a);
+  hi = std::min(hi, b);
+}
+
+}  // namespace
+
+void DrawQuad(Pixels& dst, const ConstPixels& src, const Quad& q) {
+  if (!dst.data || !src.data || src.width <= 0 || src.height <= 0) return;
+  if ((q.tint >> 24) == 0) return;
+  const Vec2 e1 = q.p1 - q.p0, e3 = q.p3 - q.p0;
+  const double det = static_cast<double>(e1.x) * e3.y - static_cast<double>(e1.y) * e3.x;
+  if (std::fabs(det) < 1e-9) return;
+  // Pixel position -> (s, t): the parallelogram's own coordinates.
+  const double is_x = e3.y / det, is_y = -e3.x / det;
+  const double it_x = -e1.y / det, it_y = e1.x / det;
+  const Vec2 p2 = q.p1 + e3;
+  float minX = std::min({q.p0.x, q.p1.x, q.p3.x, p2.x}), maxX = std::max({q.p0.x, q.p1.x, q.p3.x, p2.x});
+  float minY = std::min({q.p0.y, q.p1.y, q.p3.y, p2.y}), maxY = std::max({q.p0.y, q.p1.y, q.p3.y, p2.y});
+  int y0 = std::max(0, static_cast<int>(std::floor(minY))), y1 = std::min(dst.height - 1, static_cast<int>(std::ceil(maxY)));
+  int xClip0 = std::max(0, static_cast<int>(std::floor(minX)));
+  int xClip1 = std::min(dst.width - 1, static_cast<int>(std::ceil(maxX)));
+  if (y0 > y1 || xClip0 > xClip1) return;
+
+  // (s, t) -> texel coordinates in 16.16.
+  const double W = src.width, H = src.height;
+  const double u0 = q.uv0.x * W, v0 = q.uv0.y * H;
+  const double uS = (q.uv1.x - q.uv0.x) * W, vS = (q.uv1.y - q.uv0.y) * H;
+  const double uT = (q.uv3.x - q.uv0.x) * W, vT = (q.uv3.y - q.uv0.y) * H;
+  const double dsdx = is_x, dtdx = it_x;
+  const double dudx = uS * dsdx + uT * dtdx, dvdx = vS * dsdx + vT * dtdx;
+  for (int y = y0; y <= y1; ++y) {
+    const double py = y + 0.5 - q.p0.y;
+    // s and t at pixel centre x + 0.5 are s0 + dsdx * x.
+    const double s0 = is_x * (0.5 - q.p0.x) + is_y * py;
+    const double t0 = it_x * (0.5 - q.p0.x) + it_y * py;
+    double lo = xClip0, hi = xClip1 + 1.0;
+    Inside(s0, dsdx, lo, hi);
+    Inside(t0, dtdx, lo, hi);
+    int xa = static_cast<int>(std::ceil(lo - 1e-9)), xb = static_cast<int>(std::ceil(hi - 1e-9));  // [xa, xb)
+    xa = std::max(xa, xClip0);
+    xb = std::min(xb, xClip1 + 1);
+    if (xa >= xb) continue;
+    const double s = s0 + dsdx * xa, t = t0 + dtdx * xa;
+    const double u = u0 + uS * s + uT * t, v = v0 + vS * s + vT * t;
+    auto fx = [](double f) { return static_cast<int64_t>(f * 65536.0 + (f >= 0 ? 0.5 : -0.5)); };
+    uint32_t* row = dst.data + static_cast<std::ptrdiff_t>(y) * dst.pitch + xa;
+    Span(row, xb - xa, src, fx(u), fx(v), fx(dudx), fx(dvdx), q.tint);
+  }
+}
+
+}  // namespace ty::raster

@@ -1,0 +1,37 @@
+#pragma once
+// Straight into the pixels of a software frame: textured parallelograms
+// with a tint, the shapes every sprite, slice and particle is made of. SDL's
+// software renderer takes a slow generic path for anything but a 1:1 blit
+// (tinted, scaled or turned), which a frame full of sprites cannot afford.
+#include <cstdint>
+
+#include "engine/core/Math.h"
+
+namespace ty::raster {
+
+// ARGB8888 pixels, straight alpha; pitch in pixels.
+struct Pixels {
+  uint32_t* data = nullptr;
+  int width = 0, height = 0, pitch = 0;
+};
+struct ConstPixels {
+  const uint32_t* data = nullptr;
+  int width = 0, height = 0, pitch = 0;
+};
+
+// One parallelogram in frame pixels: corner p0, its neighbours p1 and p3
+// (the fourth corner is p1 + p3 - p0), and the texture coordinates (0..1)
+// at those three corners.
+struct Quad {
+  Vec2 p0, p1, p3;
+  Vec2 uv0, uv1, uv3;
+  uint32_t tint = 0xffffffff;  // ARGB multiplier
+};
+
+// Blends the textured parallelogram over dst, sampling the nearest texel at
+// each covered pixel centre.
+void DrawQuad(Pixels& dst, const ConstPixels& src, const Quad& q);
+
+uint32_t PackTint(Color c);
+
+}  // namespace ty::raster
