@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
+#include "engine/core/Tween.h"
+#include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderTweens.h"
 #include "engine/render/Screen.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextureCache.h"
@@ -292,7 +297,7 @@ TEST_F(RenderSpriteTest, RasterisesAtScreenSizeAndSkipsWhatIsOffScreen) {
 TEST_F(RenderSpriteTest, SlicedBarKeepsItsEndsWhileItsWidthChanges) {
   // A pill-shaped bar, left end fixed at x = -4, drawn 8 and then 3 units wide.
   OpenScene("Sliced", [](Scene& s) {
-    AddCamera(s, {}, 2);  // 180 px per unit
+    AddCamera(s, {}, 3);  // 120 px per unit: x from -5.3 to 5.3 in view
     auto* bar = AddSprite(s, "Bar", "fixture/bar", {0, 0}, {8, 1});
     bar->drawMode = SpriteDrawMode::Sliced;
     bar->sliceBorder = 0.5f;
@@ -439,6 +444,69 @@ TEST_F(RenderSceneTest, HeadlessFrameSavesThePictureOfTheScene) {
       colours.insert(*reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4));
   EXPECT_GE(colours.size(), 5u);
   SDL_FreeSurface(rgba);
+}
+
+TEST_F(RenderSceneTest, SceneFilesSetEveryDrawingField) {
+  const std::string dir = dataDir + "/scenes";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/DrawnYard.json") << R"({"objects": [
+    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0],
+     "components": [{"type": "Camera", "orthographicSize": 4, "backgroundColor": "#000000"}]},
+    {"name": "Bar", "position": [0, 2],
+     "components": [{"type": "SpriteRenderer", "sprite": "fixture/bar", "size": [4, 1],
+                     "color": [1, 1, 1, 1], "drawMode": "Sliced", "sliceBorder": 0.5,
+                     "sortingOrder": 3, "flipX": true}]},
+    {"name": "Rope", "components": [{"type": "LineRenderer", "positions": [[-3, -1], [3, -1]],
+                     "startWidth": 0.5, "endWidth": 0.5, "startColor": "#ff0000", "endColor": "#ff0000"}]},
+    {"name": "Spray", "position": [0, -3], "components": [{"type": "ParticleSystem",
+       "duration": 1, "looping": false, "startLifetime": 3, "startSpeed": 0, "rateOverTime": 0,
+       "bursts": [{"time": 0, "count": 4}], "shape": {"type": "Circle", "radius": 0.5},
+       "startColor": "#0000ff", "simulationSpace": "Local",
+       "collision": {"enabled": true, "bounce": 0.2, "lifetimeLoss": 0.5, "sendCollisionMessages": true}}]},
+    {"name": "Blink", "components": [{"type": "Animator", "duration": 1,
+       "keyframes": [{"time": 0, "scale": [1, 1]}, {"time": 0.5, "scale": [2, 2]}]}]}
+  ]})";
+  EngineConfig cfg;
+  cfg.scenesDir = dir;
+  StartEngine(cfg);
+  std::string error;
+  ASSERT_TRUE(engine->OpenScene("DrawnYard", &error)) << error;
+  auto* bar = GameObject::Find("Bar")->GetComponent<SpriteRenderer>();
+  EXPECT_EQ(bar->drawMode, SpriteDrawMode::Sliced);
+  EXPECT_EQ(bar->sortingOrder, 3);
+  EXPECT_TRUE(bar->flipX);
+  auto* spray = GameObject::Find("Spray")->GetComponent<ParticleSystem>();
+  EXPECT_EQ(spray->shape.type, ParticleShapeType::Circle);
+  EXPECT_TRUE(spray->collision.enabled);
+  EXPECT_FLOAT_EQ(spray->collision.lifetimeLoss, 0.5f);
+  ASSERT_EQ(spray->bursts.size(), 1u);
+  EXPECT_EQ(spray->bursts[0].count, 4);
+  EXPECT_EQ(GameObject::Find("Blink")->GetComponent<Animator>()->keyframes.size(), 2u);
+  engine->RunFrames(2);
+  EXPECT_EQ(spray->particleCount(), 4);
+  Draw();
+  EXPECT_TRUE(Near(At({0, 2}), kGreen));
+  EXPECT_TRUE(Near(At({0, -1}), kRed));
+  EXPECT_GT(At({0, -3}).b, 0.5f);
+}
+
+TEST_F(RenderSceneTest, SpriteColourTweens) {
+  OpenScene("Fade", [](Scene& s) { AddSprite(s, "S", "fixture/white", {0, 0}); });
+  auto* sr = GameObject::Find("S")->GetComponent<SpriteRenderer>();
+  TweenSpriteColor(*sr, {1, 0, 0, 1}, 0.5f).SetEase(Ease::Linear);
+  engine->RunFrames(15);
+  EXPECT_NEAR(sr->color.g, 0.5f, 0.05f);
+  EXPECT_FLOAT_EQ(sr->color.r, 1);
+  engine->RunFrames(20);
+  EXPECT_EQ(sr->color, (Color{1, 0, 0, 1}));
+  TweenSpriteAlpha(*sr, 0, 0.5f);
+  engine->RunFrames(40);
+  EXPECT_EQ(sr->color, (Color{1, 0, 0, 0}));
+  // A tween dies with its sprite's object.
+  Tween t = TweenSpriteColor(*sr, {0, 0, 1, 1}, 1);
+  GameObject::Destroy(sr->gameObject());
+  engine->RunFrames(2);
+  EXPECT_FALSE(t.IsActive());
 }
 
 // ---- Screen ---------------------------------------------------------------------------------
