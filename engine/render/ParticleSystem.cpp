@@ -51,19 +51,21 @@ float Varied(float value, float variation) {
 
 Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
 
-bool Usable(b2Fixture* f, bool triggers) {
-  if (f->IsSensor() && !triggers) return false;
+bool Usable(b2Fixture* f, const ParticleCollision& settings) {
+  if (f->IsSensor() && !settings.collidesWithTriggers) return false;
   Collider2D* c = ColliderOf(f);
-  return c && c->IsLive();
+  if (!c || !c->IsLive()) return false;
+  int layer = c->gameObject()->layer;
+  return layer < 0 || layer > 31 || (settings.collidesWith >> layer) & 1;
 }
 
 // The first usable fixture along a segment.
 struct SegmentHit : b2RayCastCallback {
-  bool triggers = false;
+  const ParticleCollision* settings = nullptr;
   b2Fixture* fixture = nullptr;
   b2Vec2 point, normal;
   float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fraction) override {
-    if (!Usable(f, triggers)) return -1;
+    if (!Usable(f, *settings)) return -1;
     fixture = f;
     point = p;
     normal = n;
@@ -73,11 +75,11 @@ struct SegmentHit : b2RayCastCallback {
 
 // A usable fixture containing a point.
 struct PointHit : b2QueryCallback {
-  bool triggers = false;
+  const ParticleCollision* settings = nullptr;
   b2Vec2 point;
   b2Fixture* fixture = nullptr;
   bool ReportFixture(b2Fixture* f) override {
-    if (!Usable(f, triggers) || !f->TestPoint(point)) return true;
+    if (!Usable(f, *settings) || !f->TestPoint(point)) return true;
     fixture = f;
     return false;
   }
@@ -249,7 +251,7 @@ void ParticleSystem::Collide() {
     Vec2 normal, at = now;
     if ((now - p.lastWorld).SqrLength() > 1e-10f) {
       SegmentHit seg;
-      seg.triggers = collision.collidesWithTriggers;
+      seg.settings = &collision;
       world.RayCast(&seg, b2Vec2(p.lastWorld.x, p.lastWorld.y), b2Vec2(now.x, now.y));
       if (seg.fixture) {
         hit = seg.fixture;
@@ -260,7 +262,7 @@ void ParticleSystem::Collide() {
     if (!hit) {
       // Started inside, or came to rest inside.
       PointHit q;
-      q.triggers = collision.collidesWithTriggers;
+      q.settings = &collision;
       q.point = b2Vec2(now.x, now.y);
       b2AABB box;
       box.lowerBound = b2Vec2(now.x - 1e-3f, now.y - 1e-3f);
@@ -304,11 +306,9 @@ void ParticleSystem::Draw(Renderer& renderer, const WorldView& view) {
   if (particles_.empty()) return;
   TextureCache& cache = TextureCache::Get();
   float aspect = 1;  // height over width of one particle
-  float maxPx = 0;
-  for (const Particle& p : particles_) {
-    float k = p.age / p.lifetime;
-    maxPx = std::max(maxPx, p.size * (1 + (sizeOverLifetime - 1) * k) * view.ppu);
-  }
+  // The largest a particle can get, so that the picture is rasterised once
+  // rather than whenever the biggest live particle changes.
+  float maxPx = std::fabs(startSize) * std::max(1.0f, std::fabs(sizeOverLifetime)) * view.ppu;
   if (maxPx < 0.5f) return;
   SDL_Texture* tex = nullptr;
   if (sprite.empty()) {

@@ -31,6 +31,7 @@ struct ParticleCollision {
   float lifetimeLoss = 0;     // share of the lifetime lost at each hit (1: dies)
   bool sendCollisionMessages = false;
   bool collidesWithTriggers = false;
+  int collidesWith = -1;  // bit mask of object layers
 };
 
 enum class ParticleSimulationSpace { Local, World };
@@ -148,5 +149,6 @@ struct ty::StructFields<ty::ParticleCollision> {
     fn("lifetimeLoss", c.lifetimeLoss);
     fn("sendCollisionMessages", c.sendCollisionMessages);
     fn("collidesWithTriggers", c.collidesWithTriggers);
+    fn("collidesWith", c.collidesWith);
   }
 };

@@ -12,6 +12,7 @@ namespace ty {
 TY_REGISTER(SpriteRenderer) {
   t.Field("sprite", &SpriteRenderer::sprite);
   t.Field("size", &SpriteRenderer::size);
+  t.Field("pivot", &SpriteRenderer::pivot);
   t.Field("color", &SpriteRenderer::color);
   t.Field("flipX", &SpriteRenderer::flipX);
   t.Field("flipY", &SpriteRenderer::flipY);
@@ -36,9 +37,10 @@ void SpriteRenderer::Corners(Vec2 out[4]) const {
   const Transform& t = transform();
   Vec3 s = t.lossyScale();
   Vec2 p = t.position().xy();
-  float hx = size.x * s.x * 0.5f, hy = size.y * s.y * 0.5f;
+  float w = size.x * s.x, h = size.y * s.y;
+  float x0 = -pivot.x * w, x1 = x0 + w, y0 = -pivot.y * h, y1 = y0 + h;
   float rot = t.rotation();
-  const Vec2 local[4] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
+  const Vec2 local[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
   for (int i = 0; i < 4; ++i) out[i] = p + Vec2::Rotate(local[i], rot);
 }
 

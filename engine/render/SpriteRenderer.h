@@ -7,7 +7,9 @@ namespace ty {
 enum class SpriteDrawMode { Simple, Sliced };
 
 // A picture drawn as a rectangle of `size` world units (times the
-// transform's lossy scale, turned by its rotation), tinted by `color`.
+// transform's lossy scale, turned by its rotation), tinted by `color`. The
+// pivot (0..1 across the rectangle) sits on the transform's position: a bar
+// with pivot [0, 0.5] grows to the right when its width grows.
 // Sliced draws nine pieces: corners keep their shape (sliceBorder of the
 // picture's shorter side, shown at sliceBorder of the drawn shorter side),
 // edges and middle stretch, so a bar whose width changes at run time keeps
@@ -17,6 +19,7 @@ class SpriteRenderer : public WorldDrawable {
  public:
   Picture sprite;
   Vec2 size{1, 1};
+  Vec2 pivot{0.5f, 0.5f};
   Color color{1, 1, 1, 1};
   bool flipX = false, flipY = false;
   SpriteDrawMode drawMode = SpriteDrawMode::Simple;

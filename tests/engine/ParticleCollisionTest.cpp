@@ -106,19 +106,24 @@ TEST_F(ParticleCollisionTest, TriggersAndMessagesFollowTheSettings) {
   struct Case {
     const char* what;
     bool roofIsTrigger, collidesWithTriggers, sendMessages;
+    int collidesWith;  // the roof is on layer 3
     bool wantBlocked, wantMessages;
   } cases[] = {
-      {"solid roof", false, false, true, true, true},
-      {"trigger is passed through", true, false, true, false, false},
-      {"trigger hit when asked", true, true, true, true, true},
-      {"silent hits", false, false, false, true, false},
+      {"solid roof", false, false, true, -1, true, true},
+      {"trigger is passed through", true, false, true, -1, false, false},
+      {"trigger hit when asked", true, true, true, -1, true, true},
+      {"silent hits", false, false, false, -1, true, false},
+      {"roof's layer masked out", false, false, true, ~(1 << 3), false, false},
+      {"roof's layer alone", false, false, true, 1 << 3, true, true},
   };
   int n = 0;
   for (const Case& c : cases) {
     Build("ParticleCase" + std::to_string(n++), c.roofIsTrigger, 1, [&](ParticleSystem& ps) {
       ps.collision.collidesWithTriggers = c.collidesWithTriggers;
       ps.collision.sendCollisionMessages = c.sendMessages;
+      ps.collision.collidesWith = c.collidesWith;
     });
+    GameObject::Find("Roof")->layer = 3;
     auto* ps = GameObject::Find("Emitter0")->GetComponent<ParticleSystem>();
     float highest = 0;
     for (int i = 0; i < 60; ++i) {

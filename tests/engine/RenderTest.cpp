@@ -255,18 +255,23 @@ TEST_F(RenderSpriteTest, BoundsFollowSizeScaleAndRotation) {
     Vec2 size;
     Vec3 scale;
     float rotation;
+    Vec2 pivot;
     Rect want;  // sprite at (1, 2)
   } cases[] = {
-      {{1, 1}, {1, 1, 1}, 0, {0.5f, 1.5f, 1, 1}},
-      {{4, 2}, {1, 1, 1}, 0, {-1, 1, 4, 2}},
-      {{4, 2}, {0.5f, 2, 1}, 0, {0, 0, 2, 4}},
-      {{4, 2}, {1, 1, 1}, 90, {0, 0, 2, 4}},
-      {{2, 2}, {-1, 1, 1}, 45, {1 - 1.41421f, 2 - 1.41421f, 2.82843f, 2.82843f}},
+      {{1, 1}, {1, 1, 1}, 0, {0.5f, 0.5f}, {0.5f, 1.5f, 1, 1}},
+      {{4, 2}, {1, 1, 1}, 0, {0.5f, 0.5f}, {-1, 1, 4, 2}},
+      {{4, 2}, {0.5f, 2, 1}, 0, {0.5f, 0.5f}, {0, 0, 2, 4}},
+      {{4, 2}, {1, 1, 1}, 90, {0.5f, 0.5f}, {0, 0, 2, 4}},
+      {{2, 2}, {-1, 1, 1}, 45, {0.5f, 0.5f}, {1 - 1.41421f, 2 - 1.41421f, 2.82843f, 2.82843f}},
+      {{4, 2}, {1, 1, 1}, 0, {0, 0.5f}, {1, 1, 4, 2}},     // a bar growing to the right
+      {{4, 2}, {1, 1, 1}, 90, {0, 0}, {-1, 2, 2, 4}},      // turned about its corner
+      {{4, 2}, {-1, 1, 1}, 0, {0, 0.5f}, {-3, 1, 4, 2}},   // mirrored: grows to the left
   };
   OpenScene("Bounds", [](Scene& s) { AddSprite(s, "B", "fixture/red", {1, 2}); });
   auto* sr = GameObject::Find("B")->GetComponent<SpriteRenderer>();
   for (const Case& c : cases) {
     sr->size = c.size;
+    sr->pivot = c.pivot;
     sr->transform().SetLocalScale(c.scale);
     sr->transform().SetLocalRotation(c.rotation);
     Rect b = sr->bounds();
@@ -295,12 +300,13 @@ TEST_F(RenderSpriteTest, RasterisesAtScreenSizeAndSkipsWhatIsOffScreen) {
 }
 
 TEST_F(RenderSpriteTest, SlicedBarKeepsItsEndsWhileItsWidthChanges) {
-  // A pill-shaped bar, left end fixed at x = -4, drawn 8 and then 3 units wide.
+  // A pill-shaped bar, left end at x = -4, drawn 8 and then 3 units wide.
   OpenScene("Sliced", [](Scene& s) {
     AddCamera(s, {}, 3);  // 120 px per unit: x from -5.3 to 5.3 in view
-    auto* bar = AddSprite(s, "Bar", "fixture/bar", {0, 0}, {8, 1});
+    auto* bar = AddSprite(s, "Bar", "fixture/bar", {-4, 0}, {8, 1});
     bar->drawMode = SpriteDrawMode::Sliced;
     bar->sliceBorder = 0.5f;
+    bar->pivot = {0, 0.5f};  // the left end stays put
   });
   auto* bar = GameObject::Find("Bar")->GetComponent<SpriteRenderer>();
   auto capPixels = [&] {
@@ -311,7 +317,6 @@ TEST_F(RenderSpriteTest, SlicedBarKeepsItsEndsWhileItsWidthChanges) {
   };
   auto drawAt = [&](float width) {
     bar->size = {width, 1};
-    bar->transform().SetLocalPosition({-4 + width / 2, 0});
     Draw();
   };
   drawAt(8);
