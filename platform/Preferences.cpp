@@ -21,7 +21,9 @@ namespace {
 
 constexpr const char* kFileName = "prefs.json";
 
-std::string Errno() { return std::strerror(errno); }
+std::string Errno() {
+  return std::strerror(errno);
+}
 
 bool WriteAll(std::FILE* f, const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), f) == text.size();
@@ -78,7 +80,9 @@ PreferencesStore::FileId PreferencesStore::Identify(const std::string& path) {
   return id;
 }
 
-bool PreferencesStore::MatchesFile() const { return path_.empty() || Identify(path_) == seen_; }
+bool PreferencesStore::MatchesFile() const {
+  return path_.empty() || Identify(path_) == seen_;
+}
 
 void PreferencesStore::Load() {
   values_.clear();
@@ -127,7 +131,9 @@ int PreferencesStore::GetInt(const std::string& key, int defaultValue) const {
   return it == values_.end() ? defaultValue : it->second;
 }
 
-bool PreferencesStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
+bool PreferencesStore::HasKey(const std::string& key) const {
+  return values_.count(key) != 0;
+}
 
 void PreferencesStore::SetInt(const std::string& key, int value) {
   values_[key] = value;
@@ -192,10 +198,20 @@ PreferencesStore& Preferences::Store() {
 int Preferences::GetInt(const std::string& key, int defaultValue) {
   return Store().GetInt(key, defaultValue);
 }
-void Preferences::SetInt(const std::string& key, int value) { Store().SetInt(key, value); }
-bool Preferences::HasKey(const std::string& key) { return Store().HasKey(key); }
-void Preferences::DeleteKey(const std::string& key) { Store().DeleteKey(key); }
-void Preferences::DeleteAll() { Store().DeleteAll(); }
-void Preferences::Save() { Store().Save(); }
+void Preferences::SetInt(const std::string& key, int value) {
+  Store().SetInt(key, value);
+}
+bool Preferences::HasKey(const std::string& key) {
+  return Store().HasKey(key);
+}
+void Preferences::DeleteKey(const std::string& key) {
+  Store().DeleteKey(key);
+}
+void Preferences::DeleteAll() {
+  Store().DeleteAll();
+}
+void Preferences::Save() {
+  Store().Save();
+}
 
 }  // namespace ty

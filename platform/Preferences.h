@@ -6,9 +6,9 @@
 // so a crash at any moment leaves either the old or the new file. A file that
 // cannot be read as such an object is moved aside to prefs.json.corrupt and
 // the store starts empty.
+#include <sys/types.h>
 #include <map>
 #include <string>
-#include <sys/types.h>
 
 namespace ty {
 

@@ -17,10 +17,13 @@ namespace {
 Audio* gCurrent = nullptr;
 }
 
-Audio::Audio() { gCurrent = this; }
+Audio::Audio() {
+  gCurrent = this;
+}
 
 Audio::~Audio() {
   if (prewarm_.joinable()) prewarm_.join();
+  if (Engine* e = Engine::Current()) e->RemovePauseListener(this);
   if (device_) {
     Mix_HaltChannel(-1);
     for (auto& [key, chunk] : chunks_) Mix_FreeChunk(chunk);
@@ -30,7 +33,9 @@ Audio::~Audio() {
   if (gCurrent == this) gCurrent = nullptr;
 }
 
-Audio* Audio::Current() { return gCurrent; }
+Audio* Audio::Current() {
+  return gCurrent;
+}
 
 bool Audio::Init(bool openDevice, std::string& error) {
   if (!openDevice || device_) return true;
@@ -46,7 +51,9 @@ bool Audio::Init(bool openDevice, std::string& error) {
   Mix_AllocateChannels(kChannels);
   owners_.assign(kChannels, 0);
   volumes_.assign(kChannels, -1.0f);
+  sourcePaused_.assign(kChannels, false);
   device_ = true;
+  if (Engine* e = Engine::Current()) e->AddPauseListener(this, [this](bool p) { SetAppPaused(p); });
   // Synthesis takes a moment (the tune most of all); done off the main thread
   // now, the first Play of each clip does not stall a frame.
   prewarm_ = std::thread([] {
@@ -82,13 +89,16 @@ void Audio::Update(float dt) {
 }
 
 size_t Audio::playingSources() const {
-  return static_cast<size_t>(std::count_if(sources_.begin(), sources_.end(), [](const Ref<AudioSource>& r) {
-    AudioSource* s = r.get();
-    return s && s->isPlaying();
-  }));
+  return static_cast<size_t>(
+      std::count_if(sources_.begin(), sources_.end(), [](const Ref<AudioSource>& r) {
+        AudioSource* s = r.get();
+        return s && s->isPlaying();
+      }));
 }
 
-int Audio::soundingChannels() const { return device_ ? Mix_Playing(-1) : 0; }
+int Audio::soundingChannels() const {
+  return device_ ? Mix_Playing(-1) : 0;
+}
 
 void Audio::Track(AudioSource* source) {
   Ref<AudioSource> r(source);
@@ -104,7 +114,8 @@ Mix_Chunk* Audio::Chunk(const std::string& clip, double rate) {
   // A faster rate is a WAV that claims more samples per second; the mixer's
   // conversion to the device rate then raises the pitch.
   std::vector<uint8_t> wav = EncodeWav(*c, static_cast<int>(std::lround(c->sampleRate * rate)));
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+  Mix_Chunk* chunk =
+      Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
   if (!chunk) Log::Error("cannot voice sound " + clip + ": " + Mix_GetError());
   chunks_[key] = chunk;
   return chunk;
@@ -119,11 +130,13 @@ void Audio::ApplyVolume(int channel, float volume) {
   if (!device_ || channel < 0 || channel >= static_cast<int>(volumes_.size())) return;
   volumes_[static_cast<size_t>(channel)] = volume;
   if (volume < 0) return;
-  int v = muted() ? 0 : static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+  int v =
+      muted() ? 0 : static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
   Mix_Volume(channel, v);
 }
 
-int Audio::StartVoice(const std::string& clip, double rate, bool loop, float volume, uint64_t voiceId) {
+int Audio::StartVoice(const std::string& clip, double rate, bool loop, float volume,
+                      uint64_t voiceId) {
   if (!device_) return -1;
   Mix_Chunk* chunk = Chunk(clip, rate);
   if (!chunk) return -1;
@@ -137,7 +150,9 @@ int Audio::StartVoice(const std::string& clip, double rate, bool loop, float vol
   if (channel < 0) return -1;  // every channel busy: this voice stays silent
   ApplyVolume(channel, volume);
   if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) return -1;
+  if (appPaused_) Mix_Pause(channel);
   owners_[static_cast<size_t>(channel)] = voiceId;
+  sourcePaused_[static_cast<size_t>(channel)] = false;
   return channel;
 }
 
@@ -149,8 +164,22 @@ void Audio::StopVoice(int channel, uint64_t voiceId) {
 
 void Audio::PauseVoice(int channel, uint64_t voiceId, bool paused) {
   if (!Owns(channel, voiceId)) return;
-  if (paused) Mix_Pause(channel);
-  else Mix_Resume(channel);
+  sourcePaused_[static_cast<size_t>(channel)] = paused;
+  if (paused)
+    Mix_Pause(channel);
+  else if (!appPaused_)
+    Mix_Resume(channel);
+}
+
+void Audio::SetAppPaused(bool paused) {
+  if (!device_ || paused == appPaused_) return;
+  appPaused_ = paused;
+  for (int ch = 0; ch < kChannels; ++ch) {
+    if (paused)
+      Mix_Pause(ch);
+    else if (!sourcePaused_[static_cast<size_t>(ch)])
+      Mix_Resume(ch);
+  }
 }
 
 void Audio::SetVoiceVolume(int channel, uint64_t voiceId, float volume) {

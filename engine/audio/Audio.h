@@ -37,6 +37,8 @@ class Audio {
   void Update(float dt);
 
   bool deviceOpen() const { return device_; }
+  // The app went to the background (or came back): every channel holds.
+  void SetAppPaused(bool paused);
   // Muted by the "audio.mute" setting or by SetMuted; sources keep time.
   bool muted() const { return mute_ || settingMute_; }
   void SetMuted(bool mute);
@@ -62,8 +64,10 @@ class Audio {
   bool device_ = false, mute_ = false, settingMute_ = false;
   uint64_t lastVoiceId_ = 0;
   std::vector<Ref<AudioSource>> sources_;
-  std::vector<uint64_t> owners_;       // voice id per mixer channel
-  std::vector<float> volumes_;         // last volume asked per channel
+  std::vector<uint64_t> owners_;    // voice id per mixer channel
+  std::vector<float> volumes_;      // last volume asked per channel
+  std::vector<bool> sourcePaused_;  // paused by its source, not by the app going away
+  bool appPaused_ = false;
   std::map<std::pair<std::string, int>, Mix_Chunk*> chunks_;  // clip and rate in 1/1000
   std::thread prewarm_;  // makes every clip ahead, once a device will need them
 };

@@ -48,7 +48,8 @@ std::unique_ptr<AudioClip> Make(const synth::Patch& p) {
   clip->loops = p.loops;
   clip->samples.resize(buf.size());
   for (size_t i = 0; i < buf.size(); ++i)
-    clip->samples[i] = static_cast<int16_t>(std::lround(std::clamp(buf[i] * gain, -32767.0f, 32767.0f)));
+    clip->samples[i] =
+        static_cast<int16_t>(std::lround(std::clamp(buf[i] * gain, -32767.0f, 32767.0f)));
   clip->length = static_cast<double>(clip->samples.size()) / clip->sampleRate;
   return clip;
 }
@@ -76,7 +77,9 @@ const AudioClip* AudioClips::Get(const std::string& name) {
   return (cache[name] = Make(*p)).get();
 }
 
-bool AudioClips::Has(const std::string& name) { return FindPatch(name) != nullptr; }
+bool AudioClips::Has(const std::string& name) {
+  return FindPatch(name) != nullptr;
+}
 
 double AudioClips::Length(const std::string& name) {
   const synth::Patch* p = FindPatch(name);

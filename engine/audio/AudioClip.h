@@ -12,7 +12,7 @@ struct AudioClip {
   std::string name;
   std::vector<int16_t> samples;  // mono
   int sampleRate = 22050;
-  double length = 0;  // seconds: samples / sampleRate
+  double length = 0;   // seconds: samples / sampleRate
   bool loops = false;  // made to repeat without a seam
 };
 

@@ -83,7 +83,9 @@ void AudioSource::Play() {
   Start(main_, clip_, loop, 1);
 }
 
-void AudioSource::PlayOneShot() { PlayOneShot(clip_, 1); }
+void AudioSource::PlayOneShot() {
+  PlayOneShot(clip_, 1);
+}
 
 void AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
   if (!CanPlay() || clipName.empty()) return;
@@ -126,16 +128,21 @@ void AudioSource::UnPause() {
 
 bool AudioSource::isPlaying() const {
   if (main_.active && !main_.paused) return true;
-  return std::any_of(shots_.begin(), shots_.end(), [](const Voice& v) { return v.active && !v.paused; });
+  return std::any_of(shots_.begin(), shots_.end(),
+                     [](const Voice& v) { return v.active && !v.paused; });
 }
 
 void AudioSource::OnEnable() {
   if (playOnAwake && !clip_.empty()) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+  Stop();
+}
 
-void AudioSource::OnDestroy() { Stop(); }
+void AudioSource::OnDestroy() {
+  Stop();
+}
 
 bool AudioSource::Advance(Audio& audio, double dt) {
   auto advance = [&](Voice& v, bool mayLoop) {

@@ -31,13 +31,15 @@ class AudioSource : public Component {
   void Play();         // the clip from its start, replacing the main voice
   void PlayOneShot();  // the clip once, over whatever plays
   void PlayOneShot(const std::string& clipName, float volumeScale = 1);
-  void Stop();         // the main voice and every one-shot
+  void Stop();  // the main voice and every one-shot
   void Pause();
   void UnPause();
 
   bool isPlaying() const;
   bool isPaused() const { return main_.active && main_.paused; }
-  float time() const { return static_cast<float>(main_.time); }  // main voice, seconds into the clip
+  float time() const {
+    return static_cast<float>(main_.time);
+  }                                              // main voice, seconds into the clip
   int channel() const { return main_.channel; }  // mixer channel of the main voice, -1 if silent
 
   void OnEnable() override;

@@ -14,7 +14,9 @@ namespace ty::synth {
 
 namespace {
 
-double T(size_t i) { return static_cast<double>(i) / kRate; }
+double T(size_t i) {
+  return static_cast<double>(i) / kRate;
+}
 
 // ---- Engines -------------------------------------------------------------------
 
@@ -34,8 +36,8 @@ void AddFiring(Buffer& b, size_t at, float amp, double resonanceHz, double tau, 
 
 // A running engine as a loop: firings at a whole number per second (the loop
 // is one second long), their strength varying in a pattern that repeats.
-void EngineLoop(Buffer& b, int firesPerSecond, double resonanceHz, double tau, int humHz,
-                float hum, uint32_t seed) {
+void EngineLoop(Buffer& b, int firesPerSecond, double resonanceHz, double tau, int humHz, float hum,
+                uint32_t seed) {
   Rng rng(seed);
   OnePole puff(700);
   const size_t n = b.size();
@@ -50,13 +52,18 @@ void EngineLoop(Buffer& b, int firesPerSecond, double resonanceHz, double tau, i
   Circular(rumble, [&](float x) { return lp.Low(x); });
   for (size_t i = 0; i < n; ++i) {
     double t = T(i);
-    b[i] += hum * static_cast<float>(std::sin(kTau * humHz * t) + 0.4 * std::sin(kTau * humHz * 2 * t));
+    b[i] +=
+        hum * static_cast<float>(std::sin(kTau * humHz * t) + 0.4 * std::sin(kTau * humHz * 2 * t));
     b[i] += 0.9f * rumble[i];
   }
 }
 
-void EngineIdle(Buffer& b) { EngineLoop(b, 14, 105, 0.030, 28, 0.22f, 11); }
-void EngineRun(Buffer& b) { EngineLoop(b, 34, 150, 0.016, 68, 0.18f, 12); }
+void EngineIdle(Buffer& b) {
+  EngineLoop(b, 14, 105, 0.030, 28, 0.22f, 11);
+}
+void EngineRun(Buffer& b) {
+  EngineLoop(b, 34, 150, 0.016, 68, 0.18f, 12);
+}
 
 void EngineStart(Buffer& b) {
   const size_t n = b.size();
@@ -342,10 +349,12 @@ void Music(Buffer& b) {
     for (size_t k = 0;; ++k) {
       double t = T(k);
       if (t > gate + 0.09) break;
-      double vib = 1 + 0.003 * std::sin(kTau * 5.2 * t) * std::min(1.0, std::max(0.0, t - 0.12) / 0.2);
+      double vib =
+          1 + 0.003 * std::sin(kTau * 5.2 * t) * std::min(1.0, std::max(0.0, t - 0.12) / 0.2);
       o.Step(hz * vib);
       float env = Adsr(t, gate, 0.008, 0.12, 0.55, 0.09);
-      AddWrapped(b, Samples(start) + k, amp * env * (0.6f * lp.Low(o.Square()) + 0.4f * o.Triangle()));
+      AddWrapped(b, Samples(start) + k,
+                 amp * env * (0.6f * lp.Low(o.Square()) + 0.4f * o.Triangle()));
     }
   };
   auto tri = [&](double start, double length, int midi, float amp, double decay) {

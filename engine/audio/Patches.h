@@ -10,7 +10,7 @@ struct Patch {
   const char* name;
   double seconds;
   bool loops;
-  float peak;  // loudest sample, as a fraction of full scale
+  float peak;               // loudest sample, as a fraction of full scale
   void (*render)(Buffer&);  // fills a buffer of exactly `seconds`
 };
 

@@ -12,8 +12,12 @@ constexpr int kRate = 22050;
 constexpr double kTau = 6.283185307179586;
 using Buffer = std::vector<float>;
 
-inline size_t Samples(double seconds) { return static_cast<size_t>(std::lround(seconds * kRate)); }
-inline double MidiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+inline size_t Samples(double seconds) {
+  return static_cast<size_t>(std::lround(seconds * kRate));
+}
+inline double MidiHz(double note) {
+  return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
 
 // Deterministic noise: every run makes the same sounds.
 class Rng {
@@ -87,8 +91,14 @@ struct Svf {
     float high = x - low - damp * band;
     band += f * high;
   }
-  float Low(float x) { Run(x); return low; }
-  float Band(float x) { Run(x); return band; }
+  float Low(float x) {
+    Run(x);
+    return low;
+  }
+  float Band(float x) {
+    Run(x);
+    return band;
+  }
   float High(float x) {
     Run(x);
     return x - low - damp * band;
@@ -116,9 +126,13 @@ inline float Adsr(double t, double gate, double a, double d, double s, double r)
   return static_cast<float>(v > 0 ? v : 0);
 }
 
-inline float Decay(double t, double tau) { return t < 0 ? 0.0f : static_cast<float>(std::exp(-t / tau)); }
+inline float Decay(double t, double tau) {
+  return t < 0 ? 0.0f : static_cast<float>(std::exp(-t / tau));
+}
 
 // Adds x at index i, wrapping around the end (loops carry their tails over).
-inline void AddWrapped(Buffer& b, size_t i, float x) { b[i % b.size()] += x; }
+inline void AddWrapped(Buffer& b, size_t i, float x) {
+  b[i % b.size()] += x;
+}
 
 }  // namespace ty::synth

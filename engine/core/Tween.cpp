@@ -10,7 +10,9 @@ namespace {
 
 // Float frame steps summed over a long tween fall short of the duration by a
 // hair; without slack the end would slip by a frame.
-double Slack(double duration) { return 1e-6 * (1.0 + duration); }
+double Slack(double duration) {
+  return 1e-6 * (1.0 + duration);
+}
 
 float OutBounce(float t) {
   constexpr float n = 7.5625f, d = 2.75f;
@@ -112,22 +114,35 @@ float Evaluate(Ease ease, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   constexpr float c1 = 1.70158f, c2 = c1 * 1.525f, c3 = c1 + 1;
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return t * (2 - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: return 1 - std::pow(1 - t, 3.0f);
-    case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
-    case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-    case Ease::OutSine: return std::sin(t * kPi / 2);
-    case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
-    case Ease::InBack: return c3 * t * t * t - c1 * t * t;
-    case Ease::OutBack: return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * std::pow(t - 1, 2.0f);
+    case Ease::Linear:
+      return t;
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return t * (2 - t);
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
+    case Ease::InCubic:
+      return t * t * t;
+    case Ease::OutCubic:
+      return 1 - std::pow(1 - t, 3.0f);
+    case Ease::InOutCubic:
+      return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
+    case Ease::InSine:
+      return 1 - std::cos(t * kPi / 2);
+    case Ease::OutSine:
+      return std::sin(t * kPi / 2);
+    case Ease::InOutSine:
+      return -(std::cos(kPi * t) - 1) / 2;
+    case Ease::InBack:
+      return c3 * t * t * t - c1 * t * t;
+    case Ease::OutBack:
+      return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * std::pow(t - 1, 2.0f);
     case Ease::InOutBack:
       return t < 0.5f ? (std::pow(2 * t, 2.0f) * ((c2 + 1) * 2 * t - c2)) / 2
                       : (std::pow(2 * t - 2, 2.0f) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
-    case Ease::OutBounce: return OutBounce(t);
+    case Ease::OutBounce:
+      return OutBounce(t);
     case Ease::OutElastic: {
       if (t <= 0) return 0;
       if (t >= 1) return 1;
@@ -190,7 +205,9 @@ void Tween::Kill(bool complete) {
   Finish(*s);
 }
 
-bool Tween::IsActive() const { return Live(state_) != nullptr; }
+bool Tween::IsActive() const {
+  return Live(state_) != nullptr;
+}
 
 // ---- Manager --------------------------------------------------------------------
 
@@ -199,7 +216,8 @@ void TweenManager::Advance(float gameDt, float realDt) {
   // Tweens made by callbacks during this pass wait for the next frame.
   std::vector<std::shared_ptr<TweenState>> pass = tweens_;
   for (auto& s : pass) Step(*s, s->realTime ? realDt : gameDt);
-  std::erase_if(tweens_, [](const std::shared_ptr<TweenState>& s) { return s->killed || s->completed; });
+  std::erase_if(tweens_,
+                [](const std::shared_ptr<TweenState>& s) { return s->killed || s->completed; });
 }
 
 void TweenManager::Kill(const GameObject* target, bool complete) {
@@ -220,8 +238,8 @@ Tween TransformTween(Transform& t, T to, float duration, T (*get)(Transform&),
   // The object, not the transform, is captured: the manager checks that it is
   // still alive before either function runs.
   return m->To<T>(
-      g, [g, get] { return get(g->transform()); },
-      [g, set](const T& v) { set(g->transform(), v); }, to, duration);
+      g, [g, get] { return get(g->transform()); }, [g, set](const T& v) { set(g->transform(), v); },
+      to, duration);
 }
 }  // namespace
 

@@ -39,13 +39,11 @@ TEST(AudioClips, EveryPatchMakesAUsableClip) {
     bool loops;
     double minSeconds, maxSeconds;
   } cases[] = {
-      {"engine_idle", true, 0.5, 4},   {"engine_run", true, 0.5, 4},
-      {"engine_start", false, 0.8, 3}, {"click", false, 0.02, 0.2},
-      {"pop", false, 0.05, 0.5},       {"clunk", false, 0.1, 1},
-      {"water_jet", true, 0.5, 4},     {"spray", true, 0.5, 4},
-      {"siren", true, 1, 4},           {"explosion", false, 0.8, 3},
-      {"crush", false, 0.4, 2},        {"drill", true, 0.5, 4},
-      {"cheer", false, 0.8, 3},        {"music", true, 20, 40},
+      {"engine_idle", true, 0.5, 4}, {"engine_run", true, 0.5, 4}, {"engine_start", false, 0.8, 3},
+      {"click", false, 0.02, 0.2},   {"pop", false, 0.05, 0.5},    {"clunk", false, 0.1, 1},
+      {"water_jet", true, 0.5, 4},   {"spray", true, 0.5, 4},      {"siren", true, 1, 4},
+      {"explosion", false, 0.8, 3},  {"crush", false, 0.4, 2},     {"drill", true, 0.5, 4},
+      {"cheer", false, 0.8, 3},      {"music", true, 20, 40},
   };
   std::set<std::string> expectedNames;
   for (const auto& c : cases) expectedNames.insert(c.name);
@@ -128,7 +126,8 @@ TEST(AudioClips, TheTuneStaysInItsKey) {
   // white-key pitches must carry far more energy than the black-key ones.
   const auto& s = AudioClips::Get("music")->samples;
   double inKey = 0, outOfKey = 0;
-  const bool white[12] = {true, false, true, false, true, true, false, true, false, true, false, true};
+  const bool white[12] = {true,  false, true,  false, true,  true,
+                          false, true,  false, true,  false, true};
   for (int midi = 41; midi <= 89; ++midi) {
     double p = Power(s, 440.0 * std::pow(2.0, (midi - 69) / 12.0));
     (white[midi % 12] ? inKey : outOfKey) += p;

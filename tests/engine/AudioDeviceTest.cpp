@@ -59,6 +59,21 @@ TEST_F(AudioDeviceTest, ChannelFollowsTheSource) {
   EXPECT_TRUE(Mix_Paused(ch));
   speaker->UnPause();
   EXPECT_FALSE(Mix_Paused(ch));
+
+  // The app going away holds every channel; coming back resumes only those
+  // that their sources have not paused.
+  auto* other = GameObject::Create("Other")->AddComponent<AudioSource>();
+  other->SetClip("drill");
+  other->loop = true;
+  other->Play();
+  other->Pause();
+  engine->SetPaused(true);
+  EXPECT_TRUE(Mix_Paused(ch));
+  engine->SetPaused(false);
+  EXPECT_FALSE(Mix_Paused(ch));
+  EXPECT_TRUE(Mix_Paused(other->channel()));
+  other->UnPause();
+  EXPECT_FALSE(Mix_Paused(other->channel()));
   speaker->Stop();
   EXPECT_FALSE(Mix_Playing(ch));
   EXPECT_EQ(speaker->channel(), -1);

@@ -210,8 +210,8 @@ TEST_F(AudioSourceTest, SceneFileWithAnUnknownSoundIsRefused) {
   const std::filesystem::path dir = test::TempDir("audio-scenes");
   auto write = [&](const std::string& name, const std::string& clip) {
     std::ofstream(dir / (name + ".json"))
-        << R"({"objects": [{"name": "Horn", "components": [{"type": "AudioSource", "clip": ")" << clip
-        << R"(", "loop": true, "volume": 0.25, "playOnAwake": true, "pitch": 1.5}]}]})";
+        << R"({"objects": [{"name": "Horn", "components": [{"type": "AudioSource", "clip": ")"
+        << clip << R"(", "loop": true, "volume": 0.25, "playOnAwake": true, "pitch": 1.5}]}]})";
   };
   write("GoodSound", "siren");
   write("BadSound", "trumpet");

@@ -42,17 +42,31 @@ enum class Kind { Zero, Short, Long, Real, Frame, TwoFrames, UntilFlag, UntilAlr
 
 Sequence WaitThenMark(Kind kind, Marks* marks, const bool* flag) {
   switch (kind) {
-    case Kind::Zero: co_await WaitSeconds(0); break;
-    case Kind::Short: co_await WaitSeconds(0.025); break;  // longer than a frame, not a whole number of them
-    case Kind::Long: co_await WaitSeconds(0.1); break;
-    case Kind::Real: co_await WaitRealSeconds(0.1); break;
-    case Kind::Frame: co_await WaitFrame(); break;
+    case Kind::Zero:
+      co_await WaitSeconds(0);
+      break;
+    case Kind::Short:
+      co_await WaitSeconds(0.025);
+      break;  // longer than a frame, not a whole number of them
+    case Kind::Long:
+      co_await WaitSeconds(0.1);
+      break;
+    case Kind::Real:
+      co_await WaitRealSeconds(0.1);
+      break;
+    case Kind::Frame:
+      co_await WaitFrame();
+      break;
     case Kind::TwoFrames:
       co_await WaitFrame();
       co_await WaitFrame();
       break;
-    case Kind::UntilFlag: co_await WaitUntil([flag] { return *flag; }); break;
-    case Kind::UntilAlready: co_await WaitUntil([] { return true; }); break;
+    case Kind::UntilFlag:
+      co_await WaitUntil([flag] { return *flag; });
+      break;
+    case Kind::UntilAlready:
+      co_await WaitUntil([] { return true; });
+      break;
   }
   Mark(marks, "done");
 }
@@ -161,8 +175,8 @@ TEST_F(SequenceTest, NestedSequencesRunAsOne) {
   // The child starts at once when awaited, and its parents resume in the same
   // step in which it ends: 0.05 s after frame 1 is frame 4.
   EXPECT_EQ(marks, (Marks{"grand-start@1", "parent-start@1", "child-start@1", "child-end@1",
-                          "parent-after-instant@1", "child-start@1", "child-end@4",
-                          "parent-end@4", "grand-end@4"}));
+                          "parent-after-instant@1", "child-start@1", "child-end@4", "parent-end@4",
+                          "grand-end@4"}));
   EXPECT_EQ(host->RunningSequences(), 0u);
 }
 
@@ -276,7 +290,8 @@ TEST_F(SequenceTest, InvokeByNameRunsOnGameTime) {
       {"once after 0.1 s", [](SeqHost* h) { h->Invoke("Tick", 0.1f); }, {6}},
       {"at once: the next delayed-call step", [](SeqHost* h) { h->Invoke("Tick", 0); }, {1}},
       {"repeating every 0.05 s after 0.1 s",
-       [](SeqHost* h) { h->InvokeRepeating("Tick", 0.1f, 0.05f); }, {6, 9, 12, 15, 18}},
+       [](SeqHost* h) { h->InvokeRepeating("Tick", 0.1f, 0.05f); },
+       {6, 9, 12, 15, 18}},
       {"repeating, cancelled from its own third call",
        [](SeqHost* h) {
          h->cancelOnThirdTick = true;

@@ -21,7 +21,9 @@ class TweenTarget : public Component {
     if (onUpdate) onUpdate();
   }
 };
-TY_REGISTER(TweenTarget) { t.Field("value", &TweenTarget::value); }
+TY_REGISTER(TweenTarget) {
+  t.Field("value", &TweenTarget::value);
+}
 
 class TweenTest : public test::EngineTest {
  protected:
@@ -145,16 +147,16 @@ TEST_F(TweenTest, LoopsRestartOrSwingBack) {
     float expected;
     bool completed;
   } cases[] = {
-      {2, LoopType::Restart, 45, 5, false},   // halfway through the second pass, going up again
+      {2, LoopType::Restart, 45, 5, false},  // halfway through the second pass, going up again
       {2, LoopType::Restart, 60, 10, true},
-      {2, LoopType::Yoyo, 45, 5, false},      // halfway back
+      {2, LoopType::Yoyo, 45, 5, false},  // halfway back
       {2, LoopType::Yoyo, 40, 6.6667f, false},
-      {2, LoopType::Yoyo, 60, 0, true},       // two legs end where it began
+      {2, LoopType::Yoyo, 60, 0, true},  // two legs end where it began
       {3, LoopType::Yoyo, 90, 10, true},
-      {-1, LoopType::Yoyo, 612, 4, false},    // endless: the 21st leg goes forward again
-      {-1, LoopType::Yoyo, 642, 6, false},    // and the 22nd back
+      {-1, LoopType::Yoyo, 612, 4, false},  // endless: the 21st leg goes forward again
+      {-1, LoopType::Yoyo, 642, 6, false},  // and the 22nd back
       {-1, LoopType::Restart, 610, 3.3333f, false},
-      {0, LoopType::Restart, 30, 10, true},   // zero loops means one
+      {0, LoopType::Restart, 30, 10, true},  // zero loops means one
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.loops << (c.type == LoopType::Yoyo ? " yoyo" : " restart")
@@ -279,8 +281,10 @@ TEST_F(TweenTest, TweenOfAGoneTargetIsDroppedSilently) {
     engine->RunFrames(3);
     ASSERT_GT(writesSeen, 0);
     int before = writesSeen;
-    if (c.destroyComponent) GameObject::Destroy(comp);
-    else GameObject::Destroy(g);
+    if (c.destroyComponent)
+      GameObject::Destroy(comp);
+    else
+      GameObject::Destroy(g);
     engine->Frame();  // still there in this frame's tween step; gone at its end
     EXPECT_EQ(writesSeen, before + 1);
     engine->RunFrames(60);
@@ -311,7 +315,8 @@ TEST_F(TweenTest, FreeTweenRunsWithoutATarget) {
   float v = 0;
   bool done = false;
   tweens()
-      .To<float>(nullptr, [&] { return v; }, [&](const float& x) { v = x; }, 3.0f, 0.2f)
+      .To<float>(
+          nullptr, [&] { return v; }, [&](const float& x) { v = x; }, 3.0f, 0.2f)
       .OnComplete([&] { done = true; });
   engine->RunFrames(13);
   EXPECT_TRUE(done);
@@ -321,7 +326,7 @@ TEST_F(TweenTest, FreeTweenRunsWithoutATarget) {
 TEST_F(TweenTest, TransformTweensMoveTheirProperty) {
   Transform& child = GameObject::Find("Child")->transform();
   Transform& b = box->transform();
-  TweenPosition(child, {14, 2}, 0.5f);       // world position under a scaled parent
+  TweenPosition(child, {14, 2}, 0.5f);  // world position under a scaled parent
   TweenLocalPosition(b, {0, 6}, 0.5f);
   TweenScale(GameObject::Find("Parent")->transform(), {4, 4, 1}, 0.5f).SetDelay(1);
   TweenRotation(b, 90, 0.5f);
