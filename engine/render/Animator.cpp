@@ -71,8 +71,9 @@ Color Mix<Color>(const Color& a, const Color& b, float k) {
 // The channel's value at time t. Looping, the last keyframe blends into the
 // first across the wrap so that a cycle has no jump.
 template <class T>
-std::optional<T> Channel(const std::vector<AnimatorKey>& keys, std::optional<T> AnimatorKey::*member,
-                         float t, float cycle, bool loop, bool smooth) {
+std::optional<T> Channel(const std::vector<AnimatorKey>& keys,
+                         std::optional<T> AnimatorKey::*member, float t, float cycle, bool loop,
+                         bool smooth) {
   const AnimatorKey* first = nullptr;
   const AnimatorKey* prev = nullptr;
   const AnimatorKey* next = nullptr;
@@ -81,8 +82,10 @@ std::optional<T> Channel(const std::vector<AnimatorKey>& keys, std::optional<T> 
     if (!(k.*member)) continue;
     if (!first) first = &k;
     last = &k;
-    if (k.time <= t) prev = &k;
-    else if (!next) next = &k;
+    if (k.time <= t)
+      prev = &k;
+    else if (!next)
+      next = &k;
   }
   if (!first) return std::nullopt;
   float t0, t1;
@@ -125,9 +128,12 @@ void Animator::Sample(float t) {
                      [](const AnimatorKey& a, const AnimatorKey& b) { return a.time < b.time; });
   const float cycle = cycleLength();
   Transform& tr = transform();
-  if (auto p = Channel(keyframes, &AnimatorKey::position, t, cycle, loop, smooth)) tr.SetLocalPosition(*p);
-  if (auto r = Channel(keyframes, &AnimatorKey::rotation, t, cycle, loop, smooth)) tr.SetLocalRotation(*r);
-  if (auto s = Channel(keyframes, &AnimatorKey::scale, t, cycle, loop, smooth)) tr.SetLocalScale(*s);
+  if (auto p = Channel(keyframes, &AnimatorKey::position, t, cycle, loop, smooth))
+    tr.SetLocalPosition(*p);
+  if (auto r = Channel(keyframes, &AnimatorKey::rotation, t, cycle, loop, smooth))
+    tr.SetLocalRotation(*r);
+  if (auto s = Channel(keyframes, &AnimatorKey::scale, t, cycle, loop, smooth))
+    tr.SetLocalScale(*s);
   if (auto c = Channel(keyframes, &AnimatorKey::color, t, cycle, loop, smooth))
     if (auto* sr = GetComponent<SpriteRenderer>()) sr->color = *c;
 }

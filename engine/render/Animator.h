@@ -11,7 +11,7 @@ namespace ty {
 //   {"time": 0.5, "position": [0, 1], "rotation": 10, "scale": [1.2, 1.2], "color": "#ffffff80"}
 struct AnimatorKey {
   float time = 0;
-  std::optional<Vec3> position;  // local position
+  std::optional<Vec3> position;   // local position
   std::optional<float> rotation;  // local rotation, degrees
   std::optional<Vec3> scale;      // local scale
   std::optional<Color> color;     // the SpriteRenderer's colour, when the object has one

@@ -29,8 +29,12 @@ Camera* Camera::main() {
   return tagged ? tagged : first;
 }
 
-int Camera::pixelWidth() const { return Engine::Get().screen().width(); }
-int Camera::pixelHeight() const { return Engine::Get().screen().height(); }
+int Camera::pixelWidth() const {
+  return Engine::Get().screen().width();
+}
+int Camera::pixelHeight() const {
+  return Engine::Get().screen().height();
+}
 
 float Camera::aspect() const {
   return static_cast<float>(pixelWidth()) / static_cast<float>(std::max(1, pixelHeight()));

@@ -64,8 +64,10 @@ void LineRenderer::Draw(Renderer& renderer, const WorldView& view) {
     float t = along / total;
     float w = startWidth + (endWidth - startWidth) * t;
     Vec2 nrm;
-    if (i == 0) nrm = segNormal(0);
-    else if (i == n - 1) nrm = segNormal(n - 2);
+    if (i == 0)
+      nrm = segNormal(0);
+    else if (i == n - 1)
+      nrm = segNormal(n - 2);
     else {
       Vec2 a = segNormal(i - 1), b = segNormal(i);
       Vec2 m = (a + b).Normalized();

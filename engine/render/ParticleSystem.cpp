@@ -49,7 +49,9 @@ float Varied(float value, float variation) {
   return v > 0 ? value * (1 - v * Random::value()) : value;
 }
 
-Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+Collider2D* ColliderOf(b2Fixture* f) {
+  return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+}
 
 bool Usable(b2Fixture* f, const ParticleCollision& settings) {
   if (f->IsSensor() && !settings.collidesWithTriggers) return false;
@@ -134,7 +136,9 @@ void ParticleSystem::OnEnable() {
   if (playOnAwake) Play(false);
 }
 
-void ParticleSystem::OnDisable() { Stop(false, true); }
+void ParticleSystem::OnDisable() {
+  Stop(false, true);
+}
 
 Vec2 ParticleSystem::ToWorld(Vec2 p) const {
   if (simulationSpace == ParticleSimulationSpace::World) return p;
@@ -147,11 +151,15 @@ Vec2 ParticleSystem::ToSim(Vec2 p) const {
 }
 
 Vec2 ParticleSystem::DirToWorld(Vec2 d) const {
-  return simulationSpace == ParticleSimulationSpace::World ? d : Vec2::Rotate(d, transform().rotation());
+  return simulationSpace == ParticleSimulationSpace::World
+             ? d
+             : Vec2::Rotate(d, transform().rotation());
 }
 
 Vec2 ParticleSystem::DirToSim(Vec2 d) const {
-  return simulationSpace == ParticleSimulationSpace::World ? d : Vec2::Rotate(d, -transform().rotation());
+  return simulationSpace == ParticleSimulationSpace::World
+             ? d
+             : Vec2::Rotate(d, -transform().rotation());
 }
 
 Vec2 ParticleSystem::GravityInSim() const {
@@ -214,14 +222,17 @@ void ParticleSystem::Emission(float dt) {
       rateCarry_ += static_cast<double>(std::max(rateOverTime, 0.0f)) * chunk;
       int n = static_cast<int>(std::floor(rateCarry_ + 1e-6));
       rateCarry_ = std::max(0.0, rateCarry_ - n);
-      for (int k = 0; k < n; ++k) EmitOne(dt - (done + chunk * static_cast<float>(k + 1) / static_cast<float>(n)));
+      for (int k = 0; k < n; ++k)
+        EmitOne(dt - (done + chunk * static_cast<float>(k + 1) / static_cast<float>(n)));
     }
     t = end;
     done += chunk;
     remaining -= chunk;
     if (t >= cycle - 1e-6f) {
-      if (looping) t = 0;
-      else emitting_ = false;
+      if (looping)
+        t = 0;
+      else
+        emitting_ = false;
     }
   }
   time_ = t;
@@ -330,8 +341,13 @@ void ParticleSystem::Draw(Renderer& renderer, const WorldView& view) {
     if (c.x + hw < 0 || c.x - hw > view.width || c.y + hh < 0 || c.y - hh > view.height) continue;
     Color col = p.color * Color::Lerp(Color::White(), colorOverLifetime, k);
     if (col.A8() == 0) continue;
-    quads.push_back(raster::Quad{{c.x - hw, c.y - hh}, {c.x + hw, c.y - hh}, {c.x - hw, c.y + hh},
-                                 {0, 0}, {1, 0}, {0, 1}, raster::PackTint(col)});
+    quads.push_back(raster::Quad{{c.x - hw, c.y - hh},
+                                 {c.x + hw, c.y - hh},
+                                 {c.x - hw, c.y + hh},
+                                 {0, 0},
+                                 {1, 0},
+                                 {0, 1},
+                                 raster::PackTint(col)});
   }
   renderer.DrawQuads(tex, quads.data(), static_cast<int>(quads.size()));
 }

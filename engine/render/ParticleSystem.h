@@ -26,9 +26,9 @@ struct ParticleShape {
 
 struct ParticleCollision {
   bool enabled = false;
-  float bounce = 0.5f;        // share of the speed into the surface that comes back
-  float dampen = 0;           // share of the speed lost at each hit
-  float lifetimeLoss = 0;     // share of the lifetime lost at each hit (1: dies)
+  float bounce = 0.5f;     // share of the speed into the surface that comes back
+  float dampen = 0;        // share of the speed lost at each hit
+  float lifetimeLoss = 0;  // share of the lifetime lost at each hit (1: dies)
   bool sendCollisionMessages = false;
   bool collidesWithTriggers = false;
   int collidesWith = -1;  // bit mask of object layers
@@ -52,9 +52,9 @@ class ParticleSystem : public WorldDrawable {
   float startSize = 1;
   // Each particle's start value is reduced by up to this share at random.
   float startLifetimeVariation = 0, startSpeedVariation = 0, startSizeVariation = 0;
-  float sizeOverLifetime = 1;                 // size multiplier reached at the end of life
-  Color colorOverLifetime{1, 1, 1, 1};        // colour multiplier reached at the end of life
-  Color startColor{1, 1, 1, 1};               // new particles take it when they are born
+  float sizeOverLifetime = 1;           // size multiplier reached at the end of life
+  Color colorOverLifetime{1, 1, 1, 1};  // colour multiplier reached at the end of life
+  Color startColor{1, 1, 1, 1};         // new particles take it when they are born
   float gravityModifier = 0;
   ParticleSimulationSpace simulationSpace = ParticleSimulationSpace::World;
   bool emissionEnabled = true;

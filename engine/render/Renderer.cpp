@@ -12,7 +12,9 @@
 
 namespace ty {
 
-TY_REGISTER_ABSTRACT(WorldDrawable) { t.Field("sortingOrder", &WorldDrawable::sortingOrder); }
+TY_REGISTER_ABSTRACT(WorldDrawable) {
+  t.Field("sortingOrder", &WorldDrawable::sortingOrder);
+}
 
 Renderer::Renderer() = default;
 
@@ -27,7 +29,8 @@ bool Renderer::Init(SDL_Window* window, int width, int height, std::string& erro
   width_ = width;
   height_ = height;
   if (window) {
-    renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    renderer_ =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   } else {
     // ARGB8888 is the format the software blitters handle fastest.
@@ -77,7 +80,8 @@ void Renderer::DrawWorld(Engine& engine) {
   auto collect = [this](GameObject& g) {
     if (g.IsPendingDestroy() || !g.activeInHierarchy()) return;
     for (auto& c : g.components())
-      if (auto* d = dynamic_cast<WorldDrawable*>(c.get()); d && d->IsLive()) drawables_.push_back(d);
+      if (auto* d = dynamic_cast<WorldDrawable*>(c.get()); d && d->IsLive())
+        drawables_.push_back(d);
   };
   engine.activeScene().ForEach(collect);
   engine.persistentScene().ForEach(collect);
@@ -125,7 +129,8 @@ void Renderer::DrawQuads(SDL_Texture* texture, const raster::Quad* quads, int co
     int pitch = 0;
     Uint32 format = 0;
     SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr);
-    if (format == SDL_PIXELFORMAT_ARGB8888 && SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+    if (format == SDL_PIXELFORMAT_ARGB8888 &&
+        SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
       SyncDirect();
       int w = 0, h = 0;
       SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
@@ -162,16 +167,19 @@ void Renderer::Present() {
 Color Renderer::ReadPixel(int x, int y) const {
   Uint32 px = 0;
   SDL_Rect r{x, y, 1, 1};
-  if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0) return Color::Clear();
-  return {static_cast<float>((px >> 16) & 0xff) / 255.f, static_cast<float>((px >> 8) & 0xff) / 255.f,
-          static_cast<float>(px & 0xff) / 255.f, static_cast<float>(px >> 24) / 255.f};
+  if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0)
+    return Color::Clear();
+  return {static_cast<float>((px >> 16) & 0xff) / 255.f,
+          static_cast<float>((px >> 8) & 0xff) / 255.f, static_cast<float>(px & 0xff) / 255.f,
+          static_cast<float>(px >> 24) / 255.f};
 }
 
 bool Renderer::SavePNG(const std::string& path) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
   if (!s) return false;
-  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0 &&
-            IMG_SavePNG(s, path.c_str()) == 0;
+  bool ok =
+      SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0 &&
+      IMG_SavePNG(s, path.c_str()) == 0;
   SDL_FreeSurface(s);
   return ok;
 }

@@ -21,8 +21,8 @@ class Renderer;
 // The mapping from world units to the pixels of the frame being drawn
 // (SDL pixels: origin top left, y down).
 struct WorldView {
-  float ppu = 1;        // pixels per world unit
-  Vec2 center;          // camera position
+  float ppu = 1;                // pixels per world unit
+  Vec2 center;                  // camera position
   float width = 0, height = 0;  // frame size in pixels
   Vec2 ToPixel(Vec2 world) const {
     return {(world.x - center.x) * ppu + width * 0.5f, height * 0.5f - (world.y - center.y) * ppu};

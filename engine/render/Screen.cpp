@@ -8,7 +8,9 @@
 
 namespace ty {
 
-Screen& Screen::Get() { return Engine::Get().screen(); }
+Screen& Screen::Get() {
+  return Engine::Get().screen();
+}
 
 Rect Screen::safeArea() const {
   Engine* e = Engine::Current();
@@ -22,20 +24,24 @@ void Screen::SetSleepTimeout(int value) {
   sleepTimeout_ = value;
   Engine* e = Engine::Current();
   if (!e || !e->window()) return;
-  if (value == SleepTimeout::NeverSleep) SDL_DisableScreenSaver();
-  else SDL_EnableScreenSaver();
+  if (value == SleepTimeout::NeverSleep)
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
 }
 
 bool Screen::fullScreen() const {
   Engine* e = Engine::Current();
-  if (e && e->window()) return (SDL_GetWindowFlags(e->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (e && e->window())
+    return (SDL_GetWindowFlags(e->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   return fullScreen_;
 }
 
 void Screen::SetFullScreen(bool on) {
   fullScreen_ = on;
   Engine* e = Engine::Current();
-  if (e && e->window()) SDL_SetWindowFullscreen(e->window(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (e && e->window())
+    SDL_SetWindowFullscreen(e->window(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 }  // namespace ty

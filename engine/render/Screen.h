@@ -4,7 +4,13 @@
 
 namespace ty {
 
-enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
+enum class ScreenOrientation {
+  Portrait,
+  PortraitUpsideDown,
+  LandscapeLeft,
+  LandscapeRight,
+  AutoRotation
+};
 
 // Values for Screen::SetSleepTimeout besides a number of seconds.
 struct SleepTimeout {
@@ -23,7 +29,10 @@ class Screen {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  void Resize(int w, int h) { width_ = w; height_ = h; }
+  void Resize(int w, int h) {
+    width_ = w;
+    height_ = h;
+  }
 
   // Pixels, origin bottom left, like every screen point.
   Rect safeArea() const;

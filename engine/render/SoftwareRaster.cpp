@@ -1,8 +1,8 @@
 #include "engine/render/SoftwareRaster.h"
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -77,7 +77,8 @@ void BlendRow(uint32_t* out, const uint32_t* texels, int count, uint32_t tint) {
     __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
     __m128i lo = BlendTwo(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), t16, tinted);
     __m128i hi = BlendTwo(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), t16, tinted);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
   }
 #endif
   for (; i < count; ++i) out[i] = BlendOne(out[i], texels[i], tint);
@@ -89,7 +90,8 @@ template <bool kRow, bool kSafe>
 void Sample(uint32_t* texels, int count, const ConstPixels& src, int32_t u, int32_t v, int32_t du,
             int32_t dv) {
   const int32_t maxU = (src.width << 16) - 1, maxV = (src.height << 16) - 1;
-  const uint32_t* row = src.data + static_cast<std::ptrdiff_t>(std::clamp(v, 0, maxV) >> 16) * src.pitch;
+  const uint32_t* row =
+      src.data + static_cast<std::ptrdiff_t>(std::clamp(v, 0, maxV) >> 16) * src.pitch;
   for (int i = 0; i < count; ++i, u += du, v += dv) {
     if constexpr (kRow) {
       texels[i] = row[(kSafe ? u : std::clamp(u, 0, maxU)) >> 16];
@@ -114,11 +116,15 @@ void Span(uint32_t* out, int count, const ConstPixels& src, int64_t u, int64_t v
     auto v32 = static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
     auto du32 = static_cast<int32_t>(du), dv32 = static_cast<int32_t>(dv);
     if (dv == 0) {
-      if (safe) Sample<true, true>(texels, n, src, u32, v32, du32, dv32);
-      else Sample<true, false>(texels, n, src, u32, v32, du32, dv32);
+      if (safe)
+        Sample<true, true>(texels, n, src, u32, v32, du32, dv32);
+      else
+        Sample<true, false>(texels, n, src, u32, v32, du32, dv32);
     } else {
-      if (safe) Sample<false, true>(texels, n, src, u32, v32, du32, dv32);
-      else Sample<false, false>(texels, n, src, u32, v32, du32, dv32);
+      if (safe)
+        Sample<false, true>(texels, n, src, u32, v32, du32, dv32);
+      else
+        Sample<false, false>(texels, n, src, u32, v32, du32, dv32);
     }
     BlendRow(out + done, texels, n, tint);
     u += du * n;
@@ -150,9 +156,12 @@ void DrawQuad(Pixels& dst, const ConstPixels& src, const Quad& q) {
   const double is_x = e3.y / det, is_y = -e3.x / det;
   const double it_x = -e1.y / det, it_y = e1.x / det;
   const Vec2 p2 = q.p1 + e3;
-  float minX = std::min({q.p0.x, q.p1.x, q.p3.x, p2.x}), maxX = std::max({q.p0.x, q.p1.x, q.p3.x, p2.x});
-  float minY = std::min({q.p0.y, q.p1.y, q.p3.y, p2.y}), maxY = std::max({q.p0.y, q.p1.y, q.p3.y, p2.y});
-  int y0 = std::max(0, static_cast<int>(std::floor(minY))), y1 = std::min(dst.height - 1, static_cast<int>(std::ceil(maxY)));
+  float minX = std::min({q.p0.x, q.p1.x, q.p3.x, p2.x}),
+        maxX = std::max({q.p0.x, q.p1.x, q.p3.x, p2.x});
+  float minY = std::min({q.p0.y, q.p1.y, q.p3.y, p2.y}),
+        maxY = std::max({q.p0.y, q.p1.y, q.p3.y, p2.y});
+  int y0 = std::max(0, static_cast<int>(std::floor(minY))),
+      y1 = std::min(dst.height - 1, static_cast<int>(std::ceil(maxY)));
   int xClip0 = std::max(0, static_cast<int>(std::floor(minX)));
   int xClip1 = std::min(dst.width - 1, static_cast<int>(std::ceil(maxX)));
   if (y0 > y1 || xClip0 > xClip1) return;
@@ -172,7 +181,8 @@ void DrawQuad(Pixels& dst, const ConstPixels& src, const Quad& q) {
     double lo = xClip0, hi = xClip1 + 1.0;
     Inside(s0, dsdx, lo, hi);
     Inside(t0, dtdx, lo, hi);
-    int xa = static_cast<int>(std::ceil(lo - 1e-9)), xb = static_cast<int>(std::ceil(hi - 1e-9));  // [xa, xb)
+    int xa = static_cast<int>(std::ceil(lo - 1e-9)),
+        xb = static_cast<int>(std::ceil(hi - 1e-9));  // [xa, xb)
     xa = std::max(xa, xClip0);
     xb = std::min(xb, xClip1 + 1);
     if (xa >= xb) continue;

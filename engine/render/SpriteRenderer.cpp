@@ -58,19 +58,21 @@ void SpriteRenderer::Draw(Renderer& renderer, const WorldView& view) {
   Vec3 s = transform().lossyScale();
   float pxW = std::fabs(size.x * s.x) * view.ppu, pxH = std::fabs(size.y * s.y) * view.ppu;
   if (pxW < 0.5f || pxH < 0.5f) return;
-  if (drawMode == SpriteDrawMode::Sliced) DrawSliced(renderer, view, c, pxW, pxH);
-  else DrawSimple(renderer, view, c, pxW, pxH);
+  if (drawMode == SpriteDrawMode::Sliced)
+    DrawSliced(renderer, view, c, pxW, pxH);
+  else
+    DrawSimple(renderer, view, c, pxW, pxH);
 }
 
 void SpriteRenderer::DrawSimple(Renderer& renderer, const WorldView& view, const Vec2 c[4],
                                 float pxW, float pxH) {
-  SDL_Texture* tex = TextureCache::Get().Picture(sprite.path, std::max(1, static_cast<int>(std::lround(pxW))),
-                                                 std::max(1, static_cast<int>(std::lround(pxH))));
+  SDL_Texture* tex =
+      TextureCache::Get().Picture(sprite.path, std::max(1, static_cast<int>(std::lround(pxW))),
+                                  std::max(1, static_cast<int>(std::lround(pxH))));
   if (!tex) return;
   float uL = flipX ? 1.f : 0.f, uR = 1 - uL, vT = flipY ? 1.f : 0.f, vB = 1 - vT;
-  raster::Quad q{view.ToPixel(c[3]), view.ToPixel(c[2]), view.ToPixel(c[0]),
-                 {uL, vT},           {uR, vT},           {uL, vB},
-                 raster::PackTint(color)};
+  raster::Quad q{view.ToPixel(c[3]), view.ToPixel(c[2]), view.ToPixel(c[0]),     {uL, vT},
+                 {uR, vT},           {uL, vB},           raster::PackTint(color)};
   renderer.DrawQuads(tex, &q, 1);
 }
 
@@ -87,7 +89,7 @@ void SpriteRenderer::DrawSliced(Renderer& renderer, const WorldView& view, const
   if (!tex) return;
 
   float nShort = std::min(nw, nh), dShort = std::min(pxW, pxH);
-  float ux = b * nShort / nw, vy = b * nShort / nh;  // corner size in texture coordinates
+  float ux = b * nShort / nw, vy = b * nShort / nh;    // corner size in texture coordinates
   float fx = b * dShort / pxW, fy = b * dShort / pxH;  // corner size as a share of the quad
   const float gx[4] = {0, fx, 1 - fx, 1}, gy[4] = {0, fy, 1 - fy, 1};  // from the bottom left
   const float gu[4] = {0, ux, 1 - ux, 1}, gv[4] = {0, vy, 1 - vy, 1};
@@ -106,8 +108,13 @@ void SpriteRenderer::DrawSliced(Renderer& renderer, const WorldView& view, const
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) {
       if (gx[i + 1] - gx[i] <= 0 || gy[j + 1] - gy[j] <= 0) continue;
-      quads[n++] = raster::Quad{pixel(i, j + 1), pixel(i + 1, j + 1), pixel(i, j),
-                                uv(i, j + 1),    uv(i + 1, j + 1),    uv(i, j), tint};
+      quads[n++] = raster::Quad{pixel(i, j + 1),
+                                pixel(i + 1, j + 1),
+                                pixel(i, j),
+                                uv(i, j + 1),
+                                uv(i + 1, j + 1),
+                                uv(i, j),
+                                tint};
     }
   renderer.DrawQuads(tex, quads, n);
 }

@@ -89,7 +89,8 @@ SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s) {
                           : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_Texture* t = nullptr;
   if (argb) {
-    t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, argb->w, argb->h);
+    t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, argb->w,
+                          argb->h);
     if (t && SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch) != 0) {
       SDL_DestroyTexture(t);
       t = nullptr;
@@ -108,7 +109,9 @@ TextureCache& TextureCache::Get() {
   return c;
 }
 
-bool TextureCache::Exists(const std::string& resourcePath) { return PictureExists(resourcePath); }
+bool TextureCache::Exists(const std::string& resourcePath) {
+  return PictureExists(resourcePath);
+}
 
 void TextureCache::RoundSize(int& width, int& height) {
   auto up = [](int v) {
@@ -147,7 +150,8 @@ const TextureCache::Source& TextureCache::Load(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     src.data = text.str();
-    SDL_Surface* probe = src.data.find("<svg") == std::string::npos ? nullptr : LoadSized(src.data, 64, 0);
+    SDL_Surface* probe =
+        src.data.find("<svg") == std::string::npos ? nullptr : LoadSized(src.data, 64, 0);
     if (!probe || probe->w <= 0 || probe->h <= 0) {
       why = "broken picture \"" + path + "\"";
       if (!probe && *IMG_GetError()) why += std::string(": ") + IMG_GetError();
@@ -222,7 +226,8 @@ SDL_Texture* TextureCache::Picture(const std::string& resourcePath, int pixelWid
       Log::Error("cannot draw picture \"" + resourcePath + "\": " + SDL_GetError());
     return nullptr;
   }
-  Entry e{t, Time::frameCount, static_cast<size_t>(pixelWidth) * static_cast<size_t>(pixelHeight) * 4};
+  Entry e{t, Time::frameCount,
+          static_cast<size_t>(pixelWidth) * static_cast<size_t>(pixelHeight) * 4};
   textures_.emplace(key, e);
   bytes_ += e.bytes;
   if (bytes_ > kBudgetBytes) Evict();

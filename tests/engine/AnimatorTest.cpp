@@ -41,7 +41,10 @@ TEST_F(AnimatorTest, ChannelsInterpolateAndLoopBackToTheStart) {
   struct Case {
     float time, x, rotation;
   } cases[] = {
-      {0, 0, 0}, {0.5f, 1, 45}, {1, 2, 90}, {1.5f, 1, 45},  // back towards the first key across the wrap
+      {0, 0, 0},
+      {0.5f, 1, 45},
+      {1, 2, 90},
+      {1.5f, 1, 45},  // back towards the first key across the wrap
       {1.75f, 0.5f, 22.5f},
   };
   for (const Case& c : cases) {

@@ -86,7 +86,7 @@ TEST_F(ParticleTest, StopEndsEmissionAndIsPlaying) {
   EXPECT_FALSE(ps->isPlaying());
   EXPECT_FALSE(ps->isEmitting());
   engine->RunFrames(1);
-  EXPECT_GT(ps->particleCount(), 0);       // those in flight live on
+  EXPECT_GT(ps->particleCount(), 0);  // those in flight live on
   EXPECT_LE(ps->particleCount(), alive);
   engine->RunFrames(31);
   EXPECT_EQ(ps->particleCount(), 0);

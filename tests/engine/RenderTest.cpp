@@ -33,9 +33,15 @@ TEST_F(RenderCacheTest, SizesRoundUpToFewSteps) {
   struct Case {
     int w, h, wantW, wantH;
   } cases[] = {
-      {1, 1, 8, 8},         {8, 8, 8, 8},           {9, 17, 16, 24},
-      {256, 100, 256, 104}, {257, 300, 272, 304},   {600, 1000, 608, 1024},
-      {1100, 64, 1152, 64}, {4096, 1024, 2048, 512}, {5000, 5000, 2048, 2048},
+      {1, 1, 8, 8},
+      {8, 8, 8, 8},
+      {9, 17, 16, 24},
+      {256, 100, 256, 104},
+      {257, 300, 272, 304},
+      {600, 1000, 608, 1024},
+      {1100, 64, 1152, 64},
+      {4096, 1024, 2048, 512},
+      {5000, 5000, 2048, 2048},
   };
   for (const Case& c : cases) {
     int w = c.w, h = c.h;
@@ -75,7 +81,8 @@ TEST_F(RenderCacheTest, MissingOrBrokenPictureGivesNullAndOneErrorLine) {
   const char* paths[] = {"fixture/no-such-picture", "fixture/broken", "../outside"};
   for (const char* path : paths) {
     test::LogCapture log;
-    for (int size : {10, 40, 90}) EXPECT_EQ(TextureCache::Get().Picture(path, size, size), nullptr) << path;
+    for (int size : {10, 40, 90})
+      EXPECT_EQ(TextureCache::Get().Picture(path, size, size), nullptr) << path;
     float w = 0, h = 0;
     EXPECT_FALSE(TextureCache::Get().NativeSize(path, w, h));
     int errors = 0;
@@ -163,8 +170,8 @@ TEST_F(RenderSpriteTest, SortingOrderDecidesWhatIsOnTop) {
     bool redFirstInScene;
     Color want;
   } cases[] = {
-      {0, 1, true, kBlue}, {1, 0, true, kRed},  {5, -5, false, kRed},
-      {0, 0, true, kBlue}, {0, 0, false, kRed},  // same order: later in the scene on top
+      {0, 1, true, kBlue},   {1, 0, true, kRed},  {5, -5, false, kRed},
+      {0, 0, true, kBlue},   {0, 0, false, kRed},  // same order: later in the scene on top
       {-2, -2, true, kBlue},
   };
   int n = 0;
@@ -181,8 +188,8 @@ TEST_F(RenderSpriteTest, SortingOrderDecidesWhatIsOnTop) {
     });
     Draw();
     Color overlap = At({0.5f, 0});
-    EXPECT_TRUE(Near(overlap, c.want)) << "red " << c.redOrder << " blue " << c.blueOrder
-                                       << " got " << Describe(overlap);
+    EXPECT_TRUE(Near(overlap, c.want))
+        << "red " << c.redOrder << " blue " << c.blueOrder << " got " << Describe(overlap);
     EXPECT_TRUE(Near(At({-0.7f, 0}), kRed));
     EXPECT_TRUE(Near(At({1.7f, 0}), kBlue));
     EXPECT_TRUE(Near(At({4, 3}), kWhite));  // background
@@ -263,9 +270,9 @@ TEST_F(RenderSpriteTest, BoundsFollowSizeScaleAndRotation) {
       {{4, 2}, {0.5f, 2, 1}, 0, {0.5f, 0.5f}, {0, 0, 2, 4}},
       {{4, 2}, {1, 1, 1}, 90, {0.5f, 0.5f}, {0, 0, 2, 4}},
       {{2, 2}, {-1, 1, 1}, 45, {0.5f, 0.5f}, {1 - 1.41421f, 2 - 1.41421f, 2.82843f, 2.82843f}},
-      {{4, 2}, {1, 1, 1}, 0, {0, 0.5f}, {1, 1, 4, 2}},     // a bar growing to the right
-      {{4, 2}, {1, 1, 1}, 90, {0, 0}, {-1, 2, 2, 4}},      // turned about its corner
-      {{4, 2}, {-1, 1, 1}, 0, {0, 0.5f}, {-3, 1, 4, 2}},   // mirrored: grows to the left
+      {{4, 2}, {1, 1, 1}, 0, {0, 0.5f}, {1, 1, 4, 2}},    // a bar growing to the right
+      {{4, 2}, {1, 1, 1}, 90, {0, 0}, {-1, 2, 2, 4}},     // turned about its corner
+      {{4, 2}, {-1, 1, 1}, 0, {0, 0.5f}, {-3, 1, 4, 2}},  // mirrored: grows to the left
   };
   OpenScene("Bounds", [](Scene& s) { AddSprite(s, "B", "fixture/red", {1, 2}); });
   auto* sr = GameObject::Find("B")->GetComponent<SpriteRenderer>();
@@ -285,8 +292,8 @@ TEST_F(RenderSpriteTest, BoundsFollowSizeScaleAndRotation) {
 TEST_F(RenderSpriteTest, RasterisesAtScreenSizeAndSkipsWhatIsOffScreen) {
   OpenScene("Raster", [](Scene& s) {
     AddCamera(s);
-    AddSprite(s, "On", "fixture/green", {0, 0}, {1, 1});      // 72 px at 720 px high
-    AddSprite(s, "Off", "fixture/blue", {40, 0}, {1, 1});     // far right of the view
+    AddSprite(s, "On", "fixture/green", {0, 0}, {1, 1});   // 72 px at 720 px high
+    AddSprite(s, "Off", "fixture/blue", {40, 0}, {1, 1});  // far right of the view
   });
   TextureCache& cache = TextureCache::Get();
   int64_t before = cache.rasterizations();
@@ -420,8 +427,9 @@ TEST_F(RenderSceneTest, HeadlessFrameSavesThePictureOfTheScene) {
   engine->Frame();
   const std::string file = dataDir + "/yard.png";
   ASSERT_TRUE(engine->renderer().SavePNG(file));
-  if (const char* keep = std::getenv("TRUCKYARD_KEEP_PNG")) std::filesystem::copy_file(
-      file, std::string(keep) + "/render-yard.png", std::filesystem::copy_options::overwrite_existing);
+  if (const char* keep = std::getenv("TRUCKYARD_KEEP_PNG"))
+    std::filesystem::copy_file(file, std::string(keep) + "/render-yard.png",
+                               std::filesystem::copy_options::overwrite_existing);
 
   SDL_Surface* png = IMG_Load(file.c_str());
   ASSERT_NE(png, nullptr) << IMG_GetError();
@@ -446,7 +454,8 @@ TEST_F(RenderSceneTest, HeadlessFrameSavesThePictureOfTheScene) {
   std::set<uint32_t> colours;
   for (int y = 0; y < rgba->h; y += 16)
     for (int x = 0; x < rgba->w; x += 16)
-      colours.insert(*reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4));
+      colours.insert(*reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(rgba->pixels) +
+                                                  y * rgba->pitch + x * 4));
   EXPECT_GE(colours.size(), 5u);
   SDL_FreeSurface(rgba);
 }
