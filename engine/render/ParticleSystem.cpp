@@ -209,7 +209,8 @@ void ParticleSystem::EmitOne(float preAge) {
 
 void ParticleSystem::Emission(float dt) {
   if (!playing_ || !emitting_ || dt <= 0) return;
-  const float cycle = std::max(duration, 1e-3f);
+  const float cycle =
+      std::max(duration, 0.05f);  // a shorter cycle would repeat bursts within a frame
   float t = time_, done = 0, remaining = dt;
   while (remaining > 1e-7f && emitting_) {
     float chunk = std::min(remaining, cycle - t);

@@ -64,7 +64,7 @@ class Renderer {
   int height() const { return height_; }
   // Reads one pixel of the current frame (SDL pixel coordinates), for tests.
   Color ReadPixel(int x, int y) const;
-  // How many drawables the last DrawWorld drew (culled ones excluded).
+  // How many live drawables the last DrawWorld went through (off-screen ones included).
   int drawnLastFrame() const { return drawn_; }
 
   // Textured parallelograms in frame pixels (see raster::Quad). The headless
