@@ -64,7 +64,6 @@ void Renderer::Resize(int width, int height) {
 void Renderer::BeginFrame() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  sdlPending_ = true;
 }
 
 void Renderer::DrawWorld(Engine& engine) {
@@ -74,7 +73,6 @@ void Renderer::DrawWorld(Engine& engine) {
   Color bg = cam->backgroundColor;
   SDL_SetRenderDrawColor(renderer_, bg.R8(), bg.G8(), bg.B8(), 255);
   SDL_RenderClear(renderer_);
-  sdlPending_ = true;
 
   drawables_.clear();
   auto collect = [this](GameObject& g) {
@@ -100,9 +98,9 @@ void Renderer::DrawWorld(Engine& engine) {
 }
 
 void Renderer::SyncDirect() {
-  if (!sdlPending_) return;
+  // Anyone may have queued SDL drawing (the UI, overlays); it goes first.
+  // With nothing queued this returns at once.
   SDL_RenderFlush(renderer_);
-  sdlPending_ = false;
 }
 
 void Renderer::DrawGeometry(SDL_Texture* texture, const SDL_Vertex* vertices, int quadCount) {
@@ -119,7 +117,6 @@ void Renderer::DrawGeometry(SDL_Texture* texture, const SDL_Vertex* vertices, in
   }
   SDL_RenderGeometry(renderer_, texture, vertices, quadCount * 4, indices_.data(),
                      static_cast<int>(need));
-  sdlPending_ = true;
 }
 
 void Renderer::DrawQuads(SDL_Texture* texture, const raster::Quad* quads, int count) {

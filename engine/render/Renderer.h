@@ -88,7 +88,6 @@ class Renderer {
   int drawn_ = 0;
   std::vector<WorldDrawable*> drawables_;
   std::vector<int> indices_;
-  bool sdlPending_ = false;
 };
 
 }  // namespace ty
