@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -182,7 +183,9 @@ bool Engine::OpenScene(const std::string& name, std::string* errorOut) {
 }
 
 void Engine::ScheduleDestroy(Ref<GameObject> obj, Ref<Component> comp, float delaySeconds) {
-  destroys_.push_back({std::move(obj), std::move(comp), Time::time + std::max(0.0f, delaySeconds)});
+  // Rounded to microseconds: 0.1f is a hair above 0.1 and would land a frame late.
+  double delay = std::round(std::max(0.0, static_cast<double>(delaySeconds)) * 1e6) / 1e6;
+  destroys_.push_back({std::move(obj), std::move(comp), Time::time + delay});
 }
 
 void Engine::AddPauseListener(void* owner, std::function<void(bool)> fn) {

@@ -34,6 +34,20 @@ void FieldCodec<Color>::Read(const json& j, Color& v, ResolveContext&) {
        j.size() == 4 ? ReadNumberAt(j, 3, "a") : 1.f};
 }
 
+std::string MethodInfo::CheckArgument(const json& a) const {
+  switch (arg) {
+    case Arg::None:
+      return a.is_null() ? "" : name + " takes no argument";
+    case Arg::Int:
+      return a.is_number_integer() ? "" : name + " needs a whole number, got " + a.dump();
+    case Arg::Float:
+      return a.is_number() ? "" : name + " needs a number, got " + a.dump();
+    case Arg::String:
+      return a.is_string() ? "" : name + " needs a text, got " + a.dump();
+  }
+  return "";
+}
+
 const FieldInfo* TypeInfo::FindField(const std::string& n) const {
   for (const TypeInfo* t = this; t; t = t->base)
     for (auto& f : t->fields)

@@ -221,9 +221,17 @@ struct FieldInfo {
   std::function<void(const Component& from, Component& to, ResolveContext&)> copy;
 };
 
+// An operation that scene buttons and delayed calls can name. Most take no
+// argument; some take one int, float or string (a world button passes its
+// world number), given as JSON by the caller.
 struct MethodInfo {
+  enum class Arg { None, Int, Float, String };
   std::string name;
-  std::function<void(Component&)> call;
+  std::function<void(Component&)> call;  // with no argument (or the type's zero value)
+  Arg arg = Arg::None;
+  std::function<void(Component&, const json&)> callWith;  // throws FieldError on a bad argument
+  // Checks that an argument suits this operation; empty when it does.
+  std::string CheckArgument(const json& argument) const;
 };
 
 struct TypeInfo {
@@ -297,7 +305,33 @@ class TypeBuilder {
   template <class C>
   TypeBuilder& Method(const char* name, void (C::*fn)()) {
     static_assert(std::is_base_of_v<C, T>);
-    info_.methods.push_back(MethodInfo{name, [fn](Component& c) { (static_cast<T&>(c).*fn)(); }});
+    MethodInfo m;
+    m.name = name;
+    m.call = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
+    m.callWith = [fn](Component& c, const json&) { (static_cast<T&>(c).*fn)(); };
+    info_.methods.push_back(std::move(m));
+    return *this;
+  }
+  template <class C, class A>
+  TypeBuilder& Method(const char* name, void (C::*fn)(A)) {
+    static_assert(std::is_base_of_v<C, T>);
+    using V = std::decay_t<A>;
+    MethodInfo m;
+    m.name = name;
+    if constexpr (std::is_same_v<V, int>) m.arg = MethodInfo::Arg::Int;
+    else if constexpr (std::is_same_v<V, float>) m.arg = MethodInfo::Arg::Float;
+    else {
+      static_assert(std::is_same_v<V, std::string>, "operations take no argument or an int, float or string");
+      m.arg = MethodInfo::Arg::String;
+    }
+    m.call = [fn](Component& c) { (static_cast<T&>(c).*fn)(V{}); };
+    m.callWith = [fn](Component& c, const json& j) {
+      V v{};
+      ResolveContext ctx;
+      FieldCodec<V>::Read(j, v, ctx);
+      (static_cast<T&>(c).*fn)(v);
+    };
+    info_.methods.push_back(std::move(m));
     return *this;
   }
 

@@ -26,7 +26,8 @@ void FieldCodec<UIAction>::Read(const json& j, UIAction& v, ResolveContext& ctx)
     throw FieldError("expected {\"target\": ..., \"method\": ...}, got " + j.dump());
   UIAction out;
   for (auto it = j.begin(); it != j.end(); ++it)
-    if (it.key() != "target" && it.key() != "method" && it.key() != "component")
+    if (it.key() != "target" && it.key() != "method" && it.key() != "component" &&
+        it.key() != "argument")
       throw FieldError("unknown member '" + it.key() + "'");
   if (!j.contains("target") || !j["target"].is_string())
     throw FieldError("an action needs a \"target\" object name or path");
@@ -40,15 +41,20 @@ void FieldCodec<UIAction>::Read(const json& j, UIAction& v, ResolveContext& ctx)
     if (!TypeRegistry::Get().Find(out.component))
       throw FieldError("no component type " + out.component);
   }
-  if (!FindActionComponent(out.target.get(), out.component, out.method))
+  Component* c = FindActionComponent(out.target.get(), out.component, out.method);
+  if (!c)
     throw FieldError("no component of " + j["target"].dump() + " has an operation " + out.method +
                      (out.component.empty() ? "" : " (looked in " + out.component + ")"));
+  if (j.contains("argument")) out.argument = j["argument"];
+  if (std::string bad = c->Type().FindMethod(out.method)->CheckArgument(out.argument); !bad.empty())
+    throw FieldError(bad);
   v = std::move(out);
 }
 
 json FieldCodec<UIAction>::Write(const UIAction& v) {
   json o = {{"target", FieldCodec<Ref<GameObject>>::Write(v.target)}, {"method", v.method}};
   if (!v.component.empty()) o["component"] = v.component;
+  if (!v.argument.is_null()) o["argument"] = v.argument;
   return o;
 }
 
@@ -67,7 +73,18 @@ bool UIAction::Run() const {
     Log::Error("button action: no component of " + g->name + " has an operation " + method);
     return false;
   }
-  return c->CallMethod(method);
+  const MethodInfo* m = c->Type().FindMethod(method);
+  if (!argument.is_null()) {
+    try {
+      m->callWith(*c, argument);
+    } catch (const FieldError& e) {
+      Log::Error("button action " + method + ": " + e.what());
+      return false;
+    }
+    return true;
+  }
+  m->call(*c);
+  return true;
 }
 
 void ClickEvent::Invoke() {

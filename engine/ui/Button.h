@@ -24,6 +24,7 @@ struct UIAction {
   Ref<GameObject> target;
   std::string component;  // empty: the first component that has the method
   std::string method;
+  json argument;  // null for operations without one; else an int, number or text
   // Calls it; false (with an error line) when the target or method is gone.
   bool Run() const;
 };

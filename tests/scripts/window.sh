@@ -27,6 +27,6 @@ while pos < len(data):
         idat += data[pos + 8:pos + 8 + n]
     pos += 12 + n
 raw = zlib.decompress(idat)
-assert len(set(raw[1:4000])) > 8, "window picture looks blank"
+assert len(set(raw)) > 32, "window picture looks blank"
 print("window: 1 passed, 0 failed")
 PY
