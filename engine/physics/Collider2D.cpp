@@ -202,11 +202,11 @@ void Collider2D::Reconcile() {
   Pose pose = CurrentPose(target);
   float tol = 1e-4f * (1.0f + std::fabs(pose.position.x) + std::fabs(pose.position.y));
   float scaleTol = 1e-5f * (1.0f + std::fabs(pose.scale.x) + std::fabs(pose.scale.y));
-  bool same = attached_ && target == builtTarget_ && ShapeSettings() == builtSettings_ &&
-              ClosePose(pose.position, builtPose_.position, tol) &&
-              std::fabs(pose.rotation - builtPose_.rotation) <= 1e-3f &&
-              ClosePose(pose.scale, builtPose_.scale, scaleTol);
-  if (!same) {
+  bool sameBuild = attached_ && target == builtTarget_ && ShapeSettings() == builtSettings_;
+  bool samePose = ClosePose(pose.position, builtPose_.position, tol) &&
+                  std::fabs(pose.rotation - builtPose_.rotation) <= 1e-3f &&
+                  ClosePose(pose.scale, builtPose_.scale, scaleTol);
+  if (!sameBuild || (!samePose && !Reshape(pose))) {
     Detach();
     Attach(target);
     return;
@@ -281,6 +281,47 @@ void Collider2D::Attach(Rigidbody2D* target) {
     target->colliders_.push_back(this);
     target->RefreshMass();
   }
+}
+
+bool Collider2D::Reshape(const Pose& pose) {
+  if (fixtures_.empty()) return false;
+  ShapeFrame frame;
+  frame.translation = pose.position;
+  frame.rotation = pose.rotation;
+  frame.scale = pose.scale;
+  frame.offset = offset;
+  ShapeList shapes;
+  std::string error;
+  if (!Finite(frame.translation) || !std::isfinite(frame.rotation) || !Finite(frame.scale) ||
+      !BuildShapes(frame, shapes, error) || shapes.size() != fixtures_.size())
+    return false;
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    b2Shape::Type type = shapes[i]->GetType();
+    // Chains own their vertex arrays and cannot be copied over.
+    if (type != fixtures_[i]->GetType() || type == b2Shape::e_chain) return false;
+  }
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    b2Shape* dst = fixtures_[i]->GetShape();
+    switch (shapes[i]->GetType()) {
+      case b2Shape::e_circle:
+        *static_cast<b2CircleShape*>(dst) = *static_cast<b2CircleShape*>(shapes[i].get());
+        break;
+      case b2Shape::e_polygon:
+        *static_cast<b2PolygonShape*>(dst) = *static_cast<b2PolygonShape*>(shapes[i].get());
+        break;
+      case b2Shape::e_edge:
+        *static_cast<b2EdgeShape*>(dst) = *static_cast<b2EdgeShape*>(shapes[i].get());
+        break;
+      default: return false;
+    }
+  }
+  builtPose_ = pose;
+  // Re-placing the body at its own pose refreshes the fixtures' broad-phase boxes.
+  b2Body* body = fixtures_.front()->GetBody();
+  body->SetTransform(body->GetPosition(), body->GetAngle());
+  body->SetAwake(true);
+  if (rb_) rb_->RefreshMass();
+  return true;
 }
 
 void Collider2D::Detach() {

@@ -76,6 +76,9 @@ class Collider2D : public Component {
   void Reconcile();
   void Attach(Rigidbody2D* target);
   void Detach();
+  // New pose or scale with the same kinds of shapes: the fixtures are reshaped
+  // where they are, so touching contacts carry on. False when a rebuild is needed.
+  bool Reshape(const Pose& pose);
   Rigidbody2D* FindTarget(bool& wait) const;
   Pose CurrentPose(Rigidbody2D* target) const;
   std::vector<float> ShapeSettings() const;

@@ -3,8 +3,8 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
-#include <map>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -19,6 +19,13 @@ namespace {
 
 using Key = std::pair<const Collider2D*, const Collider2D*>;
 Key MakeKey(const Collider2D* a, const Collider2D* b) { return a < b ? Key{a, b} : Key{b, a}; }
+struct KeyHash {
+  template <class A, class B>
+  size_t operator()(const std::pair<A*, B*>& k) const {
+    size_t a = std::hash<const void*>()(k.first), b = std::hash<const void*>()(k.second);
+    return a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+  }
+};
 
 Vec2 ToVec(const b2Vec2& v) { return {v.x, v.y}; }
 b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
@@ -52,17 +59,6 @@ Side MakeSide(b2Fixture* f, Vec2 point, bool atPoint) {
   return s;
 }
 
-Side LiveSide(Collider2D* c, b2Body* body, Vec2 point) {
-  Side s;
-  s.collider = c;
-  s.colliderRef = Ref<Collider2D>(c);
-  Rigidbody2D* rb = c->attachedRigidbody();
-  s.bodyRef = Ref<Rigidbody2D>(rb);
-  s.bodyKey = rb ? static_cast<const void*>(rb) : static_cast<const void*>(c);
-  if (body) s.velocity = ToVec(body->GetLinearVelocityFromWorldPoint(ToB2(point)));
-  return s;
-}
-
 struct Record {
   bool begin = true;
   bool sensor = false;
@@ -75,43 +71,55 @@ struct Pair {
   int touching = 0;
   bool sensor = false;
   int64_t enteredStep = 0;
+  int64_t stayStep = -1;  // the step whose stay was last sent
 };
 
 enum class Phase { Enter, Stay, Exit };
 
-// Every component on the object that the engine would call now.
+// Every component on the object that the engine would call now. Components
+// added by a callback wait for the next event; removed ones live on until the
+// end of the frame, so the raw pointers stay good.
 template <class Fn>
 void SendTo(GameObject* g, Fn&& fn) {
   if (!g) return;
   auto keep = g->weak_from_this().lock();
-  auto comps = g->components();
-  for (auto& c : comps)
+  const auto& comps = g->components();
+  for (size_t i = 0, n = comps.size(); i < n && i < comps.size(); ++i) {
+    Component* c = comps[i].get();
     if (c->IsLive() && c->enableDelivered) fn(*c);
+  }
 }
 
 // The objects told about one side of a contact: the collider's own and its
 // body's, when that is another object.
-std::vector<GameObject*> Receivers(Collider2D* self, Rigidbody2D* body) {
-  std::vector<GameObject*> out{self->gameObject()};
-  if (body && body->gameObject() && body->gameObject() != self->gameObject())
-    out.push_back(body->gameObject());
-  return out;
-}
+struct Receivers {
+  GameObject* objects[2] = {nullptr, nullptr};
+  Receivers(Collider2D* self, Rigidbody2D* body) {
+    objects[0] = self->gameObject();
+    if (body && body->gameObject() != objects[0]) objects[1] = body->gameObject();
+  }
+  GameObject* const* begin() const { return objects; }
+  GameObject* const* end() const { return objects + (objects[1] ? 2 : 1); }
+};
 
-void DeliverCollision(Phase phase, const Side& self, const Side& other, Vec2 point,
+// One side of a contact as callbacks see it.
+struct Party {
+  Collider2D* collider;
+  Rigidbody2D* body;
+  Vec2 velocity;
+};
+
+void DeliverCollision(Phase phase, const Party& self, const Party& other, Vec2 point,
                       Vec2 normalTowardsSelf) {
-  Collider2D* me = self.colliderRef.get();
-  Collider2D* them = other.colliderRef.get();
-  if (!me || !them) return;
   Collision2D c;
-  c.gameObject = them->gameObject();
-  c.collider = them;
-  c.otherCollider = me;
-  c.rigidbody = other.bodyRef.get();
+  c.gameObject = other.collider->gameObject();
+  c.collider = other.collider;
+  c.otherCollider = self.collider;
+  c.rigidbody = other.body;
   c.relativeVelocity = other.velocity - self.velocity;
   c.point = point;
   c.normal = normalTowardsSelf;
-  for (GameObject* g : Receivers(me, self.bodyRef.get()))
+  for (GameObject* g : Receivers(self.collider, self.body))
     SendTo(g, [&](Component& comp) {
       switch (phase) {
         case Phase::Enter: comp.OnCollisionEnter2D(c); break;
@@ -121,16 +129,20 @@ void DeliverCollision(Phase phase, const Side& self, const Side& other, Vec2 poi
     });
 }
 
-void DeliverTrigger(Phase phase, const Side& self, const Side& other) {
-  Collider2D* me = self.colliderRef.get();
-  Collider2D* them = other.colliderRef.get();
-  if (!me || !them) return;
-  for (GameObject* g : Receivers(me, self.bodyRef.get()))
+void DeliverTrigger(Phase phase, const Party& self, const Party& other) {
+  for (GameObject* g : Receivers(self.collider, self.body))
     SendTo(g, [&](Component& comp) {
-      if (phase == Phase::Enter) comp.OnTriggerEnter2D(them);
-      else if (phase == Phase::Exit) comp.OnTriggerExit2D(them);
-      else comp.OnTriggerStay2D(them);
+      if (phase == Phase::Enter) comp.OnTriggerEnter2D(other.collider);
+      else if (phase == Phase::Exit) comp.OnTriggerExit2D(other.collider);
+      else comp.OnTriggerStay2D(other.collider);
     });
+}
+
+// Both sides of a recorded contact, unless one of them is already gone.
+bool Resolve(const Side& a, const Side& b, Party& pa, Party& pb) {
+  pa = {a.colliderRef.get(), a.bodyRef.get(), a.velocity};
+  pb = {b.colliderRef.get(), b.bodyRef.get(), b.velocity};
+  return pa.collider && pb.collider;
 }
 
 }  // namespace
@@ -151,7 +163,7 @@ struct PhysicsWorld::State {
   std::vector<Collider2D*> colliders;
   std::vector<Joint2D*> joints;
   std::vector<Record> records;
-  std::map<Key, Pair> pairs;
+  std::unordered_map<Key, Pair, KeyHash> pairs;
   bool stepping = false;
   bool dispatching = false;
   int64_t steps = 0;
@@ -264,31 +276,31 @@ void PhysicsWorld::ProcessRecords() {
   for (size_t i = 0; i < s.records.size(); ++i) {
     Record r = s.records[i];
     Key key = MakeKey(r.a.collider, r.b.collider);
+    Party a, b;
     if (r.begin) {
       Pair& p = s.pairs[key];
       if (p.touching++ > 0) continue;
       p.sensor = r.sensor;
       p.enteredStep = s.steps;
-      if (r.sensor) {
-        DeliverTrigger(Phase::Enter, r.a, r.b);
-        DeliverTrigger(Phase::Enter, r.b, r.a);
-      } else {
-        DeliverCollision(Phase::Enter, r.a, r.b, r.point, -r.normal);
-        DeliverCollision(Phase::Enter, r.b, r.a, r.point, r.normal);
-      }
+      // Each side is looked up again: the first callback may have destroyed the other.
+      if (!Resolve(r.a, r.b, a, b)) continue;
+      if (r.sensor) DeliverTrigger(Phase::Enter, a, b);
+      else DeliverCollision(Phase::Enter, a, b, r.point, -r.normal);
+      if (!Resolve(r.a, r.b, a, b)) continue;
+      if (r.sensor) DeliverTrigger(Phase::Enter, b, a);
+      else DeliverCollision(Phase::Enter, b, a, r.point, r.normal);
     } else {
       auto it = s.pairs.find(key);
       if (it == s.pairs.end()) continue;
       if (--it->second.touching > 0) continue;
       bool sensor = it->second.sensor;
       s.pairs.erase(it);
-      if (sensor) {
-        DeliverTrigger(Phase::Exit, r.a, r.b);
-        DeliverTrigger(Phase::Exit, r.b, r.a);
-      } else {
-        DeliverCollision(Phase::Exit, r.a, r.b, {}, {});
-        DeliverCollision(Phase::Exit, r.b, r.a, {}, {});
-      }
+      if (!Resolve(r.a, r.b, a, b)) continue;
+      if (sensor) DeliverTrigger(Phase::Exit, a, b);
+      else DeliverCollision(Phase::Exit, a, b, {}, {});
+      if (!Resolve(r.a, r.b, a, b)) continue;
+      if (sensor) DeliverTrigger(Phase::Exit, b, a);
+      else DeliverCollision(Phase::Exit, b, a, {}, {});
     }
   }
   s.records.clear();
@@ -296,82 +308,65 @@ void PhysicsWorld::ProcessRecords() {
 
 void PhysicsWorld::DispatchStays() {
   auto& s = *state_;
-  struct Contact {
-    const Collider2D* a;  // fixture A's collider
-    Vec2 point, normal;
-    b2Body *bodyA, *bodyB;
+  // Box2D's contact list gives a repeatable order; a collider pair made of
+  // several Box2D contacts stays once.
+  struct Stay {
+    Key key;
+    bool sensor;
+    Party a, b;  // a is fixture A's side
+    Vec2 point, normal;  // normal from a towards b
   };
-  // One touching contact per collider pair gives the stay's point and normal.
-  std::map<Key, Contact> contacts;
+  std::vector<Stay> stays;
   for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
     if (!c->IsTouching()) continue;
     b2Fixture* fa = c->GetFixtureA();
     b2Fixture* fb = c->GetFixtureB();
-    if (fa->IsSensor() || fb->IsSensor() || !ColliderOf(fa) || !ColliderOf(fb)) continue;
-    Key key = MakeKey(ColliderOf(fa), ColliderOf(fb));
-    if (contacts.count(key)) continue;
-    Contact info{ColliderOf(fa), {}, {}, fa->GetBody(), fb->GetBody()};
-    if (c->GetManifold()->pointCount > 0) {
+    Collider2D* ca = ColliderOf(fa);
+    Collider2D* cb = ColliderOf(fb);
+    if (!ca || !cb) continue;
+    Key key = MakeKey(ca, cb);
+    auto it = s.pairs.find(key);
+    if (it == s.pairs.end()) continue;
+    Pair& pair = it->second;
+    if (pair.touching <= 0 || pair.enteredStep >= s.steps || pair.stayStep == s.steps) continue;
+    pair.stayStep = s.steps;
+    Stay st{key, pair.sensor, {ca, BodyOf(fa), {}}, {cb, BodyOf(fb), {}}, {}, {}};
+    if (!pair.sensor && c->GetManifold()->pointCount > 0) {
       b2WorldManifold wm;
       c->GetWorldManifold(&wm);
-      info.point = ToVec(wm.points[0]);
-      info.normal = ToVec(wm.normal);
+      st.point = ToVec(wm.points[0]);
+      st.normal = ToVec(wm.normal);
+      st.a.velocity = ToVec(fa->GetBody()->GetLinearVelocityFromWorldPoint(wm.points[0]));
+      st.b.velocity = ToVec(fb->GetBody()->GetLinearVelocityFromWorldPoint(wm.points[0]));
     }
-    contacts.emplace(key, info);
-  }
-
-  struct Stay {
-    Key key;
-    bool sensor;
-    Side a, b;
-    Vec2 point, normal;  // normal from a towards b
-  };
-  std::vector<Stay> stays;
-  for (auto& [key, pair] : s.pairs) {
-    if (pair.touching <= 0 || pair.enteredStep >= s.steps) continue;
-    auto* ca = const_cast<Collider2D*>(key.first);
-    auto* cb = const_cast<Collider2D*>(key.second);
-    Stay st{key, pair.sensor, {}, {}, {}, {}};
-    if (pair.sensor) {
-      st.a = LiveSide(ca, nullptr, {});
-      st.b = LiveSide(cb, nullptr, {});
-    } else {
-      auto it = contacts.find(key);
-      if (it == contacts.end()) continue;
-      const Contact& info = it->second;
-      bool flipped = info.a != ca;
-      st.point = info.point;
-      st.normal = flipped ? -info.normal : info.normal;
-      st.a = LiveSide(ca, flipped ? info.bodyB : info.bodyA, info.point);
-      st.b = LiveSide(cb, flipped ? info.bodyA : info.bodyB, info.point);
-    }
-    stays.push_back(std::move(st));
+    stays.push_back(st);
   }
 
   // A trigger hears once per step about each other body, however many of
   // that body's colliders are inside.
-  std::set<std::pair<const GameObject*, const void*>> told;
-  auto triggerStay = [&](const Side& self, const Side& other) {
-    Collider2D* me = self.colliderRef.get();
-    Collider2D* them = other.colliderRef.get();
-    if (!me || !them) return;
-    for (GameObject* g : Receivers(me, self.bodyRef.get())) {
-      if (!told.insert({g, other.bodyKey}).second) continue;
-      SendTo(g, [&](Component& comp) { comp.OnTriggerStay2D(them); });
+  std::unordered_set<std::pair<const GameObject*, const void*>, KeyHash> told;
+  auto triggerStay = [&](const Party& self, const Party& other) {
+    const void* otherBody = other.body ? static_cast<const void*>(other.body) : other.collider;
+    for (GameObject* g : Receivers(self.collider, self.body)) {
+      if (!told.insert({g, otherBody}).second) continue;
+      SendTo(g, [&](Component& comp) { comp.OnTriggerStay2D(other.collider); });
     }
   };
-  for (const Stay& st : stays) {
-    auto it = s.pairs.find(st.key);  // an earlier callback may have ended it
-    if (it == s.pairs.end() || it->second.touching <= 0) continue;
-    if (st.sensor) {
-      triggerStay(st.a, st.b);
-      triggerStay(st.b, st.a);
-    } else {
-      DeliverCollision(Phase::Stay, st.a, st.b, st.point, -st.normal);
-      DeliverCollision(Phase::Stay, st.b, st.a, st.point, st.normal);
-    }
+  // Callbacks may end contacts; whatever ended is skipped from then on.
+  auto alive = [&](const Key& key) {
     ProcessRecords();
+    auto it = s.pairs.find(key);
+    return it != s.pairs.end() && it->second.touching > 0;
+  };
+  for (const Stay& st : stays) {
+    if (!alive(st.key)) continue;
+    if (st.sensor) triggerStay(st.a, st.b);
+    else DeliverCollision(Phase::Stay, st.a, st.b, st.point, -st.normal);
+    if (!alive(st.key)) continue;
+    if (st.sensor) triggerStay(st.b, st.a);
+    else DeliverCollision(Phase::Stay, st.b, st.a, st.point, st.normal);
   }
+  ProcessRecords();
 }
 
 void PhysicsWorld::WriteBackBodies() {

@@ -230,6 +230,7 @@ TEST_F(PhysicsTest, ShapesFollowSettingsChangedAtRunTime) {
     ball->transform().SetLocalPosition({5, 0.5f});
     ball->AddComponent<Rigidbody2D>();
     ball->AddComponent<CircleCollider2D>();
+    ball->AddComponent<PhysicsProbe>();
   });
   Steps(5);
   auto* box = Get<BoxCollider2D>("Crate");
@@ -238,10 +239,16 @@ TEST_F(PhysicsTest, ShapesFollowSettingsChangedAtRunTime) {
   Steps(1);
   EXPECT_NEAR(box->bounds().w, 3, 0.05f);
 
-  GameObject::Find("Ball")->transform().SetLocalScale({2, 1, 1});  // the larger scale wins
-  Steps(30);
-  EXPECT_NEAR(Get<CircleCollider2D>("Ball")->bounds().h, 2, 0.05f);
+  // Growing in place: the ball stays in touch with the ground throughout.
+  for (int i = 1; i <= 10; ++i) {
+    GameObject::Find("Ball")->transform().SetLocalScale({1 + 0.1f * static_cast<float>(i), 1, 1});
+    Steps(1);
+  }
+  Steps(20);
+  EXPECT_NEAR(Get<CircleCollider2D>("Ball")->bounds().h, 2, 0.05f);  // the larger scale wins
   EXPECT_NEAR(Get<Rigidbody2D>("Ball")->position().y, 1, 0.05f);
+  EXPECT_EQ(Get<PhysicsProbe>("Ball")->Count("CollisionEnter"), 1);
+  EXPECT_EQ(Get<PhysicsProbe>("Ball")->Count("CollisionExit"), 0);
 
   box->friction = 0;  // material changes keep the contact going
   Steps(1);
