@@ -1,0 +1,29 @@
+#pragma once
+// How the house stand-ins behave, read from the settings at the moment of use:
+//   ads.latency      seconds from a load request to its answer (0.5)
+//   ads.fill         "always" (default), "never", or a probability 0..1 drawn
+//                    from the stand-ins' own random source (seed ads.seed)
+//   ads.failShow     1: every show fails to open full screen
+//   ads.closeDelay   seconds until a full-screen ad's close button shows (3, at most 5)
+//   ads.rewardSeconds  the rewarded countdown (5)
+//   ads.bannerRetry  seconds before a banner that got no ad asks again (30)
+//   video.latency, video.fill, video.failShow: the same for the video network,
+//                    each falling back to its ads.* value; video.supported (1)
+// Without internet (ty::Device::InternetReachable) nothing fills.
+#include <string>
+
+namespace ty::ads::House {
+
+enum class Fill { Filled, NoFill, Offline };
+
+// prefix is "ads" or "video".
+double Latency(const std::string& prefix);
+Fill DecideFill(const std::string& prefix);
+bool FailShow(const std::string& prefix);
+double CloseDelay();
+double RewardSeconds();
+double BannerRetry();
+// The probability of a fill that a fill setting names; false when it names none.
+bool ParseFill(const std::string& text, double& probability);
+
+}  // namespace ty::ads::House
