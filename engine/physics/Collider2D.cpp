@@ -15,9 +15,15 @@ namespace ty {
 
 namespace {
 
-b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
-Vec2 ToVec(const b2Vec2& v) { return {v.x, v.y}; }
-bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+b2Vec2 ToB2(Vec2 v) {
+  return {v.x, v.y};
+}
+Vec2 ToVec(const b2Vec2& v) {
+  return {v.x, v.y};
+}
+bool Finite(Vec2 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y);
+}
 
 // Box2D merges corners closer than this and asserts on what is left; we keep
 // well clear of its limits.
@@ -49,7 +55,8 @@ bool MakePolygon(const std::vector<Vec2>& pts, float radius, Collider2D::ShapeLi
       return false;
     }
     b2Vec2 q = ToB2(p);
-    bool unique = std::none_of(v.begin(), v.end(), [&](const b2Vec2& o) { return b2Distance(o, q) <= kWeld; });
+    bool unique = std::none_of(v.begin(), v.end(),
+                               [&](const b2Vec2& o) { return b2Distance(o, q) <= kWeld; });
     if (unique) v.push_back(q);
   }
   if (v.size() < 3 || v.size() > b2_maxPolygonVertices) {
@@ -120,9 +127,15 @@ void Collider2D::Awake() {
   world_->Add(this);
 }
 
-void Collider2D::OnEnable() { Reconcile(); }
-void Collider2D::OnDisable() { Detach(); }
-void Collider2D::OnDestroy() { Detach(); }
+void Collider2D::OnEnable() {
+  Reconcile();
+}
+void Collider2D::OnDisable() {
+  Detach();
+}
+void Collider2D::OnDestroy() {
+  Detach();
+}
 
 void Collider2D::WorldGone() {
   fixtures_.clear();
@@ -133,7 +146,9 @@ void Collider2D::WorldGone() {
   world_ = nullptr;
 }
 
-void Collider2D::FixtureGone(b2Fixture* f) { std::erase(fixtures_, f); }
+void Collider2D::FixtureGone(b2Fixture* f) {
+  std::erase(fixtures_, f);
+}
 
 Rigidbody2D* Collider2D::FindTarget(bool& wait) const {
   wait = false;
@@ -312,7 +327,8 @@ bool Collider2D::Reshape(const Pose& pose) {
       case b2Shape::e_edge:
         *static_cast<b2EdgeShape*>(dst) = *static_cast<b2EdgeShape*>(shapes[i].get());
         break;
-      default: return false;
+      default:
+        return false;
     }
   }
   builtPose_ = pose;
@@ -328,7 +344,8 @@ void Collider2D::Detach() {
   if (!world_) return;
   if (!attached_ && fixtures_.empty() && !ownBody_ && !rb_) return;
   if (world_->world().IsLocked()) {
-    Log::Error(Type().name + " on " + ObjectPath(gameObject()) + ": removed while the physics world is busy");
+    Log::Error(Type().name + " on " + ObjectPath(gameObject()) +
+               ": removed while the physics world is busy");
     return;
   }
   auto fixtures = std::move(fixtures_);
@@ -385,8 +402,10 @@ Rect Collider2D::bounds() const {
     for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) {
       b2AABB a;
       f->GetShape()->ComputeAABB(&a, f->GetBody()->GetTransform(), i);
-      if (any) box.Combine(a);
-      else box = a;
+      if (any)
+        box.Combine(a);
+      else
+        box = a;
       any = true;
     }
   if (!any) {
@@ -439,7 +458,9 @@ bool CircleCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
   return true;
 }
 
-void CircleCollider2D::AppendShapeSettings(std::vector<float>& out) const { out.push_back(radius); }
+void CircleCollider2D::AppendShapeSettings(std::vector<float>& out) const {
+  out.push_back(radius);
+}
 
 bool PolygonCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
                                     std::string& error) const {
@@ -460,7 +481,8 @@ void PolygonCollider2D::AppendShapeSettings(std::vector<float>& out) const {
   AppendPoints(points, out);
 }
 
-bool EdgeCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const {
+bool EdgeCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
+                                 std::string& error) const {
   std::vector<Vec2> placed;
   for (Vec2 p : points) {
     Vec2 q = frame.Apply(p);
@@ -532,9 +554,13 @@ TY_REGISTER(BoxCollider2D) {
   t.Field("edgeRadius", &BoxCollider2D::edgeRadius);
 }
 
-TY_REGISTER(CircleCollider2D) { t.Field("radius", &CircleCollider2D::radius); }
+TY_REGISTER(CircleCollider2D) {
+  t.Field("radius", &CircleCollider2D::radius);
+}
 
-TY_REGISTER(PolygonCollider2D) { t.Field("points", &PolygonCollider2D::points); }
+TY_REGISTER(PolygonCollider2D) {
+  t.Field("points", &PolygonCollider2D::points);
+}
 
 TY_REGISTER(EdgeCollider2D) {
   t.Field("points", &EdgeCollider2D::points);

@@ -14,11 +14,21 @@ namespace ty {
 
 namespace {
 
-b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
-Vec2 ToVec(const b2Vec2& v) { return {v.x, v.y}; }
-bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
-float SafeDiv(float a, float b) { return std::fabs(b) < 1e-8f ? a : a / b; }
+b2Vec2 ToB2(Vec2 v) {
+  return {v.x, v.y};
+}
+Vec2 ToVec(const b2Vec2& v) {
+  return {v.x, v.y};
+}
+bool Finite(Vec2 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y);
+}
+float Finite(float v, float fallback) {
+  return std::isfinite(v) ? v : fallback;
+}
+float SafeDiv(float a, float b) {
+  return std::fabs(b) < 1e-8f ? a : a / b;
+}
 
 // A Ref that once pointed at something that is now gone (as opposed to one
 // that was never set).
@@ -49,16 +59,24 @@ void Joint2D::Awake() {
   world_->Add(this);
 }
 
-void Joint2D::OnEnable() { Sync(); }
-void Joint2D::OnDisable() { DestroyJoint(); }
-void Joint2D::OnDestroy() { DestroyJoint(); }
+void Joint2D::OnEnable() {
+  Sync();
+}
+void Joint2D::OnDisable() {
+  DestroyJoint();
+}
+void Joint2D::OnDestroy() {
+  DestroyJoint();
+}
 
 void Joint2D::WorldGone() {
   joint_ = nullptr;
   world_ = nullptr;
 }
 
-void Joint2D::JointGone() { joint_ = nullptr; }
+void Joint2D::JointGone() {
+  joint_ = nullptr;
+}
 
 Rigidbody2D* Joint2D::attachedRigidbody() const {
   return gameObject() ? gameObject()->GetComponent<Rigidbody2D>() : nullptr;
@@ -69,7 +87,9 @@ void Joint2D::SetConnectedBody(Rigidbody2D* body) {
   Sync();
 }
 
-float Joint2D::fixedDt() const { return world_ ? world_->lastStepLength() : 0.02f; }
+float Joint2D::fixedDt() const {
+  return world_ ? world_->lastStepLength() : 0.02f;
+}
 
 Vec2 Joint2D::reactionForce() const {
   return joint_ ? ToVec(joint_->GetReactionForce(1.0f / fixedDt())) : Vec2{};
@@ -100,7 +120,8 @@ void Joint2D::DestroyJoint() {
     return;
   }
   if (world_->world().IsLocked()) {
-    Log::Error(Type().name + " on " + ObjectPath(gameObject()) + ": removed while the physics world is busy");
+    Log::Error(Type().name + " on " + ObjectPath(gameObject()) +
+               ": removed while the physics world is busy");
     return;
   }
   b2Joint* j = joint_;
@@ -201,7 +222,9 @@ b2Joint* WheelJoint2D::CreateJoint(b2World& world, const Frame& f) {
   return world.CreateJoint(&d);
 }
 
-void WheelJoint2D::AppendStructure(std::vector<float>& out) const { out.push_back(suspension.angle); }
+void WheelJoint2D::AppendStructure(std::vector<float>& out) const {
+  out.push_back(suspension.angle);
+}
 
 void WheelJoint2D::ApplyRuntime() {
   auto* j = static_cast<b2WheelJoint*>(joint_);
@@ -211,8 +234,9 @@ void WheelJoint2D::ApplyRuntime() {
   float frequency = Finite(suspension.frequency, 0);
   if (frequency > 0) {
     float stiffness = 0, damping = 0;
-    b2LinearStiffness(stiffness, damping, frequency, std::max(0.0f, Finite(suspension.dampingRatio, 0)),
-                      j->GetBodyA(), j->GetBodyB());
+    b2LinearStiffness(stiffness, damping, frequency,
+                      std::max(0.0f, Finite(suspension.dampingRatio, 0)), j->GetBodyA(),
+                      j->GetBodyB());
     j->SetStiffness(stiffness);
     j->SetDamping(damping);
     j->EnableLimit(false);
@@ -278,7 +302,9 @@ b2Joint* SliderJoint2D::CreateJoint(b2World& world, const Frame& f) {
   return world.CreateJoint(&d);
 }
 
-void SliderJoint2D::AppendStructure(std::vector<float>& out) const { out.push_back(angle); }
+void SliderJoint2D::AppendStructure(std::vector<float>& out) const {
+  out.push_back(angle);
+}
 
 void SliderJoint2D::ApplyRuntime() {
   auto* j = static_cast<b2PrismaticJoint*>(joint_);

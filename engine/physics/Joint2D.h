@@ -21,7 +21,7 @@ struct JointMotor2D {
 };
 
 struct JointAngleLimits2D {
-  float min = 0;    // degrees
+  float min = 0;  // degrees
   float max = 359;
   bool operator==(const JointAngleLimits2D&) const = default;
 };
@@ -80,7 +80,7 @@ class Joint2D : public Component {
     b2Body* bodyA = nullptr;
     b2Body* bodyB = nullptr;
     Vec2 localAnchorA, localAnchorB;  // body frames
-    float referenceAngle = 0;           // radians, B relative to A
+    float referenceAngle = 0;         // radians, B relative to A
     bool collideConnected = false;
   };
 

@@ -26,11 +26,14 @@ Collider2D* Accept(b2Fixture* f, int layerMask) {
   if (!c || !c->gameObject()) return nullptr;
   if (f->IsSensor() && !queriesHitTriggers) return nullptr;
   int layer = c->gameObject()->layer;
-  if (layer < 0 || layer > 31 || !(static_cast<unsigned>(layerMask) & (1u << layer))) return nullptr;
+  if (layer < 0 || layer > 31 || !(static_cast<unsigned>(layerMask) & (1u << layer)))
+    return nullptr;
   return c;
 }
 
-bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool Finite(Vec2 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y);
+}
 
 std::vector<RaycastHit2D> Cast(Vec2 origin, Vec2 direction, float distance, int layerMask,
                                bool all) {

@@ -18,7 +18,9 @@ namespace ty {
 namespace {
 
 using Key = std::pair<const Collider2D*, const Collider2D*>;
-Key MakeKey(const Collider2D* a, const Collider2D* b) { return a < b ? Key{a, b} : Key{b, a}; }
+Key MakeKey(const Collider2D* a, const Collider2D* b) {
+  return a < b ? Key{a, b} : Key{b, a};
+}
 struct KeyHash {
   template <class A, class B>
   size_t operator()(const std::pair<A*, B*>& k) const {
@@ -27,8 +29,12 @@ struct KeyHash {
   }
 };
 
-Vec2 ToVec(const b2Vec2& v) { return {v.x, v.y}; }
-b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
+Vec2 ToVec(const b2Vec2& v) {
+  return {v.x, v.y};
+}
+b2Vec2 ToB2(Vec2 v) {
+  return {v.x, v.y};
+}
 
 Collider2D* ColliderOf(b2Fixture* f) {
   return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
@@ -122,9 +128,15 @@ void DeliverCollision(Phase phase, const Party& self, const Party& other, Vec2 p
   for (GameObject* g : Receivers(self.collider, self.body))
     SendTo(g, [&](Component& comp) {
       switch (phase) {
-        case Phase::Enter: comp.OnCollisionEnter2D(c); break;
-        case Phase::Stay: comp.OnCollisionStay2D(c); break;
-        case Phase::Exit: comp.OnCollisionExit2D(c); break;
+        case Phase::Enter:
+          comp.OnCollisionEnter2D(c);
+          break;
+        case Phase::Stay:
+          comp.OnCollisionStay2D(c);
+          break;
+        case Phase::Exit:
+          comp.OnCollisionExit2D(c);
+          break;
       }
     });
 }
@@ -132,9 +144,12 @@ void DeliverCollision(Phase phase, const Party& self, const Party& other, Vec2 p
 void DeliverTrigger(Phase phase, const Party& self, const Party& other) {
   for (GameObject* g : Receivers(self.collider, self.body))
     SendTo(g, [&](Component& comp) {
-      if (phase == Phase::Enter) comp.OnTriggerEnter2D(other.collider);
-      else if (phase == Phase::Exit) comp.OnTriggerExit2D(other.collider);
-      else comp.OnTriggerStay2D(other.collider);
+      if (phase == Phase::Enter)
+        comp.OnTriggerEnter2D(other.collider);
+      else if (phase == Phase::Exit)
+        comp.OnTriggerExit2D(other.collider);
+      else
+        comp.OnTriggerStay2D(other.collider);
     });
 }
 
@@ -193,27 +208,47 @@ PhysicsWorld::~PhysicsWorld() {
   world_.reset();
 }
 
-Vec2 PhysicsWorld::gravity() const { return ToVec(world_->GetGravity()); }
+Vec2 PhysicsWorld::gravity() const {
+  return ToVec(world_->GetGravity());
+}
 void PhysicsWorld::SetGravity(Vec2 g) {
   if (!std::isfinite(g.x) || !std::isfinite(g.y)) return;
   world_->SetGravity(ToB2(g));
   for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);
 }
-int64_t PhysicsWorld::stepCount() const { return state_->steps; }
-float PhysicsWorld::lastStepLength() const { return state_->lastDt; }
-bool PhysicsWorld::dispatching() const { return state_->dispatching; }
+int64_t PhysicsWorld::stepCount() const {
+  return state_->steps;
+}
+float PhysicsWorld::lastStepLength() const {
+  return state_->lastDt;
+}
+bool PhysicsWorld::dispatching() const {
+  return state_->dispatching;
+}
 
 bool PhysicsWorld::IsTouching(const Collider2D* a, const Collider2D* b) const {
   auto it = state_->pairs.find(MakeKey(a, b));
   return it != state_->pairs.end() && it->second.touching > 0;
 }
 
-void PhysicsWorld::Add(Rigidbody2D* rb) { state_->bodies.push_back(rb); }
-void PhysicsWorld::Add(Collider2D* c) { state_->colliders.push_back(c); }
-void PhysicsWorld::Add(Joint2D* j) { state_->joints.push_back(j); }
-void PhysicsWorld::Remove(Rigidbody2D* rb) { std::erase(state_->bodies, rb); }
-void PhysicsWorld::Remove(Collider2D* c) { std::erase(state_->colliders, c); }
-void PhysicsWorld::Remove(Joint2D* j) { std::erase(state_->joints, j); }
+void PhysicsWorld::Add(Rigidbody2D* rb) {
+  state_->bodies.push_back(rb);
+}
+void PhysicsWorld::Add(Collider2D* c) {
+  state_->colliders.push_back(c);
+}
+void PhysicsWorld::Add(Joint2D* j) {
+  state_->joints.push_back(j);
+}
+void PhysicsWorld::Remove(Rigidbody2D* rb) {
+  std::erase(state_->bodies, rb);
+}
+void PhysicsWorld::Remove(Collider2D* c) {
+  std::erase(state_->colliders, c);
+}
+void PhysicsWorld::Remove(Joint2D* j) {
+  std::erase(state_->joints, j);
+}
 
 void PhysicsWorld::RetryJoints() {
   if (world_->IsLocked()) return;
@@ -284,11 +319,15 @@ void PhysicsWorld::ProcessRecords() {
       p.enteredStep = s.steps;
       // Each side is looked up again: the first callback may have destroyed the other.
       if (!Resolve(r.a, r.b, a, b)) continue;
-      if (r.sensor) DeliverTrigger(Phase::Enter, a, b);
-      else DeliverCollision(Phase::Enter, a, b, r.point, -r.normal);
+      if (r.sensor)
+        DeliverTrigger(Phase::Enter, a, b);
+      else
+        DeliverCollision(Phase::Enter, a, b, r.point, -r.normal);
       if (!Resolve(r.a, r.b, a, b)) continue;
-      if (r.sensor) DeliverTrigger(Phase::Enter, b, a);
-      else DeliverCollision(Phase::Enter, b, a, r.point, r.normal);
+      if (r.sensor)
+        DeliverTrigger(Phase::Enter, b, a);
+      else
+        DeliverCollision(Phase::Enter, b, a, r.point, r.normal);
     } else {
       auto it = s.pairs.find(key);
       if (it == s.pairs.end()) continue;
@@ -296,11 +335,15 @@ void PhysicsWorld::ProcessRecords() {
       bool sensor = it->second.sensor;
       s.pairs.erase(it);
       if (!Resolve(r.a, r.b, a, b)) continue;
-      if (sensor) DeliverTrigger(Phase::Exit, a, b);
-      else DeliverCollision(Phase::Exit, a, b, {}, {});
+      if (sensor)
+        DeliverTrigger(Phase::Exit, a, b);
+      else
+        DeliverCollision(Phase::Exit, a, b, {}, {});
       if (!Resolve(r.a, r.b, a, b)) continue;
-      if (sensor) DeliverTrigger(Phase::Exit, b, a);
-      else DeliverCollision(Phase::Exit, b, a, {}, {});
+      if (sensor)
+        DeliverTrigger(Phase::Exit, b, a);
+      else
+        DeliverCollision(Phase::Exit, b, a, {}, {});
     }
   }
   s.records.clear();
@@ -313,7 +356,7 @@ void PhysicsWorld::DispatchStays() {
   struct Stay {
     Key key;
     bool sensor;
-    Party a, b;  // a is fixture A's side
+    Party a, b;          // a is fixture A's side
     Vec2 point, normal;  // normal from a towards b
   };
   std::vector<Stay> stays;
@@ -360,11 +403,15 @@ void PhysicsWorld::DispatchStays() {
   };
   for (const Stay& st : stays) {
     if (!alive(st.key)) continue;
-    if (st.sensor) triggerStay(st.a, st.b);
-    else DeliverCollision(Phase::Stay, st.a, st.b, st.point, -st.normal);
+    if (st.sensor)
+      triggerStay(st.a, st.b);
+    else
+      DeliverCollision(Phase::Stay, st.a, st.b, st.point, -st.normal);
     if (!alive(st.key)) continue;
-    if (st.sensor) triggerStay(st.b, st.a);
-    else DeliverCollision(Phase::Stay, st.b, st.a, st.point, st.normal);
+    if (st.sensor)
+      triggerStay(st.b, st.a);
+    else
+      DeliverCollision(Phase::Stay, st.b, st.a, st.point, st.normal);
   }
   ProcessRecords();
 }

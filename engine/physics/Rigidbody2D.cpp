@@ -13,15 +13,24 @@ namespace ty {
 
 namespace {
 
-b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
-Vec2 ToVec(const b2Vec2& v) { return {v.x, v.y}; }
-bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+b2Vec2 ToB2(Vec2 v) {
+  return {v.x, v.y};
+}
+Vec2 ToVec(const b2Vec2& v) {
+  return {v.x, v.y};
+}
+bool Finite(Vec2 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y);
+}
 
 b2BodyType ToB2(RigidbodyType2D t) {
   switch (t) {
-    case RigidbodyType2D::Kinematic: return b2_kinematicBody;
-    case RigidbodyType2D::Static: return b2_staticBody;
-    default: return b2_dynamicBody;
+    case RigidbodyType2D::Kinematic:
+      return b2_kinematicBody;
+    case RigidbodyType2D::Static:
+      return b2_staticBody;
+    default:
+      return b2_dynamicBody;
   }
 }
 
@@ -31,7 +40,9 @@ bool Moved(Vec2 a, Vec2 b) {
   float tol = 1e-5f + 2e-6f * std::max(std::fabs(a.x) + std::fabs(a.y), 1.0f);
   return std::fabs(a.x - b.x) > tol || std::fabs(a.y - b.y) > tol;
 }
-bool Turned(float a, float b) { return std::fabs(a - b) > 1e-4f + 1e-6f * std::fabs(a); }
+bool Turned(float a, float b) {
+  return std::fabs(a - b) > 1e-4f + 1e-6f * std::fabs(a);
+}
 
 // Rotational inertia about the centre for bodies whose shapes give none
 // (about that of a disc of radius 0.45 per unit of mass).
@@ -70,7 +81,8 @@ void Rigidbody2D::CreateBody() {
   def.position = Finite(p) ? ToB2(p) : b2Vec2(0, 0);
   def.angle = std::isfinite(r) ? r * kDeg2Rad : 0;
   def.linearVelocity = Finite(pendingVelocity_) ? ToB2(pendingVelocity_) : b2Vec2(0, 0);
-  def.angularVelocity = std::isfinite(pendingAngularVelocity_) ? pendingAngularVelocity_ * kDeg2Rad : 0;
+  def.angularVelocity =
+      std::isfinite(pendingAngularVelocity_) ? pendingAngularVelocity_ * kDeg2Rad : 0;
   def.linearDamping = std::isfinite(linearDrag) ? std::max(0.0f, linearDrag) : 0;
   def.angularDamping = std::isfinite(angularDrag) ? std::max(0.0f, angularDrag) : 0;
   def.gravityScale = std::isfinite(gravityScale) ? gravityScale : 1;
@@ -231,7 +243,8 @@ void Rigidbody2D::PreStep(float dt) {
       if (movePending_) {
         savedVelocity_ = ToVec(body_->GetLinearVelocity());
         restoreVelocity_ = true;
-        body_->SetLinearVelocity(b2Vec2((moveTarget_.x - pos.x) / dt, (moveTarget_.y - pos.y) / dt));
+        body_->SetLinearVelocity(
+            b2Vec2((moveTarget_.x - pos.x) / dt, (moveTarget_.y - pos.y) / dt));
       }
       if (rotatePending_) {
         savedAngular_ = body_->GetAngularVelocity();
@@ -342,20 +355,26 @@ void Rigidbody2D::MoveRotation(float worldDegrees) {
 
 void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
   if (!body_ || !Finite(force)) return;
-  if (mode == ForceMode2D::Impulse) body_->ApplyLinearImpulseToCenter(ToB2(force), true);
-  else body_->ApplyForceToCenter(ToB2(force), true);
+  if (mode == ForceMode2D::Impulse)
+    body_->ApplyLinearImpulseToCenter(ToB2(force), true);
+  else
+    body_->ApplyForceToCenter(ToB2(force), true);
 }
 
 void Rigidbody2D::AddForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode2D mode) {
   if (!body_ || !Finite(force) || !Finite(worldPoint)) return;
-  if (mode == ForceMode2D::Impulse) body_->ApplyLinearImpulse(ToB2(force), ToB2(worldPoint), true);
-  else body_->ApplyForce(ToB2(force), ToB2(worldPoint), true);
+  if (mode == ForceMode2D::Impulse)
+    body_->ApplyLinearImpulse(ToB2(force), ToB2(worldPoint), true);
+  else
+    body_->ApplyForce(ToB2(force), ToB2(worldPoint), true);
 }
 
 void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
   if (!body_ || !std::isfinite(torque)) return;
-  if (mode == ForceMode2D::Impulse) body_->ApplyAngularImpulse(torque, true);
-  else body_->ApplyTorque(torque, true);
+  if (mode == ForceMode2D::Impulse)
+    body_->ApplyAngularImpulse(torque, true);
+  else
+    body_->ApplyTorque(torque, true);
 }
 
 void Rigidbody2D::WakeUp() {
@@ -364,7 +383,9 @@ void Rigidbody2D::WakeUp() {
 void Rigidbody2D::Sleep() {
   if (body_) body_->SetAwake(false);
 }
-bool Rigidbody2D::IsAwake() const { return body_ && body_->IsAwake(); }
+bool Rigidbody2D::IsAwake() const {
+  return body_ && body_->IsAwake();
+}
 
 Vec2 Rigidbody2D::GetPointVelocity(Vec2 worldPoint) const {
   if (!body_ || !Finite(worldPoint)) return {};

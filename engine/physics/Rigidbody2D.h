@@ -129,7 +129,9 @@ class Rigidbody2D : public Component {
 }  // namespace ty
 
 TY_ENUM_NAMES(ty::RigidbodyType2D, {ty::RigidbodyType2D::Dynamic, "Dynamic"},
-              {ty::RigidbodyType2D::Kinematic, "Kinematic"}, {ty::RigidbodyType2D::Static, "Static"});
+              {ty::RigidbodyType2D::Kinematic, "Kinematic"},
+              {ty::RigidbodyType2D::Static, "Static"});
 TY_ENUM_NAMES(ty::CollisionDetectionMode2D, {ty::CollisionDetectionMode2D::Discrete, "Discrete"},
               {ty::CollisionDetectionMode2D::Continuous, "Continuous"});
-TY_ENUM_NAMES(ty::ForceMode2D, {ty::ForceMode2D::Force, "Force"}, {ty::ForceMode2D::Impulse, "Impulse"});
+TY_ENUM_NAMES(ty::ForceMode2D, {ty::ForceMode2D::Force, "Force"},
+              {ty::ForceMode2D::Impulse, "Impulse"});

@@ -80,7 +80,8 @@ TEST_F(PhysicsContactsTest, RelativeVelocityIsTakenAtTheContactPoint) {
            rb->SetVelocity({left ? 3.0f : -1.0f, 0});
          }
        },
-       {-4, 0}, 0.05f},
+       {-4, 0},
+       0.05f},
       {"spinning rod tip against a post",
        [](Scene& s) {
          GameObject* rod = MakeCrate(s, "A", {0, 0}, {4, 0.2f});
@@ -91,7 +92,8 @@ TEST_F(PhysicsContactsTest, RelativeVelocityIsTakenAtTheContactPoint) {
          post->transform().SetLocalPosition({1.85f, 1.0f});
          post->AddComponent<BoxCollider2D>()->size = {0.2f, 0.2f};
        },
-       {0, 0}, 0},
+       {0, 0},
+       0},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -171,8 +173,8 @@ TEST_F(PhysicsContactsTest, CallbacksMayDestroyOrDeactivate) {
        [](GameObject& c) { c.SetActive(false); }, 0},
       {"crate destroys itself", "Crate", "CollisionEnter",
        [](GameObject& c) { GameObject::Destroy(&c); }, 0},
-      {"crate deactivates itself", "Crate", "CollisionEnter", [](GameObject& c) { c.SetActive(false); },
-       0},
+      {"crate deactivates itself", "Crate", "CollisionEnter",
+       [](GameObject& c) { c.SetActive(false); }, 0},
       {"crate removes its collider", "Crate", "CollisionEnter",
        [](GameObject& c) { GameObject::Destroy(c.GetComponent<BoxCollider2D>()); }, 1},
       {"crate disables its collider", "Crate", "CollisionStay",
@@ -227,7 +229,8 @@ TEST_F(PhysicsContactsTest, TriggerMayDestroyWhatEnters) {
     probe->onEvent = [](PhysicsProbe&, const PhysicsProbe::Event& e) {
       if (e.kind != "TriggerEnter") return;
       GameObject* g = GameObject::Find(e.other);
-      if (g) GameObject::Destroy(g->GetComponent<BoxCollider2D>()->attachedRigidbody()->gameObject());
+      if (g)
+        GameObject::Destroy(g->GetComponent<BoxCollider2D>()->attachedRigidbody()->gameObject());
     };
     GameObject* truck = MakeCrate(s, "Truck", {0, 0}, {0.5f, 0.5f});
     GameObject* trailer = s.CreateObject("Trailer", truck);

@@ -114,7 +114,8 @@ TEST_F(PhysicsSceneFileTest, InstantiatedCopyDrivesOnItsOwnWheels) {
   ASSERT_NE(copy, nullptr);
   auto joints = copy->GetComponents<WheelJoint2D>();
   ASSERT_EQ(joints.size(), 2u);
-  Rigidbody2D* copyWheel = copy->transform().Find("WheelL")->gameObject()->GetComponent<Rigidbody2D>();
+  Rigidbody2D* copyWheel =
+      copy->transform().Find("WheelL")->gameObject()->GetComponent<Rigidbody2D>();
   EXPECT_EQ(joints[0]->connectedBody.get(), copyWheel);
   EXPECT_NE(copyWheel, Get<Rigidbody2D>("WheelL"));
   EXPECT_EQ(joints[1]->motor.motorSpeed, -300);

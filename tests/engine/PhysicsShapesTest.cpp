@@ -15,7 +15,9 @@ using test::MakeGround;
 using test::PhysicsProbe;
 using test::PhysicsTest;
 
-float Area(const std::vector<Vec2>& p) { return std::fabs(SignedArea2(p)) * 0.5f; }
+float Area(const std::vector<Vec2>& p) {
+  return std::fabs(SignedArea2(p)) * 0.5f;
+}
 
 bool ConvexCcw(const std::vector<Vec2>& p) {
   for (size_t i = 0; i < p.size(); ++i) {
@@ -27,7 +29,8 @@ bool ConvexCcw(const std::vector<Vec2>& p) {
 
 std::vector<Vec2> RegularPolygon(int n, float r) {
   std::vector<Vec2> out;
-  for (int i = 0; i < n; ++i) out.push_back(Vec2::Rotate({r, 0}, 360.0f * static_cast<float>(i) / static_cast<float>(n)));
+  for (int i = 0; i < n; ++i)
+    out.push_back(Vec2::Rotate({r, 0}, 360.0f * static_cast<float>(i) / static_cast<float>(n)));
   return out;
 }
 
@@ -45,13 +48,41 @@ TEST(ConvexSplitTest, PiecesAreConvexSmallAndCoverTheOutline) {
       {"L shape", l, 2, 2, 3},
       {"L shape wound clockwise", lClockwise, 2, 2, 3},
       {"square with repeated and collinear corners",
-       {{0, 0}, {0.5f, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, 1, 1, 1},
+       {{0, 0}, {0.5f, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}},
+       1,
+       1,
+       1},
       {"convex 12-gon", RegularPolygon(12, 1), 2, 2, 3.0f},
-      {"comb", {{0, 0}, {5, 0}, {5, 2}, {4, 2}, {4, 1}, {3, 1}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}},
-       3, 6, 8},
-      {"star", {{0, 3}, {0.7f, 1}, {3, 1}, {1.2f, -0.4f}, {1.9f, -2.5f}, {0, -1.2f}, {-1.9f, -2.5f},
-                {-1.2f, -0.4f}, {-3, 1}, {-0.7f, 1}},
-       3, 6, 0},
+      {"comb",
+       {{0, 0},
+        {5, 0},
+        {5, 2},
+        {4, 2},
+        {4, 1},
+        {3, 1},
+        {3, 2},
+        {2, 2},
+        {2, 1},
+        {1, 1},
+        {1, 2},
+        {0, 2}},
+       3,
+       6,
+       8},
+      {"star",
+       {{0, 3},
+        {0.7f, 1},
+        {3, 1},
+        {1.2f, -0.4f},
+        {1.9f, -2.5f},
+        {0, -1.2f},
+        {-1.9f, -2.5f},
+        {-1.2f, -0.4f},
+        {-3, 1},
+        {-0.7f, 1}},
+       3,
+       6,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,11 +134,13 @@ TEST_F(PhysicsTest, PolygonColliderSplitsConcaveAndRefusesCrossing) {
     l->transform().SetLocalPosition({10, 0});
     l->transform().SetLocalScale({2, 2, 1});
     l->AddComponent<PolygonCollider2D>()->points = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
-    s.CreateObject("Tie")->AddComponent<PolygonCollider2D>()->points = {{0, 0}, {1, 1}, {1, 0}, {0, 1}};
+    s.CreateObject("Tie")->AddComponent<PolygonCollider2D>()->points = {
+        {0, 0}, {1, 1}, {1, 0}, {0, 1}};
   });
   auto* l = Get<PolygonCollider2D>("L");
   EXPECT_EQ(l->fixtures().size(), 2u);
-  for (b2Fixture* f : l->fixtures()) EXPECT_EQ(f->GetUserData().pointer, reinterpret_cast<uintptr_t>(l));
+  for (b2Fixture* f : l->fixtures())
+    EXPECT_EQ(f->GetUserData().pointer, reinterpret_cast<uintptr_t>(l));
   EXPECT_TRUE(Physics2D::OverlapPoint({11, 3}));   // in the upright arm (scaled by 2)
   EXPECT_TRUE(Physics2D::OverlapPoint({13, 1}));   // in the foot
   EXPECT_FALSE(Physics2D::OverlapPoint({13, 3}));  // in the notch
@@ -125,15 +158,25 @@ TEST_F(PhysicsTest, EdgesAndChainsCollideOnBothSides) {
   };
   const Case cases[] = {
       {"edge, two points left to right",
-       [](GameObject& g) { g.AddComponent<EdgeCollider2D>()->points = {{-5, 0}, {5, 0}}; }},
+       [](GameObject& g) {
+         g.AddComponent<EdgeCollider2D>()->points = {{-5, 0}, {5, 0}};
+       }},
       {"edge, two points right to left",
-       [](GameObject& g) { g.AddComponent<EdgeCollider2D>()->points = {{5, 0}, {-5, 0}}; }},
+       [](GameObject& g) {
+         g.AddComponent<EdgeCollider2D>()->points = {{5, 0}, {-5, 0}};
+       }},
       {"edge, four points left to right",
-       [](GameObject& g) { g.AddComponent<EdgeCollider2D>()->points = {{-5, 0}, {-1, 0}, {1, 0}, {5, 0}}; }},
+       [](GameObject& g) {
+         g.AddComponent<EdgeCollider2D>()->points = {{-5, 0}, {-1, 0}, {1, 0}, {5, 0}};
+       }},
       {"edge, four points right to left",
-       [](GameObject& g) { g.AddComponent<EdgeCollider2D>()->points = {{5, 0}, {1, 0}, {-1, 0}, {-5, 0}}; }},
+       [](GameObject& g) {
+         g.AddComponent<EdgeCollider2D>()->points = {{5, 0}, {1, 0}, {-1, 0}, {-5, 0}};
+       }},
       {"chain, right to left",
-       [](GameObject& g) { g.AddComponent<ChainCollider2D>()->points = {{5, 0}, {0, 0}, {-5, 0}}; }},
+       [](GameObject& g) {
+         g.AddComponent<ChainCollider2D>()->points = {{5, 0}, {0, 0}, {-5, 0}};
+       }},
       {"chain loop, counter-clockwise",
        [](GameObject& g) {
          auto* c = g.AddComponent<ChainCollider2D>();

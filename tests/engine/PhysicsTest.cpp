@@ -89,9 +89,12 @@ TEST_F(PhysicsTest, MotorUnitsAndLimits) {
     });
     Steps(50);
     float measured = 0;
-    if (c.kind == Hinge) measured = Get<HingeJoint2D>("Part")->jointAngle();
-    else if (c.kind == Slider) measured = Get<SliderJoint2D>("Part")->jointTranslation();
-    else measured = GameObject::Find("Part")->transform().position().x;
+    if (c.kind == Hinge)
+      measured = Get<HingeJoint2D>("Part")->jointAngle();
+    else if (c.kind == Slider)
+      measured = Get<SliderJoint2D>("Part")->jointTranslation();
+    else
+      measured = GameObject::Find("Part")->transform().position().x;
     EXPECT_GE(measured, c.expectLo);
     EXPECT_LE(measured, c.expectHi);
   }
@@ -174,7 +177,7 @@ TEST_F(PhysicsTest, DestroyedConnectedBodyLeavesTheJointOff) {
   Steps(25);
   EXPECT_EQ(rope->joint(), nullptr);
   EXPECT_LT(bob.position().y, 3.5f);  // falls instead of hanging from the world
-  rope->SetConnectedBody(nullptr);     // now the world, on purpose
+  rope->SetConnectedBody(nullptr);    // now the world, on purpose
   ASSERT_NE(rope->joint(), nullptr);
   float y = bob.position().y;
   Steps(25);
@@ -345,7 +348,8 @@ TEST_F(PhysicsTest, ComponentsOutlivingTheWorldAreSafe) {
   OpenScene("Outlive", [](Scene& s) {
     GameObject* a = MakeCrate(s, "Keep", {0, 5});
     GameObject* b = MakeCrate(s, "Other", {2, 5}, {1, 1}, a);
-    b->AddComponent<HingeJoint2D>()->connectedBody = Ref<Rigidbody2D>(a->GetComponent<Rigidbody2D>());
+    b->AddComponent<HingeJoint2D>()->connectedBody =
+        Ref<Rigidbody2D>(a->GetComponent<Rigidbody2D>());
   });
   Steps(2);
   GameObject* keep = GameObject::Find("Keep");

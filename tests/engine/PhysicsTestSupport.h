@@ -15,7 +15,7 @@ class PhysicsProbe : public Component {
   TY_COMPONENT(PhysicsProbe, Component)
  public:
   struct Event {
-    std::string kind;  // "CollisionEnter", "TriggerStay", ...
+    std::string kind;   // "CollisionEnter", "TriggerStay", ...
     std::string other;  // the other collider's object
     Collision2D collision;
     int64_t step = 0;
@@ -71,7 +71,8 @@ class PhysicsProbe : public Component {
 };
 
 // A static floor whose top is at y = top.
-inline GameObject* MakeGround(Scene& s, float top = 0, float width = 40, const std::string& name = "Ground") {
+inline GameObject* MakeGround(Scene& s, float top = 0, float width = 40,
+                              const std::string& name = "Ground") {
   GameObject* g = s.CreateObject(name);
   g->transform().SetLocalPosition({0, top - 0.5f});
   g->AddComponent<BoxCollider2D>()->size = {width, 1};
