@@ -223,11 +223,7 @@ void Rigidbody2D::RefreshMass() {
 void Rigidbody2D::PreStep(float dt) {
   if (!body_) return;
   ApplySettings();
-  if (!body_->IsEnabled()) {
-    RememberPose();
-    return;
-  }
-  // Game code moved the transform: the body follows.
+  // Game code moved the transform: the body follows (switched off or not).
   Vec2 p = transform().position().xy();
   float r = transform().rotation();
   if ((Moved(p, lastPosition_) || Turned(r, lastRotation_)) && Finite(p) && std::isfinite(r)) {
@@ -236,7 +232,7 @@ void Rigidbody2D::PreStep(float dt) {
   }
   RememberPose();
   if (movePending_ || rotatePending_) {
-    bool kinematic = body_->GetType() == b2_kinematicBody;
+    bool kinematic = body_->GetType() == b2_kinematicBody && body_->IsEnabled();
     b2Vec2 pos = body_->GetPosition();
     float angle = body_->GetAngle();
     if (kinematic) {

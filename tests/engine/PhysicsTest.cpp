@@ -337,9 +337,13 @@ TEST_F(PhysicsTest, SimulatedOffFreezesTheBody) {
   Steps(10);
   EXPECT_NEAR(rb->position().y, 5, 1e-5f);
   EXPECT_EQ(Physics2D::OverlapPoint({0, 5}), nullptr);
+  GameObject::Find("Crate")->transform().SetPosition({3, 6});  // moved while off
+  Steps(1);
   rb->simulated = true;
   Steps(10);
-  EXPECT_LT(rb->position().y, 4.9f);
+  EXPECT_NEAR(rb->position().x, 3, 1e-4f);
+  EXPECT_LT(rb->position().y, 5.9f);
+  EXPECT_GT(rb->position().y, 5.0f);
 }
 
 // Components may outlive the engine's physics world (an object kept past its
