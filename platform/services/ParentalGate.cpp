@@ -156,7 +156,17 @@ void ParentalGateHold::OnDrag(const PointerEvent& e) {
 
 void ParentalGateHold::OnPointerUp(const PointerEvent& e) { Let(e.pointerId); }
 
-void ParentalGateHold::OnDisable() { Reset(); }
+void ParentalGateHold::OnEnable() {
+  if (Engine* e = Engine::Current())
+    e->AddPauseListener(this, [this](bool paused) {
+      if (paused) Reset();
+    });
+}
+
+void ParentalGateHold::OnDisable() {
+  if (Engine* e = Engine::Current()) e->RemovePauseListener(this);
+  Reset();
+}
 
 void ParentalGateHold::Reset() {
   pointers_.clear();

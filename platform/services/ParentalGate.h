@@ -44,6 +44,8 @@ class ParentalGateHold : public Component, public PointerHandler {
   void OnPointerDown(const PointerEvent& e) override;
   void OnDrag(const PointerEvent& e) override;
   void OnPointerUp(const PointerEvent& e) override;
+  // Leaving the app mid-hold lets go: a hold must be one unbroken press.
+  void OnEnable() override;
   void OnDisable() override;
   void Update() override;
 

@@ -71,12 +71,14 @@ TEST_F(ServicesGateTest, TapsAndEarlyLetGoesDoNotPass) {
     const char* what;
     std::vector<int> holds;  // frames held, let go between
     bool slideOff = false;   // let go by sliding off the button instead
+    bool pause = false;      // the app is sent away mid-hold instead
   };
   const Case cases[] = {
       {"thirty quick taps", std::vector<int>(30, 1)},
       {"two holds of 2 s", {120, 120}},
       {"a hold one frame short, then a short one", {kHoldFrames, 30}},
       {"two holds of 2 s, sliding off", {120, 120}, true},
+      {"two holds of 2 s, the app sent away", {120, 120}, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -88,13 +90,16 @@ TEST_F(ServicesGateTest, TapsAndEarlyLetGoesDoNotPass) {
       if (frames > 1) {
         EXPECT_GT(Ring(), 0);
       }
-      if (c.slideOff) {
-        MoveTo({1, 1});
-        EXPECT_EQ(Ring(), 0);
-        Release();
-      } else {
-        Release();
+      if (c.slideOff) MoveTo({1, 1});
+      if (c.pause) {
+        engine->SetPaused(true);
+        engine->Frame();
+        engine->SetPaused(false);
       }
+      if (c.slideOff || c.pause) {
+        EXPECT_EQ(Ring(), 0);
+      }
+      Release();
       EXPECT_EQ(Ring(), 0);
       EXPECT_EQ(ParentalGate::Progress(), 0);
     }
