@@ -1,0 +1,32 @@
+#pragma once
+// The loading screen between every two scenes the player moves through: its
+// bar fills for one second of game time, then the scene named by SceneName
+// opens. SceneName and PreviousScene are the process-wide hand-off values.
+#include <optional>
+#include <string>
+
+#include "engine/core/Object.h"
+#include "engine/core/Sequence.h"
+
+class LoadingScene : public ty::Component {
+  TY_COMPONENT(LoadingScene, ty::Component)
+ public:
+  // Unset (nullopt) until someone writes it; unset never equals "MainMenu".
+  static inline std::optional<std::string> SceneName;
+  static inline std::optional<std::string> PreviousScene;
+
+  // Where the player goes when the target scene cannot be opened.
+  static constexpr const char* kFallbackScene = "SubSelection";
+  static constexpr float kFillSeconds = 1.0f;
+
+  ty::Ref<ty::GameObject> fillingBar;
+  ty::Ref<ty::GameObject> loadingAd;
+  ty::Ref<ty::GameObject> loading;
+
+  void Start() override;
+
+ private:
+  void OpenTarget();
+  ty::Sequence WatchOpening(std::string target);
+  bool finished_ = false;
+};

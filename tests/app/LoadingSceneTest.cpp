@@ -1,0 +1,120 @@
+// The loading screen: one second of game time on the bar, then the target;
+// a target that cannot be opened sends the player back to level selection.
+#include <gtest/gtest.h>
+
+#include "app/LoadingScene.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Image.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace app::test {
+namespace {
+
+class LoadingSceneTest : public AppTest {
+ protected:
+  void Configure(ty::EngineConfig& cfg) override {
+    // Holds a broken "World1Level2" and nothing else.
+    cfg.scenesDir = std::string(TRUCKYARD_SOURCE_DIR) + "/tests/fixtures/menu/scenes";
+  }
+
+  // A loading screen whose bar is stored a quarter full.
+  void OpenLoading() {
+    Register("Target", [](ty::Scene& s) { s.CreateObject("TargetMarker"); });
+    Register("SubSelection", [](ty::Scene& s) { s.CreateObject("LevelButtons"); });
+    Open("LoadingScene", [](ty::Scene& s) {
+      ty::GameObject* canvas = MakeCanvas(s, "Canvas");
+      ty::GameObject* bar = MakeRect(s, "Bar", canvas);
+      auto* image = bar->AddComponent<ty::Image>();
+      image->type = ty::ImageType::Filled;
+      image->fillMethod = ty::FillMethod::Horizontal;
+      image->SetFillAmount(0.25f);
+      ty::GameObject* shown = MakeRect(s, "Loading", canvas);
+      shown->SetActive(false);
+      ty::GameObject* ad = MakeRect(s, "LoadingAd", canvas);
+      auto* loading = s.CreateObject("Loader")->AddComponent<LoadingScene>();
+      loading->fillingBar = bar;
+      loading->loading = shown;
+      loading->loadingAd = ad;
+    });
+  }
+  ty::Image* Bar() { return scene().FindByName("Bar", false)->GetComponent<ty::Image>(); }
+};
+
+TEST_F(LoadingSceneTest, FillsTheBarForOneSecondThenOpensTheTarget) {
+  LoadingScene::SceneName = "Target";
+  LoadingScene::PreviousScene = "OtherScene";
+  ty::test::LogCapture log;
+  OpenLoading();
+  const double start = ty::Time::time;
+  engine->Frame();
+  EXPECT_TRUE(ty::GameObject::Find("Loading"));
+  EXPECT_FALSE(ty::GameObject::Find("LoadingAd"));
+
+  // Linear from the stored value: half-way in time is half-way from 0.25 to 1.
+  ASSERT_TRUE(engine->RunUntil([&] { return ty::Time::time - start >= 0.5; }, 2));
+  EXPECT_NEAR(Bar()->fillAmount(), 0.25f + 0.75f * 0.5f, 0.02f);
+  EXPECT_EQ(SceneName(), "LoadingScene");
+
+  ASSERT_TRUE(RunUntilScene("Target", 2));
+  EXPECT_NEAR(ty::Time::time - start, 1.0, 1.5 / 60);
+  // The loading screen leaves the hand-off values alone.
+  EXPECT_EQ(LoadingScene::SceneName, "Target");
+  EXPECT_EQ(LoadingScene::PreviousScene, "OtherScene");
+
+  // Without an ad manager each banner call says so and the screen goes on.
+  std::vector<std::string> adCalls;
+  for (auto& [level, text] : log.lines)
+    if (text.rfind("no ad manager is running for ", 0) == 0) adCalls.push_back(text.substr(29));
+  EXPECT_EQ(adCalls, (std::vector<std::string>{"ShowBanner", "HideBanner"}));
+}
+
+TEST_F(LoadingSceneTest, TheTargetOpensOnlyAfterTheBarIsFull) {
+  LoadingScene::SceneName = "Target";
+  OpenLoading();
+  bool sawFull = false;
+  while (SceneName() == "LoadingScene" && ty::Time::time < 3) {
+    EXPECT_FALSE(sawFull) << "a full bar stayed up for a frame";
+    engine->Frame();
+    if (SceneName() == "LoadingScene") sawFull = Bar()->fillAmount() >= 1;
+  }
+  EXPECT_EQ(SceneName(), "Target");
+}
+
+TEST_F(LoadingSceneTest, ATargetThatCannotOpenFallsBackToLevelSelection) {
+  struct Case {
+    const char* target;
+    const char* why;
+  } cases[] = {
+      {"World1Level4", "no such scene"},
+      {"World1Level2", "a broken scene file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    LoadingScene::SceneName = c.target;
+    ty::test::LogCapture log;
+    OpenLoading();
+    ASSERT_TRUE(RunUntilScene("SubSelection", 3));
+    EXPECT_TRUE(log.Contains(std::string("LoadingScene: cannot open ") + c.target +
+                             "; back to SubSelection"));
+    EXPECT_EQ(LoadingScene::SceneName, c.target);
+  }
+}
+
+TEST_F(LoadingSceneTest, AFailingFallbackStopsOnTheLoadingScreen) {
+  LoadingScene::SceneName = "World1Level4";
+  ty::test::LogCapture log;
+  Open("LoadingScene", [](ty::Scene& s) {
+    s.CreateObject("Loader")->AddComponent<LoadingScene>();
+  });
+  // No bar to show still takes the second; then neither scene opens.
+  engine->RunFrames(150);
+  EXPECT_EQ(SceneName(), "LoadingScene");
+  int tries = 0;
+  for (auto& [level, text] : log.lines)
+    if (text.rfind("cannot open scene ", 0) == 0) ++tries;
+  EXPECT_EQ(tries, 2);
+  EXPECT_TRUE(log.Contains("LoadingScene: cannot open SubSelection"));
+}
+
+}  // namespace
+}  // namespace app::test
