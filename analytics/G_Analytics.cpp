@@ -8,7 +8,9 @@
 using ty::AnalyticsService;
 using ty::ProgressionStatus;
 
-void G_Analytics::initialize() { AnalyticsService::Initialize(); }
+void G_Analytics::initialize() {
+  AnalyticsService::Initialize();
+}
 
 void G_Analytics::LogScreen(const std::string& screenName) {
   AnalyticsService::Design("screenName:" + screenName);
@@ -44,7 +46,9 @@ void G_Analytics::rewardGivenToUser(const std::string& scene, int value) {
                        std::to_string(value));
 }
 
-void G_Analytics::GameOver() { AnalyticsService::EndSession(); }
+void G_Analytics::GameOver() {
+  AnalyticsService::EndSession();
+}
 
 std::string G_Analytics::ValueText(float value) {
   if (std::isnan(value)) return "NaN";

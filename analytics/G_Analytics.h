@@ -9,8 +9,7 @@ class G_Analytics {
   // Design event "screenName:" + screenName.
   static void LogScreen(const std::string& screenName);
   // Design event eventCategory:eventName:value, the value written as text.
-  static void LogEvent(const std::string& eventCategory, const std::string& eventName,
-                       float value);
+  static void LogEvent(const std::string& eventCategory, const std::string& eventName, float value);
   // Progression GamePlay/Level with the level as score, then a design event.
   static void LogLevelStart(int levelNo);
   static void LogLevelComplete(int levelNo);

@@ -42,8 +42,8 @@ void Append(Line line) {
   const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   const std::string path = AnalyticsService::LogPath();
   std::FILE* f = std::fopen(path.c_str(), "ab");
-  bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size() &&
-            std::fputc('\n', f) != EOF;
+  bool ok =
+      f && std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fputc('\n', f) != EOF;
   if (f && std::fclose(f) != 0) ok = false;
   if (!ok) {
     // One complaint per file is enough; the game carries on without analytics.
@@ -68,13 +68,18 @@ void AnalyticsService::Initialize() {
   gInitialized = true;
 }
 
-bool AnalyticsService::IsInitialized() { return gInitialized; }
+bool AnalyticsService::IsInitialized() {
+  return gInitialized;
+}
 
 const char* AnalyticsService::StatusName(ProgressionStatus status) {
   switch (status) {
-    case ProgressionStatus::Start: return "start";
-    case ProgressionStatus::Complete: return "complete";
-    case ProgressionStatus::Fail: return "fail";
+    case ProgressionStatus::Start:
+      return "start";
+    case ProgressionStatus::Complete:
+      return "complete";
+    case ProgressionStatus::Fail:
+      return "fail";
   }
   return "start";
 }

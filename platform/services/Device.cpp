@@ -32,7 +32,9 @@ bool Device::InternetReachable() {
   return !(e && e->settings().GetBool("net.offline", false));
 }
 
-void Device::OpenURL(const std::string& url) { OpenURL(url, nullptr); }
+void Device::OpenURL(const std::string& url) {
+  OpenURL(url, nullptr);
+}
 
 void Device::OpenURL(const std::string& url, std::function<void(bool)> done) {
   Log::Info("Opening URL: " + url);
@@ -57,8 +59,12 @@ std::string Device::StoreIdentifier() {
   return e ? e->settings().GetString("app.storeId", kDefaultStoreId) : kDefaultStoreId;
 }
 
-const std::string& Device::LastOpenedURL() { return gLastURL; }
-int Device::OpenedURLCount() { return gOpenedCount; }
+const std::string& Device::LastOpenedURL() {
+  return gLastURL;
+}
+int Device::OpenedURLCount() {
+  return gOpenedCount;
+}
 void Device::ForgetOpenedURLs() {
   gLastURL.clear();
   gOpenedCount = 0;

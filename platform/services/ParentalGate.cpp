@@ -91,7 +91,9 @@ void ParentalGate::Request(std::function<void()> onPassed, std::function<void()>
   Log::Info("Parental gate shown");
 }
 
-bool ParentalGate::Showing() { return gDialog.get() != nullptr; }
+bool ParentalGate::Showing() {
+  return gDialog.get() != nullptr;
+}
 
 void ParentalGate::Cancel() {
   if (ParentalGateDialog* d = gDialog.get()) d->Close();
@@ -150,11 +152,15 @@ void ParentalGateHold::OnDrag(const PointerEvent& e) {
   const bool held = std::find(pointers_.begin(), pointers_.end(), e.pointerId) != pointers_.end();
   const bool over = Over(*this, e.position);
   // Sliding off lets go; sliding back on starts a new hold.
-  if (held && !over) Let(e.pointerId);
-  else if (!held && over) OnPointerDown(e);
+  if (held && !over)
+    Let(e.pointerId);
+  else if (!held && over)
+    OnPointerDown(e);
 }
 
-void ParentalGateHold::OnPointerUp(const PointerEvent& e) { Let(e.pointerId); }
+void ParentalGateHold::OnPointerUp(const PointerEvent& e) {
+  Let(e.pointerId);
+}
 
 void ParentalGateHold::OnEnable() {
   if (Engine* e = Engine::Current())

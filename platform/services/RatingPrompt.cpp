@@ -148,8 +148,8 @@ void Finish(RatingPromptDialog* d) {
 
 void RemindLater() {
   RatingPrompt::State s = Touch();
-  s.remindAfter =
-      RatingPrompt::Now() + static_cast<std::time_t>(RatingPrompt::CurrentRules().remindDays * kDay);
+  s.remindAfter = RatingPrompt::Now() +
+                  static_cast<std::time_t>(RatingPrompt::CurrentRules().remindDays * kDay);
   Save(s);
 }
 
@@ -170,14 +170,14 @@ GameObject* BuildDialog() {
   GameObject* stars = MakeRect(panel, "RatingStars", Centered({0, 235}, {720, 140}));
   for (int i = 0; i < 5; ++i) {
     const float size = i == 2 ? 135.f : 110.f;
-    GameObject* star = MakeRect(stars, "Star" + std::to_string(i + 1),
-                                Centered({static_cast<float>(i - 2) * 135.f, i == 2 ? 8.f : 0.f},
-                                         {size, size}));
+    GameObject* star =
+        MakeRect(stars, "Star" + std::to_string(i + 1),
+                 Centered({static_cast<float>(i - 2) * 135.f, i == 2 ? 8.f : 0.f}, {size, size}));
     AddPicture(star, "menu/star")->raycastTarget = false;
     Pulse(star, 1.12f, 0.6f, 0.12f * static_cast<float>(i));
   }
-  AddLabel(MakeRect(panel, "RatingTitle", Centered({0, 105}, {1000, 80})), "Do you enjoy Truckyard?",
-           56, true);
+  AddLabel(MakeRect(panel, "RatingTitle", Centered({0, 105}, {1000, 80})),
+           "Do you enjoy Truckyard?", 56, true);
   AddLabel(MakeRect(panel, "RatingHint", Centered({0, 30}, {1000, 70})),
            "A rating helps us make more games for little ones.", 36);
   struct Choice {
@@ -190,13 +190,13 @@ GameObject* BuildDialog() {
   const Choice choices[] = {
       {"RateNo", "menu/no", "No, thanks", -340, 180, RatingPrompt::Choice::No},
       {"RateLater", "menu/back", "Later", 0, 180, RatingPrompt::Choice::Later},
-      {"RateYes", "menu/rate", "Rate", 340, 230, RatingPrompt::Choice::Rate},
+      {"RateYes", "menu/rate", "Rate", 340, 220, RatingPrompt::Choice::Rate},
   };
   for (const Choice& c : choices) {
-    GameObject* b = MakeRect(panel, c.name, Centered({c.x, -165}, {c.size, c.size}));
+    GameObject* b = MakeRect(panel, c.name, Centered({c.x, -140}, {c.size, c.size}));
     const RatingPrompt::Choice choice = c.choice;
     AddButton(b, c.picture, [choice] { RatingPrompt::Answer(choice); });
-    AddLabel(MakeRect(panel, std::string(c.name) + "Label", Centered({c.x, -305}, {320, 60})),
+    AddLabel(MakeRect(panel, std::string(c.name) + "Label", Centered({c.x, -282}, {320, 60})),
              c.label, 36);
     if (choice == RatingPrompt::Choice::Rate) Pulse(b, 1.06f, 0.8f);
   }
@@ -227,8 +227,8 @@ bool RatingPrompt::ParseTime(const std::string& text, std::time_t& out) {
   std::tm tm{};
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
   char tail = 0;
-  const int n = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s,
-                            &tail);
+  const int n =
+      std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail);
   const bool dateOnly = n == 3 && text.size() == 10;
   const bool full = n == 6 || (n == 7 && tail == 'Z' && text.back() == 'Z');
   if (!dateOnly && !full) return false;
@@ -272,11 +272,17 @@ bool RatingPrompt::Due(const State& s, const Rules& r, std::time_t now) {
   return s.remindAfter == 0 || now >= s.remindAfter;
 }
 
-RatingPrompt::State RatingPrompt::Current() { return Touch(); }
+RatingPrompt::State RatingPrompt::Current() {
+  return Touch();
+}
 
-bool RatingPrompt::IsDue() { return Due(Touch(), CurrentRules(), Now()); }
+bool RatingPrompt::IsDue() {
+  return Due(Touch(), CurrentRules(), Now());
+}
 
-void RatingPrompt::NoteLaunch() { Touch(); }
+void RatingPrompt::NoteLaunch() {
+  Touch();
+}
 
 void RatingPrompt::ForgetLaunch() {
   gLaunchCounted = false;
@@ -294,7 +300,9 @@ void RatingPrompt::CustomEvent() {
   ShowIfDue();
 }
 
-bool RatingPrompt::Showing() { return gDialog.get() != nullptr; }
+bool RatingPrompt::Showing() {
+  return gDialog.get() != nullptr;
+}
 
 bool RatingPrompt::ShowIfDue(std::function<void()> onClosed) {
   if (Showing() || !IsDue()) return false;
@@ -316,8 +324,10 @@ void RatingPrompt::Answer(Choice choice) {
       Log::Info("Rating prompt: rate");
       Finish(d);
       Device::OpenURL("market://details?id=" + Device::StoreIdentifier(), [](bool opened) {
-        if (opened) SetAnswer("rate");
-        else RemindLater();
+        if (opened)
+          SetAnswer("rate");
+        else
+          RemindLater();
       });
       return;
     }

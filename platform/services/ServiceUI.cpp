@@ -31,12 +31,14 @@ void RingGraphic::Draw(const UIDrawContext& ctx, const UILayout& layout) {
     if (col.a <= 0 || to <= from) return;
     const int n = std::max(1, static_cast<int>(std::ceil((to - from) * kSegments)));
     for (int i = 0; i < n; ++i) {
-      const float a0 = (from + (to - from) * static_cast<float>(i) / static_cast<float>(n)) * 2 * kPi;
+      const float a0 =
+          (from + (to - from) * static_cast<float>(i) / static_cast<float>(n)) * 2 * kPi;
       const float a1 =
           (from + (to - from) * static_cast<float>(i + 1) / static_cast<float>(n)) * 2 * kPi;
       const Vec2 d0{std::sin(a0), std::cos(a0)}, d1{std::sin(a1), std::cos(a1)};
-      UIDraw::Fan(ctx, layout.toScreen, {c + d0 * inner, c + d0 * outer, c + d1 * outer, c + d1 * inner},
-                  r, nullptr, col);
+      UIDraw::Fan(ctx, layout.toScreen,
+                  {c + d0 * inner, c + d0 * outer, c + d1 * outer, c + d1 * inner}, r, nullptr,
+                  col);
     }
   };
   const float fill = Mathf::Clamp01(fillAmount);

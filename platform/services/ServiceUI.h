@@ -34,8 +34,12 @@ struct Box {
   Vec2 pos{0, 0}, size{100, 100};
   Vec2 pivot{0.5f, 0.5f};
 };
-inline Box Centered(Vec2 pos, Vec2 size) { return {{0.5f, 0.5f}, {0.5f, 0.5f}, pos, size}; }
-inline Box Stretched() { return {{0, 0}, {1, 1}, {0, 0}, {0, 0}}; }
+inline Box Centered(Vec2 pos, Vec2 size) {
+  return {{0.5f, 0.5f}, {0.5f, 0.5f}, pos, size};
+}
+inline Box Stretched() {
+  return {{0, 0}, {1, 1}, {0, 0}, {0, 0}};
+}
 
 // A modal canvas at the root of the persistent scene, switched off until
 // Open; null (with an error line) when no engine runs.

@@ -13,7 +13,9 @@ namespace {
 
 using nlohmann::json;
 
-json Design(const std::string& id) { return {{"kind", "design"}, {"id", id}}; }
+json Design(const std::string& id) {
+  return {{"kind", "design"}, {"id", id}};
+}
 json Progress(const std::string& status, std::vector<std::string> names, int score) {
   return {{"kind", "progression"}, {"status", status}, {"names", names}, {"score", score}};
 }
@@ -36,20 +38,27 @@ TEST_F(G_AnalyticsTest, EachOperationSendsItsEventsInOrder) {
   const std::vector<Case> cases = {
       {"initialize writes nothing", [] { G_Analytics::initialize(); }, {}},
       {"screen", [] { G_Analytics::LogScreen("MainMenu"); }, {Design("screenName:MainMenu")}},
-      {"back button of level 1", [] { G_Analytics::LogEvent("World1Level1", "BackBtn", 3); },
+      {"back button of level 1",
+       [] { G_Analytics::LogEvent("World1Level1", "BackBtn", 3); },
        {Design("World1Level1:BackBtn:3")}},
-      {"value 0", [] { G_Analytics::LogEvent("MainMenu", "Play_Button", 0); },
+      {"value 0",
+       [] { G_Analytics::LogEvent("MainMenu", "Play_Button", 0); },
        {Design("MainMenu:Play_Button:0")}},
       {"world 2 button",
-       [] { G_Analytics::LogEvent("Selection_Scene", "World_Level_Number" + std::to_string(2), 1); },
+       [] {
+         G_Analytics::LogEvent("Selection_Scene", "World_Level_Number" + std::to_string(2), 1);
+       },
        {Design("Selection_Scene:World_Level_Number2:1")}},
-      {"replay of World2Level4", [] { G_Analytics::LogEvent("World2Level4", "RepalyBtn", 11); },
+      {"replay of World2Level4",
+       [] { G_Analytics::LogEvent("World2Level4", "RepalyBtn", 11); },
        {Design("World2Level4:RepalyBtn:11")}},
-      {"two digits", [] { G_Analytics::LogEvent("World2Level5", "NextBtn", 12); },
+      {"two digits",
+       [] { G_Analytics::LogEvent("World2Level5", "NextBtn", 12); },
        {Design("World2Level5:NextBtn:12")}},
       {"negative", [] { G_Analytics::LogEvent("a", "b", -7); }, {Design("a:b:-7")}},
       {"negative zero", [] { G_Analytics::LogEvent("a", "b", -0.0f); }, {Design("a:b:0")}},
-      {"no group separators", [] { G_Analytics::LogEvent("a", "b", 1234567); },
+      {"no group separators",
+       [] { G_Analytics::LogEvent("a", "b", 1234567); },
        {Design("a:b:1234567")}},
       {"fraction", [] { G_Analytics::LogEvent("a", "b", 2.5f); }, {Design("a:b:2.5")}},
       {"short fraction", [] { G_Analytics::LogEvent("a", "b", 0.1f); }, {Design("a:b:0.1")}},
@@ -63,9 +72,11 @@ TEST_F(G_AnalyticsTest, EachOperationSendsItsEventsInOrder) {
       {"level fail",
        [] { G_Analytics::LogLevelFail(12); },
        {Progress("fail", {"GamePlay", "Level"}, 12), Design("LevelFail:levelNumber:12")}},
-      {"rewarded video failed", [] { G_Analytics::rewardedVideoFailed("World1Level2", 5); },
+      {"rewarded video failed",
+       [] { G_Analytics::rewardedVideoFailed("World1Level2", 5); },
        {AdEvent("failed_show", "World1Level2", "5")}},
-      {"reward given", [] { G_Analytics::rewardGivenToUser("MainMenu", 0); },
+      {"reward given",
+       [] { G_Analytics::rewardGivenToUser("MainMenu", 0); },
        {AdEvent("reward_received", "MainMenu", "0")}},
       {"game over", [] { G_Analytics::GameOver(); }, {json{{"kind", "session_end"}}}},
   };

@@ -25,8 +25,8 @@ TEST_F(ServicesAnalyticsTest, EveryKindLandsAsOneLineInOrderAcrossRestarts) {
   StartEngine(cfg);  // a new run keeps what the last one wrote
   AnalyticsService::Progression(ProgressionStatus::Complete, "World1Level1",
                                 "World1Level1_Scene_Complete", 3);
-  AnalyticsService::Progression(ProgressionStatus::Fail, "World2Level5",
-                                "World2Level5_Scene_Fail", 12);
+  AnalyticsService::Progression(ProgressionStatus::Fail, "World2Level5", "World2Level5_Scene_Fail",
+                                12);
   AnalyticsService::Ad(AnalyticsService::kFailedShow, AnalyticsService::kRewardedVideo, "Unity",
                        "Rewarded_Android");
   EXPECT_EQ(AnalyticsService::LogPath(), dir + "/analytics.jsonl");
@@ -56,8 +56,8 @@ TEST_F(ServicesAnalyticsTest, EveryKindLandsAsOneLineInOrderAcrossRestarts) {
 }
 
 TEST_F(ServicesAnalyticsTest, OddTextsStayOneReadableLineEach) {
-  const std::vector<std::string> ids = {
-      "quote\" and backslash\\", "new\nline", "tab\there", "caf\xc3\xa9", "bad byte \xff end"};
+  const std::vector<std::string> ids = {"quote\" and backslash\\", "new\nline", "tab\there",
+                                        "caf\xc3\xa9", "bad byte \xff end"};
   for (auto& id : ids) AnalyticsService::Design(id);
   std::ifstream in(AnalyticsService::LogPath());
   std::string line;
@@ -65,8 +65,10 @@ TEST_F(ServicesAnalyticsTest, OddTextsStayOneReadableLineEach) {
   while (std::getline(in, line)) {
     json j = json::parse(line, nullptr, false);
     ASSERT_FALSE(j.is_discarded()) << line;
-    if (n < 4) EXPECT_EQ(j["id"], ids[n]);
-    else EXPECT_EQ(j["id"].get<std::string>().rfind("bad byte ", 0), 0u);  // replaced, not lost
+    if (n < 4)
+      EXPECT_EQ(j["id"], ids[n]);
+    else
+      EXPECT_EQ(j["id"].get<std::string>().rfind("bad byte ", 0), 0u);  // replaced, not lost
     ++n;
   }
   EXPECT_EQ(n, ids.size());

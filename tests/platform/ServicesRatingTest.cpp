@@ -43,8 +43,8 @@ class ServicesRatingTest : public ServicesTest {
   // State as the earlier runs left it.
   void WriteState(double installedDaysAgo, int launches, int events, const std::string& answer = "",
                   double remindInDays = kNoReminder) {
-    json j = {{"installTime", RatingPrompt::TimeText(Today() - static_cast<std::time_t>(
-                                                                   installedDaysAgo * kDay))},
+    json j = {{"installTime",
+               RatingPrompt::TimeText(Today() - static_cast<std::time_t>(installedDaysAgo * kDay))},
               {"launches", launches},
               {"events", events},
               {"answer", answer},
@@ -93,8 +93,14 @@ TEST_F(ServicesRatingTest, AsksOnlyWhenEveryRuleHolds) {
       {"reminder was due yesterday", true, 40, 20, 30, "", -1, {}, true},
       {"reminder due right now", true, 40, 20, 30, "", 0, {}, true},
       {"own rules: at once",
-       false, 0, 0, 0, "", kNoReminder,
-       {{"rating.days", "0"}, {"rating.launches", "1"}, {"rating.events", "1"}}, true},
+       false,
+       0,
+       0,
+       0,
+       "",
+       kNoReminder,
+       {{"rating.days", "0"}, {"rating.launches", "1"}, {"rating.events", "1"}},
+       true},
       {"own rules: more events", true, 40, 20, 3, "", kNoReminder, {{"rating.events", "5"}}},
       {"own rules: fewer days", true, 1, 2, 2, "", kNoReminder, {{"rating.days", "0.5"}}, true},
   };
@@ -102,7 +108,8 @@ TEST_F(ServicesRatingTest, AsksOnlyWhenEveryRuleHolds) {
     SCOPED_TRACE(c.what);
     Fresh();
     for (auto [k, v] : c.settings) Set(k, v);
-    if (c.earlierRuns) WriteState(c.installedDaysAgo, c.launches, c.events, c.answer, c.remindInDays);
+    if (c.earlierRuns)
+      WriteState(c.installedDaysAgo, c.launches, c.events, c.answer, c.remindInDays);
     RatingPrompt::CustomEvent();
     EXPECT_EQ(DialogShows(), c.asks);
     const RatingPrompt::State s = RatingPrompt::Current();
