@@ -156,6 +156,7 @@ TEST_F(MainMenuTest, PlayGoesToWorldSelectionThroughTheLoadingScreen) {
   EXPECT_EQ(LoadingScene::SceneName, "Selections");
   EXPECT_EQ(LoadingScene::PreviousScene, "MainMenu");
   ASSERT_TRUE(RunUntilScene("Selections", 2));
+  engine->Frame();
   EXPECT_EQ(AnalyticsEvents(),
             (std::vector<std::string>{"start MainMenu 0", "design MainMenu:Play_Button:0",
                                       "start Selection_Scene/Selection_Scene_Start 1"}));

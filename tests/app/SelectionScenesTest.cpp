@@ -37,7 +37,8 @@ TEST_F(SelectionScenesTest, LevelButtonsOpenUpToTheStoredLevel) {
     for (int world : {1, 2}) {
       Selections::LevelNumber = world;
       OpenFile("SubSelection");
-      engine->Frame();
+      // A panel shown on the first frame starts its buttons on the next.
+      engine->RunFrames(2);
       for (int k = world == 1 ? 1 : 6; k <= (world == 1 ? 5 : 10); ++k) {
         const std::string name = "Level" + std::to_string(k) + "Btn";
         const bool open = k <= c.open;
@@ -144,7 +145,7 @@ TEST_F(SelectionScenesTest, EachLevelButtonNamesItsSceneAndScore) {
     Selections::LevelNumber = k <= 5 ? 1 : 2;
     LoadingScene::SceneName = "SubSelection";
     OpenFile("SubSelection");
-    engine->Frame();
+    engine->RunFrames(2);
     ASSERT_TRUE(Tap("Level" + std::to_string(k) + "Btn"));
     EXPECT_EQ(SubSelection::MyBtnNumber, k);
     EXPECT_EQ(LoadingScene::SceneName, level);
@@ -177,7 +178,7 @@ TEST_F(SelectionScenesTest, AMissingLevelSceneReturnsToLevelSelection) {
   ty::Preferences::SetInt("level", 7);
   Selections::LevelNumber = 2;
   OpenFile("SubSelection");
-  engine->Frame();
+  engine->RunFrames(2);
   ASSERT_TRUE(Tap("Level7Btn"));
   ASSERT_EQ(SceneName(), "LoadingScene");
   ASSERT_TRUE(engine->RunUntil([&] { return SceneName() != "LoadingScene"; }, 3));
