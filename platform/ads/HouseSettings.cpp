@@ -16,7 +16,9 @@ namespace {
 
 std::string Get(const std::string& prefix, const std::string& key, const std::string& def) {
   Settings& s = Engine::Get().settings();
-  if (prefix != "ads" && s.Has(prefix + "." + key)) return s.GetString(prefix + "." + key);
+  // An empty value counts as unset, so a video setting can fall back again.
+  if (prefix != "ads")
+    if (std::string own = s.GetString(prefix + "." + key, ""); !own.empty()) return own;
   return s.GetString("ads." + key, def);
 }
 
