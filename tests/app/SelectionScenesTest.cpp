@@ -182,6 +182,7 @@ TEST_F(SelectionScenesTest, AMissingLevelSceneReturnsToLevelSelection) {
   ASSERT_TRUE(Tap("Level7Btn"));
   ASSERT_EQ(SceneName(), "LoadingScene");
   ASSERT_TRUE(engine->RunUntil([&] { return SceneName() != "LoadingScene"; }, 3));
+  engine->Frame();
   // Level scenes arrive with later work; until then the player comes back here.
   const bool levelExists =
       std::filesystem::exists(std::string(TRUCKYARD_SOURCE_DIR) + "/scenes/World2Level2.json");
