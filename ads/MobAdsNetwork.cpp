@@ -108,6 +108,7 @@ void MobAdsNetwork::OnConsentGathered(const std::optional<std::string>& error) {
 void MobAdsNetwork::InitializeAds() {
   if (adsInitialized_) return;
   adsInitialized_ = true;
+  Log::Info("Initialising the ad networks.");
   ads::Primary().SetRaiseEventsOnMainThread(true);
   // The completion may come on a worker thread: it keeps this component alive
   // until then and hands it back to the main thread to let go of.
