@@ -260,15 +260,76 @@ void Engine::CollectComponents(std::vector<Component*>& out) {
   for (auto& r : persistent_->roots()) CollectActive(*r, out);
 }
 
-void Engine::ForEachLiveComponent(const std::function<void(Component&)>& fn) {
-  // Snapshot first: callbacks create, destroy and move objects. The list is
-  // reused from call to call; a nested call gets its own.
+void Engine::RefreshCallLists() {
+  if (listsVersion_ == gStructureVersion) return;
+  std::vector<Component*> all;
+  all.swap(scratch_);
+  CollectComponents(all);
+  fixedList_.clear();
+  updateList_.clear();
+  lateList_.clear();
+  for (Component* c : all) {
+    if (c->Listens(Component::kFixedUpdate)) fixedList_.push_back(c);
+    if (c->Listens(Component::kUpdate)) updateList_.push_back(c);
+    if (c->Listens(Component::kLateUpdate)) lateList_.push_back(c);
+  }
+  all.swap(scratch_);
+  listsVersion_ = gStructureVersion;
+}
+
+void Engine::ForEachLiveComponent(Phase phase, const std::function<void(Component&)>& fn) {
+  // Callbacks create, destroy and move objects: while the structure is as
+  // collected a component needs only its own switch checked; after a change
+  // each one gets the full check.
+  RefreshCallLists();
+  const std::vector<Component*>& source =
+      phase == Phase::Fixed ? fixedList_ : phase == Phase::Update ? updateList_ : lateList_;
   std::vector<Component*> list;
   list.swap(scratch_);
-  CollectComponents(list);
+  list.assign(source.begin(), source.end());
+  const uint64_t version = gStructureVersion;
   for (Component* c : list)
-    if (c->IsLive()) fn(*c);
+    if (gStructureVersion == version ? c->enabledAndAwake() : c->IsLive()) fn(*c);
   list.swap(scratch_);
+}
+
+void Engine::RunStarts() {
+  // Components awoken during these Starts wait for the next frame.
+  std::vector<Ref<Component>> due;
+  due.swap(unstarted_);
+  std::vector<Ref<Component>> waiting;
+  for (auto& r : due) {
+    Component* c = r.get();
+    if (!c || c->started) continue;
+    if (c->IsLive()) {
+      c->started = true;
+      c->Start();
+    } else if (!c->gameObject()->IsPendingDestroy()) {
+      waiting.push_back(r);  // disabled or inactive: starts once it is live
+    }
+  }
+  waiting.insert(waiting.end(), unstarted_.begin(), unstarted_.end());
+  unstarted_.swap(waiting);
+}
+
+void Engine::AdvanceTimedWork() {
+  // Sequences and delayed calls run for components on active objects, even
+  // when the component itself is disabled.
+  std::vector<Ref<Component>> list = timed_;
+  for (auto& r : list) {
+    Component* c = r.get();
+    if (!c || !c->awoken) continue;
+    GameObject* g = c->gameObject();
+    if (!g->activeInHierarchy() || g->IsPendingDestroy() || g->IsRemoved(c)) continue;
+    c->AdvanceSequences();
+    c->RunDueInvokes();
+  }
+  std::erase_if(timed_, [](const Ref<Component>& r) {
+    Component* c = r.get();
+    if (c && c->HasTimedWork()) return false;
+    if (c) c->inTimedList = false;
+    return true;
+  });
 }
 
 void Engine::FixedSteps(float dt) {
@@ -278,7 +339,7 @@ void Engine::FixedSteps(float dt) {
     Time::inFixedStep = true;
     float frameDelta = Time::deltaTime;
     Time::deltaTime = Time::fixedDeltaTime;
-    ForEachLiveComponent([](Component& c) { c.FixedUpdate(); });
+    ForEachLiveComponent(Phase::Fixed, [](Component& c) { c.FixedUpdate(); });
     physics_->Step(Time::fixedDeltaTime);
     Time::deltaTime = frameDelta;
     Time::inFixedStep = false;
@@ -356,31 +417,14 @@ void Engine::Frame() {
 
   PollEvents();                          // 1
   FixedSteps(static_cast<float>(dt));    // 2
-  ForEachLiveComponent([](Component& c) {  // 3
-    if (!c.started) {
-      c.started = true;
-      c.Start();
-    }
-  });
-  ForEachLiveComponent([](Component& c) {
+  RunStarts();  // 3
+  ForEachLiveComponent(Phase::Update, [](Component& c) {
     if (c.started) c.Update();
   });
-  // 4: sequences and delayed calls run for components on active objects, even
-  // when the component itself is disabled.
-  {
-    std::vector<Component*> list;
-    list.swap(scratch_);
-    CollectComponents(list);
-    for (Component* c : list) {
-      if (!c->awoken || !c->gameObject()->activeInHierarchy() || c->gameObject()->IsPendingDestroy()) continue;
-      c->AdvanceSequences();
-      c->RunDueInvokes();
-    }
-    list.swap(scratch_);
-  }
+  AdvanceTimedWork();  // 4
   tweens_->Advance(static_cast<float>(dt), static_cast<float>(dt));
   audio_->Update(static_cast<float>(dt));
-  ForEachLiveComponent([](Component& c) { c.LateUpdate(); });  // 5
+  ForEachLiveComponent(Phase::Late, [](Component& c) { c.LateUpdate(); });  // 5
   ProcessDestroys();                                             // 6
   ApplySceneChange();
   if (!config_.headless || renderRequested_) {                  // 7

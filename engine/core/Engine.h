@@ -81,6 +81,10 @@ class Engine {
   bool IsSceneActivated(const Scene* s) const { return s == persistent_.get() || (s == active_.get() && activeActivated_); }
 
   void ScheduleDestroy(Ref<GameObject> obj, Ref<Component> comp, float delaySeconds);
+  // A component has run Awake: it gets Start before its first Update.
+  void NoteAwoken(Component* c) { unstarted_.emplace_back(c); }
+  // A component has sequences or delayed calls for the frame step to advance.
+  void NoteTimedWork(Component* c) { timed_.emplace_back(c); }
   // A component was removed from its object; it is freed at the end of the frame.
   void NoteComponentRemoved() { removalsPending_ = true; }
 
@@ -118,8 +122,13 @@ class Engine {
   void PollEvents();
   void HandleWindowEvent(const SDL_Event& e);
   void FixedSteps(float dt);
-  void ForEachLiveComponent(const std::function<void(Component&)>& fn);
+  // Calls fn on every live component whose type overrides the phase's call.
+  enum class Phase { Fixed, Update, Late };
+  void ForEachLiveComponent(Phase phase, const std::function<void(Component&)>& fn);
+  void RefreshCallLists();
   void CollectComponents(std::vector<Component*>& out);
+  void RunStarts();
+  void AdvanceTimedWork();
   void ProcessDestroys();
   void ApplySceneChange();
   bool LoadInto(const std::string& name, Scene& scene, std::string& error);
@@ -139,6 +148,11 @@ class Engine {
   uint64_t lastCounter_ = 0;
   SDL_Window* window_ = nullptr;
   std::vector<Component*> scratch_;
+  // Per-phase call lists: the components of active objects whose types
+  // override that phase's call, as of listsVersion_.
+  std::vector<Component*> fixedList_, updateList_, lateList_;
+  uint64_t listsVersion_ = ~0ull;
+  std::vector<Ref<Component>> unstarted_, timed_;
 
   struct PendingDestroy {
     Ref<GameObject> obj;

@@ -28,6 +28,7 @@ struct Vec2 {
   static float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
   static float Distance(Vec2 a, Vec2 b) { return (a - b).Length(); }
   static Vec2 Rotate(Vec2 v, float degrees) {
+    if (degrees == 0) return v;  // most objects are not turned
     float r = degrees * kDeg2Rad, c = std::cos(r), s = std::sin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
   }

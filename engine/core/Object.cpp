@@ -151,6 +151,7 @@ bool GameObject::activeInHierarchy() const {
 
 void GameObject::SetActive(bool active) {
   if (active == activeSelf_) return;
+  ++gStructureVersion;
   bool parentActive = !parent_ || parent_->activeInHierarchy();
   activeSelf_ = active;
   if (!parentActive) return;
@@ -166,6 +167,7 @@ void GameObject::Activate() {
     if (IsRemoved(c.get())) continue;
     if (!c->awoken) {
       c->awoken = true;
+      if (Engine* e = Engine::Current()) e->NoteAwoken(c.get());
       c->Awake();
     }
     if (c->enabled() && !c->enableDelivered && activeInHierarchy()) {
@@ -200,6 +202,7 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
 }
 
 Component* GameObject::AddComponent(std::shared_ptr<Component> c) {
+  ++gStructureVersion;
   c->SetOwner(this, c);
   components_.push_back(c);
   // Objects that are already live get their lifecycle at once; objects still
@@ -210,6 +213,7 @@ Component* GameObject::AddComponent(std::shared_ptr<Component> c) {
                      e->IsSceneActivated(scene_);
     if (sceneLive) {
       c->awoken = true;
+      if (Engine* e = Engine::Current()) e->NoteAwoken(c.get());
       c->Awake();
       if (c->enabled() && activeInHierarchy()) {
         c->enableDelivered = true;
@@ -235,6 +239,7 @@ void GameObject::RemoveComponent(Component* c) {
   c->StopAllCoroutines();
   c->CancelInvoke();
   if (c->awoken) c->OnDestroy();
+  ++gStructureVersion;
   removed_.push_back(c);
   if (Engine* e = Engine::Current()) e->NoteComponentRemoved();
 }
@@ -245,11 +250,13 @@ bool GameObject::IsRemoved(const Component* c) const {
 
 void GameObject::FlushRemovedComponents() {
   if (removed_.empty()) return;
+  ++gStructureVersion;
   std::erase_if(components_, [&](const std::shared_ptr<Component>& c) { return IsRemoved(c.get()); });
   removed_.clear();
 }
 
 void GameObject::AttachChild(std::shared_ptr<GameObject> child, int index) {
+  ++gStructureVersion;
   child->parent_ = this;
   child->SetSceneRecursive(scene_);
   if (index < 0 || index > static_cast<int>(children_.size())) children_.push_back(std::move(child));
@@ -257,6 +264,7 @@ void GameObject::AttachChild(std::shared_ptr<GameObject> child, int index) {
 }
 
 std::shared_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
+  ++gStructureVersion;
   for (auto it = children_.begin(); it != children_.end(); ++it)
     if (it->get() == child) {
       auto keep = *it;
@@ -273,6 +281,7 @@ void GameObject::SetSceneRecursive(Scene* scene) {
 }
 
 void GameObject::MarkPendingDestroy() {
+  ++gStructureVersion;
   pendingDestroy_ = true;
   for (auto& c : children_) c->MarkPendingDestroy();
 }
@@ -419,6 +428,7 @@ const TypeInfo& Component::StaticType() {
 void Component::SetEnabled(bool on) {
   if (on == enabled_) return;
   enabled_ = on;
+  ++gStructureVersion;  // who hears contacts may have changed
   if (!gameObject_ || !gameObject_->activeInHierarchy() || gameObject_->IsPendingDestroy()) return;
   if (on && awoken && !enableDelivered) {
     enableDelivered = true;
@@ -441,6 +451,15 @@ void Component::StartCoroutine(Sequence seq) {
     return;
   }
   sequences_.push_back(std::move(seq));
+  NoteTimedWork();
+}
+
+void Component::NoteTimedWork() {
+  if (inTimedList) return;
+  if (Engine* e = Engine::Current()) {
+    inTimedList = true;
+    e->NoteTimedWork(this);
+  }
 }
 
 void Component::StopAllCoroutines() {
@@ -472,6 +491,7 @@ void Component::AdvanceSequences() {
 
 void Component::Invoke(std::function<void()> fn, float delaySeconds) {
   invokes_.push_back({"", std::move(fn), Time::time + Seconds(delaySeconds), 0});
+  NoteTimedWork();
 }
 
 void Component::Invoke(const std::string& method, float delaySeconds) {
@@ -480,6 +500,7 @@ void Component::Invoke(const std::string& method, float delaySeconds) {
     return;
   }
   invokes_.push_back({method, nullptr, Time::time + Seconds(delaySeconds), 0});
+  NoteTimedWork();
 }
 
 void Component::InvokeRepeating(const std::string& method, float delay, float rate) {
@@ -488,6 +509,7 @@ void Component::InvokeRepeating(const std::string& method, float delay, float ra
     return;
   }
   invokes_.push_back({method, nullptr, Time::time + Seconds(delay), std::max(rate, 0.001f)});
+  NoteTimedWork();
 }
 
 void Component::CancelInvoke() {

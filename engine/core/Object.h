@@ -15,6 +15,11 @@ namespace ty {
 
 class GameObject;
 class Component;
+
+// Bumped whenever the set of live objects or components may have changed
+// (created, destroyed, activated, moved in the tree, added, removed), so the
+// engine can reuse its per-frame list of components while nothing changed.
+inline uint64_t gStructureVersion = 0;
 class Scene;
 class Collider2D;
 class Rigidbody2D;
@@ -225,6 +230,7 @@ class Component {
   void SetEnabled(bool on);
   // Enabled, on an active object, not being destroyed: the engine calls it.
   bool IsLive() const;
+  bool enabledAndAwake() const { return enabled_ && awoken; }
   bool isActiveAndEnabled() const { return IsLive(); }
 
   // Lifecycle, called by the engine in its frame order.
@@ -232,17 +238,28 @@ class Component {
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
-  virtual void LateUpdate() {}
+  // The per-frame calls. A type that does not override one is skipped by
+  // the engine after its first call (see Listens).
+  virtual void Update() { NotListening(kUpdate); }
+  virtual void FixedUpdate() { NotListening(kFixedUpdate); }
+  virtual void LateUpdate() { NotListening(kLateUpdate); }
   virtual void OnDestroy() {}
-  virtual void OnCollisionEnter2D(const Collision2D&) {}
-  virtual void OnCollisionStay2D(const Collision2D&) {}
-  virtual void OnCollisionExit2D(const Collision2D&) {}
-  virtual void OnTriggerEnter2D(Collider2D*) {}
-  virtual void OnTriggerStay2D(Collider2D*) {}
-  virtual void OnTriggerExit2D(Collider2D*) {}
-  virtual void OnParticleCollision(GameObject*) {}
+  // Contact callbacks. Overrides should not call these base versions: they
+  // mark the type as not listening, so the physics skips it from then on.
+  virtual void OnCollisionEnter2D(const Collision2D&) { NotListening(kCollisionEnter); }
+  virtual void OnCollisionStay2D(const Collision2D&) { NotListening(kCollisionStay); }
+  virtual void OnCollisionExit2D(const Collision2D&) { NotListening(kCollisionExit); }
+  virtual void OnTriggerEnter2D(Collider2D*) { NotListening(kTriggerEnter); }
+  virtual void OnTriggerStay2D(Collider2D*) { NotListening(kTriggerStay); }
+  virtual void OnTriggerExit2D(Collider2D*) { NotListening(kTriggerExit); }
+  virtual void OnParticleCollision(GameObject*) { NotListening(kParticleCollision); }
+  enum Callback : uint32_t {
+    kCollisionEnter = 1, kCollisionStay = 2, kCollisionExit = 4, kTriggerEnter = 8,
+    kTriggerStay = 16, kTriggerExit = 32, kParticleCollision = 64,
+    kUpdate = 128, kFixedUpdate = 256, kLateUpdate = 512
+  };
+  // False once this type has shown that it ignores the callback.
+  bool Listens(Callback cb) const { return (Type().notListening & cb) == 0; }
 
   // Sequences and delayed calls, owned by this component.
   void StartCoroutine(Sequence seq);
@@ -267,6 +284,8 @@ class Component {
   }
   std::shared_ptr<Component> SelfPtr() const { return self_.lock(); }
   bool awoken = false, started = false, enableDelivered = false;
+  bool inTimedList = false;  // the engine advances its sequences and delayed calls
+  bool HasTimedWork() const { return !sequences_.empty() || !invokes_.empty(); }
 
  private:
   struct DelayedCall {
@@ -276,6 +295,12 @@ class Component {
     float repeat;  // 0: once
     bool cancelled = false;
   };
+  void NotListening(Callback cb) const {
+    if (Type().notListening & cb) return;
+    Type().notListening |= cb;
+    ++gStructureVersion;  // the engine rebuilds its call lists without this type
+  }
+  void NoteTimedWork();
   GameObject* gameObject_ = nullptr;
   std::weak_ptr<Component> self_;
   bool enabled_ = true;

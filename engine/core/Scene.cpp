@@ -15,6 +15,7 @@ GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
 }
 
 void Scene::AddRoot(std::shared_ptr<GameObject> obj, int index) {
+  ++gStructureVersion;
   obj->parent_ = nullptr;
   obj->SetSceneRecursive(this);
   if (index < 0 || index > static_cast<int>(roots_.size())) roots_.push_back(std::move(obj));
@@ -22,6 +23,7 @@ void Scene::AddRoot(std::shared_ptr<GameObject> obj, int index) {
 }
 
 std::shared_ptr<GameObject> Scene::DetachRoot(GameObject* obj) {
+  ++gStructureVersion;
   for (auto it = roots_.begin(); it != roots_.end(); ++it)
     if (it->get() == obj) {
       auto keep = *it;
@@ -65,6 +67,7 @@ void Scene::Activate() {
 }
 
 void Scene::Unload() {
+  ++gStructureVersion;
   auto roots = roots_;
   for (auto& r : roots) {
     r->MarkPendingDestroy();

@@ -154,7 +154,7 @@ Rigidbody2D* Collider2D::FindTarget(bool& wait) const {
   wait = false;
   for (GameObject* g = gameObject(); g; g = g->parent())
     for (auto& comp : g->components()) {
-      auto* rb = dynamic_cast<Rigidbody2D*>(comp.get());
+      auto* rb = GameObject::As<Rigidbody2D>(comp.get());
       if (!rb || g->IsRemoved(rb) || rb->dying_) continue;
       // A body that has not woken yet (listed after us, or just added) will
       // pick us up when it does.
@@ -162,6 +162,21 @@ Rigidbody2D* Collider2D::FindTarget(bool& wait) const {
       return rb->body_ ? rb : nullptr;
     }
   return nullptr;
+}
+
+bool Collider2D::HeardBy(Component::Callback cb) const {
+  if (listenersVersion_ != gStructureVersion) {
+    listeners_ = 0;
+    auto gather = [this](const GameObject* g) {
+      for (auto& c : g->components())
+        if (c->IsLive()) listeners_ |= ~c->Type().notListening;
+    };
+    gather(gameObject());
+    if (Rigidbody2D* rb = attachedRigidbody(); rb && rb->gameObject() != gameObject())
+      gather(rb->gameObject());
+    listenersVersion_ = gStructureVersion;
+  }
+  return (listeners_ & cb) != 0;
 }
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {
@@ -194,6 +209,13 @@ std::vector<float> Collider2D::ShapeSettings() const {
   return s;
 }
 
+bool Collider2D::SettingsUnchanged() const {
+  // Checked every step: reuses one buffer instead of building a new list.
+  settingsScratch_.assign({isTrigger ? 1.0f : 0.0f, offset.x, offset.y});
+  AppendShapeSettings(settingsScratch_);
+  return settingsScratch_ == builtSettings_;
+}
+
 void Collider2D::ReportError(const std::string& error) {
   if (error == lastError_) return;
   lastError_ = error;
@@ -217,7 +239,7 @@ void Collider2D::Reconcile() {
   Pose pose = CurrentPose(target);
   float tol = 1e-4f * (1.0f + std::fabs(pose.position.x) + std::fabs(pose.position.y));
   float scaleTol = 1e-5f * (1.0f + std::fabs(pose.scale.x) + std::fabs(pose.scale.y));
-  bool sameBuild = attached_ && target == builtTarget_ && ShapeSettings() == builtSettings_;
+  bool sameBuild = attached_ && target == builtTarget_ && SettingsUnchanged();
   bool samePose = ClosePose(pose.position, builtPose_.position, tol) &&
                   std::fabs(pose.rotation - builtPose_.rotation) <= 1e-3f &&
                   ClosePose(pose.scale, builtPose_.scale, scaleTol);

@@ -33,6 +33,9 @@ class Collider2D : public Component {
 
   // The body this collider is on (or will be on); null when it has none.
   Rigidbody2D* attachedRigidbody() const;
+  // Whether a live component on this collider's object or its body's object
+  // overrides the contact callback; remembered until the structure changes.
+  bool HeardBy(Component::Callback cb) const;
   // World-space box around the shape; empty at the object's position when
   // the collider has no shape.
   Rect bounds() const;
@@ -65,6 +68,10 @@ class Collider2D : public Component {
   virtual void AppendShapeSettings(std::vector<float>& out) const = 0;
 
  private:
+  bool SettingsUnchanged() const;
+  mutable std::vector<float> settingsScratch_;
+  mutable uint64_t listenersVersion_ = ~0ull;
+  mutable uint32_t listeners_ = 0;
   friend class PhysicsWorld;
   friend class Rigidbody2D;
   struct Pose {

@@ -183,6 +183,9 @@ struct PhysicsWorld::State {
   bool dispatching = false;
   int64_t steps = 0;
   float lastDt = 0.02f;
+  // Bodies parents first, for writing poses back; rebuilt when the tree changes.
+  std::vector<std::pair<int, Rigidbody2D*>> writeOrder;
+  uint64_t writeOrderVersion = ~0ull;
 };
 
 PhysicsWorld::PhysicsWorld()
@@ -233,6 +236,7 @@ bool PhysicsWorld::IsTouching(const Collider2D* a, const Collider2D* b) const {
 
 void PhysicsWorld::Add(Rigidbody2D* rb) {
   state_->bodies.push_back(rb);
+  state_->writeOrderVersion = ~0ull;
 }
 void PhysicsWorld::Add(Collider2D* c) {
   state_->colliders.push_back(c);
@@ -242,6 +246,7 @@ void PhysicsWorld::Add(Joint2D* j) {
 }
 void PhysicsWorld::Remove(Rigidbody2D* rb) {
   std::erase(state_->bodies, rb);
+  state_->writeOrderVersion = ~0ull;
 }
 void PhysicsWorld::Remove(Collider2D* c) {
   std::erase(state_->colliders, c);
@@ -367,6 +372,9 @@ void PhysicsWorld::DispatchStays() {
     Collider2D* ca = ColliderOf(fa);
     Collider2D* cb = ColliderOf(fb);
     if (!ca || !cb) continue;
+    const bool sensor = fa->IsSensor() || fb->IsSensor();
+    const auto stayCallback = sensor ? Component::kTriggerStay : Component::kCollisionStay;
+    if (!ca->HeardBy(stayCallback) && !cb->HeardBy(stayCallback)) continue;
     Key key = MakeKey(ca, cb);
     auto it = s.pairs.find(key);
     if (it == s.pairs.end()) continue;
@@ -419,16 +427,23 @@ void PhysicsWorld::DispatchStays() {
 void PhysicsWorld::WriteBackBodies() {
   // Parents first, so that a child body's pose is not moved again by its
   // parent's write.
-  std::vector<std::pair<int, Rigidbody2D*>> order;
-  for (Rigidbody2D* rb : state_->bodies) {
-    if (!rb->usable() || rb->body_->GetType() == b2_staticBody || !rb->body_->IsEnabled()) continue;
-    int depth = 0;
-    for (GameObject* g = rb->gameObject()->parent(); g; g = g->parent()) ++depth;
-    order.emplace_back(depth, rb);
+  // The order is kept while the object tree stays as it was.
+  auto& s = *state_;
+  if (s.writeOrderVersion != gStructureVersion) {
+    s.writeOrder.clear();
+    for (Rigidbody2D* rb : s.bodies) {
+      int depth = 0;
+      for (GameObject* g = rb->gameObject()->parent(); g; g = g->parent()) ++depth;
+      s.writeOrder.emplace_back(depth, rb);
+    }
+    std::stable_sort(s.writeOrder.begin(), s.writeOrder.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    s.writeOrderVersion = gStructureVersion;
   }
-  std::stable_sort(order.begin(), order.end(),
-                   [](const auto& x, const auto& y) { return x.first < y.first; });
-  for (auto& [depth, rb] : order) rb->WriteBack();
+  for (auto& [depth, rb] : s.writeOrder) {
+    if (!rb->usable() || rb->body_->GetType() == b2_staticBody || !rb->body_->IsEnabled()) continue;
+    rb->WriteBack();
+  }
 }
 
 void PhysicsWorld::Step(float dt) {

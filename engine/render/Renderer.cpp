@@ -78,7 +78,7 @@ void Renderer::DrawWorld(Engine& engine) {
   auto collect = [this](GameObject& g) {
     if (g.IsPendingDestroy() || !g.activeInHierarchy()) return;
     for (auto& c : g.components())
-      if (auto* d = dynamic_cast<WorldDrawable*>(c.get()); d && d->IsLive())
+      if (auto* d = GameObject::As<WorldDrawable>(c.get()); d && d->IsLive())
         drawables_.push_back(d);
   };
   engine.activeScene().ForEach(collect);

@@ -43,7 +43,7 @@ void UISystem::Build(bool commit) {
   canvases_.clear();
   items_.clear();
   std::vector<Canvas*> roots;
-  for (Canvas* c : GameObject::FindObjectsOfType<Canvas>())
+  for (Canvas* c : AllCanvases())
     if (c->IsShowing() && c->isRootCanvas() && !c->gameObject()->IsPendingDestroy())
       roots.push_back(c);
   // Camera canvases, then overlays, then modal ones; by sortingOrder within each.
@@ -65,14 +65,27 @@ void UISystem::Build(bool commit) {
 }
 
 void UISystem::Visit(GameObject& g, const UILayout& layout, bool commit) {
+  // One pass over each object's components finds what the layout needs:
+  // this runs for every UI element every frame.
+  const TypeInfo& graphicType = Graphic::StaticType();
+  const TypeInfo& canvasType = Canvas::StaticType();
+  const TypeInfo& rectType = RectTransform::StaticType();
   for (auto& c : g.components())
-    if (auto* gr = dynamic_cast<Graphic*>(c.get()); gr && gr->IsLive())
-      items_.push_back({gr, layout});
+    if (c->Type().IsA(graphicType) && c->IsLive()) items_.push_back({static_cast<Graphic*>(c.get()), layout});
   for (auto& child : g.children()) {
     if (!child->activeSelf() || child->IsPendingDestroy()) continue;
-    // A nested canvas switched off hides its part of the tree.
-    if (auto* nested = child->GetComponent<Canvas>(); nested && !nested->enabled()) continue;
-    Visit(*child, PlaceUIObject(*child, layout, commit), commit);
+    RectTransform* rt = nullptr;
+    bool hidden = false;
+    for (auto& c : child->components()) {
+      const TypeInfo& t = c->Type();
+      if (&t == &rectType) {
+        if (!rt && !child->IsRemoved(c.get())) rt = static_cast<RectTransform*>(c.get());
+      } else if (t.IsA(canvasType) && !c->enabled() && !child->IsRemoved(c.get())) {
+        hidden = true;  // a nested canvas switched off hides its part of the tree
+      }
+    }
+    if (hidden) continue;
+    Visit(*child, rt ? rt->Place(layout, commit) : PlaceUIObject(*child, layout, commit), commit);
   }
 }
 
@@ -113,8 +126,17 @@ Component* UISystem::HandlerAt(Vec2 screen) {
   return g ? HandlerFor(g->gameObject(), root) : nullptr;
 }
 
+const std::vector<Canvas*>& UISystem::AllCanvases() {
+  // Looked up again only when objects or components came or went.
+  if (canvasesVersion_ != gStructureVersion) {
+    allCanvases_ = GameObject::FindObjectsOfType<Canvas>();
+    canvasesVersion_ = gStructureVersion;
+  }
+  return allCanvases_;
+}
+
 bool UISystem::ModalShowing() {
-  for (Canvas* c : GameObject::FindObjectsOfType<Canvas>())
+  for (Canvas* c : AllCanvases())
     if (c->modal && c->IsShowing() && c->isRootCanvas()) return true;
   return false;
 }

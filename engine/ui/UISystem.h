@@ -53,6 +53,10 @@ class UISystem {
   TextTextureCache& texts() { return *texts_; }
 
  private:
+  // Every canvas on an active object, cached while the structure stays.
+  const std::vector<Canvas*>& AllCanvases();
+  std::vector<Canvas*> allCanvases_;
+  uint64_t canvasesVersion_ = ~0ull;
   struct CanvasEntry {
     Canvas* canvas;
     size_t first, end;  // its graphics in items_
