@@ -98,7 +98,9 @@ class HouseVideo : public VideoAdNetwork {
     if (!initialized_) return fail(VideoLoadError::NotInitialized, "The video network is not initialised.");
     if (placementId.empty()) return fail(VideoLoadError::InvalidArgument, "The placement id is empty.");
     AdsRuntime::Get().After(House::Latency("video"), [this, placementId, listener, fail] {
-      switch (House::DecideFill("video")) {
+      const House::Fill fill = House::DecideFill("video");
+      if (fill != House::Fill::Filled) ready_[placementId] = false;  // a failed load drops the old video
+      switch (fill) {
         case House::Fill::Offline: return fail(VideoLoadError::NoConnection, "No internet connection.");
         case House::Fill::NoFill: return fail(VideoLoadError::NoFill, "No fill for placement " + placementId + ".");
         case House::Fill::Filled: break;

@@ -10,7 +10,7 @@
 // internet or with an empty game id. Placements whose id begins with
 // "Rewarded" play as rewarded videos (a countdown; closing before it ends is
 // a skip); the others as interstitial videos. A placement is ready once it
-// has loaded and until it has been shown.
+// has loaded and until it has been shown or a later load of it has failed.
 #include <memory>
 #include <string>
 
