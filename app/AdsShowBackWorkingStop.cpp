@@ -14,4 +14,6 @@ void AdsShowBackWorkingStop::Update() {
   }
 }
 
-TY_REGISTER(AdsShowBackWorkingStop) { t.Field("AdsPanal", &AdsShowBackWorkingStop::AdsPanal); }
+TY_REGISTER(AdsShowBackWorkingStop) {
+  t.Field("AdsPanal", &AdsShowBackWorkingStop::AdsPanal);
+}

@@ -11,4 +11,6 @@ void LevelBtn::Start() {
   if (auto* button = GetComponent<ty::Button>()) button->SetEnabled(true);
 }
 
-TY_REGISTER(LevelBtn) { t.Field("UnlockAtMe", &LevelBtn::UnlockAtMe); }
+TY_REGISTER(LevelBtn) {
+  t.Field("UnlockAtMe", &LevelBtn::UnlockAtMe);
+}

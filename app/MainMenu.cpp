@@ -35,8 +35,10 @@ void MainMenu::Start() {
   ty::Screen::Get().SetSleepTimeout(ty::SleepTimeout::NeverSleep);
 
   if (ty::GameObject* feed = FindIconFeedObject()) {
-    if (auto* canvas = feed->GetComponent<ty::Canvas>()) canvas->worldCamera = ty::Camera::main();
-    else ty::Log::Error("MainMenu: the icon feed object has no canvas");
+    if (auto* canvas = feed->GetComponent<ty::Canvas>())
+      canvas->worldCamera = ty::Camera::main();
+    else
+      ty::Log::Error("MainMenu: the icon feed object has no canvas");
     IconCanvas = feed;
   } else {
     ty::Log::Error("MainMenu: no ServerIconAD object; the cross-promotion icons stay off");
@@ -67,7 +69,9 @@ void MainMenu::RateBtn() {
   ty::Device::OpenURL("market://details?id=" + ty::Device::StoreIdentifier());
 }
 
-void MainMenu::MoreBtn() { ty::Log::Info("More Button"); }
+void MainMenu::MoreBtn() {
+  ty::Log::Info("More Button");
+}
 
 TY_REGISTER(MainMenu) {
   t.Field("PrivacyBox", &MainMenu::PrivacyBox);

@@ -2,7 +2,9 @@
 
 #include "app/MainMenu.h"
 
-void PrivacyPolicy::Start() { mainMenu = ty::GameObject::FindObjectOfType<MainMenu>(); }
+void PrivacyPolicy::Start() {
+  mainMenu = ty::GameObject::FindObjectOfType<MainMenu>();
+}
 
 void PrivacyPolicy::ShowPrivacy() {
   if (mainMenu) mainMenu->SetIconCanvasEnabled(false);

@@ -20,7 +20,9 @@ void SafeAreaListeners::Invoke(ty::Rect safeArea) const {
   for (auto& [key, fn] : listeners) fn(safeArea);
 }
 
-void SafeAreaDetection::Awake() { _safeArea = ty::Screen::Get().safeArea(); }
+void SafeAreaDetection::Awake() {
+  _safeArea = ty::Screen::Get().safeArea();
+}
 
 void SafeAreaDetection::Update() {
   ty::Rect now = ty::Screen::Get().safeArea();
@@ -29,4 +31,6 @@ void SafeAreaDetection::Update() {
   if (!OnSafeAreaChanged.empty()) OnSafeAreaChanged.Invoke(now);
 }
 
-TY_REGISTER(SafeAreaDetection) { t.Field("_safeArea", &SafeAreaDetection::_safeArea); }
+TY_REGISTER(SafeAreaDetection) {
+  t.Field("_safeArea", &SafeAreaDetection::_safeArea);
+}

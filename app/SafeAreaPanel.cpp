@@ -14,7 +14,9 @@ void SafeAreaPanel::OnEnable() {
   SafeAreaDetection::OnSafeAreaChanged.Add(this, [this](ty::Rect area) { RefreshPanel(area); });
 }
 
-void SafeAreaPanel::OnDisable() { SafeAreaDetection::OnSafeAreaChanged.Remove(this); }
+void SafeAreaPanel::OnDisable() {
+  SafeAreaDetection::OnSafeAreaChanged.Remove(this);
+}
 
 void SafeAreaPanel::RefreshPanel(ty::Rect safeArea) {
   ty::RectTransform* rect = _panelRect.get();
@@ -27,4 +29,6 @@ void SafeAreaPanel::RefreshPanel(ty::Rect safeArea) {
   rect->anchorMax = {(safeArea.x + safeArea.w) / w, (safeArea.y + safeArea.h) / h};
 }
 
-TY_REGISTER(SafeAreaPanel) { t.Field("_panelRect", &SafeAreaPanel::_panelRect); }
+TY_REGISTER(SafeAreaPanel) {
+  t.Field("_panelRect", &SafeAreaPanel::_panelRect);
+}

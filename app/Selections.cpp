@@ -35,7 +35,9 @@ void Selections::Start() {
   if (ty::Preferences::GetInt("world2", 0) == 1) SetWorld2Look(true);
 }
 
-void Selections::Update() { ty::Screen::Get().SetOrientation(ty::ScreenOrientation::LandscapeLeft); }
+void Selections::Update() {
+  ty::Screen::Get().SetOrientation(ty::ScreenOrientation::LandscapeLeft);
+}
 
 void Selections::WorldBtn(int num) {
   LevelNumber = num;
@@ -44,7 +46,9 @@ void Selections::WorldBtn(int num) {
   app::LeaveThroughLoading("SubSelection");
 }
 
-void Selections::BackScene() { app::LeaveThroughLoading("MainMenu"); }
+void Selections::BackScene() {
+  app::LeaveThroughLoading("MainMenu");
+}
 
 TY_REGISTER(Selections) {
   t.Method("WorldBtn", &Selections::WorldBtn);

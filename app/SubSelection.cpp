@@ -56,7 +56,9 @@ void SubSelection::World1Levels(int LevelNumber) {
   ty::SceneManager::LoadScene("LoadingScene");
 }
 
-void SubSelection::BackScene() { app::LeaveThroughLoading("Selections"); }
+void SubSelection::BackScene() {
+  app::LeaveThroughLoading("Selections");
+}
 
 TY_REGISTER(SubSelection) {
   t.Field("World1", &SubSelection::World1);

@@ -17,8 +17,8 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "platform/services/AnalyticsService.h"
 #include "tests/support/TestEngine.h"
@@ -107,7 +107,8 @@ inline std::vector<std::string> AnalyticsEvents() {
     if (kind == "progression") {
       std::string names;
       for (const auto& n : j["names"]) names += (names.empty() ? "" : "/") + n.get<std::string>();
-      out.push_back(j.value("status", "") + " " + names + " " + std::to_string(j.value("score", -1)));
+      out.push_back(j.value("status", "") + " " + names + " " +
+                    std::to_string(j.value("score", -1)));
     } else if (kind == "design") {
       out.push_back("design " + j.value("id", ""));
     } else if (kind == "ad") {

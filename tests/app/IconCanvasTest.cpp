@@ -66,13 +66,15 @@ TEST_F(IconCanvasTest, EveryCoverOrExitTurnsTheIconsOff) {
     const char* what;
     bool iconsOn;
   } steps[] = {
-      {"Escape", false}, {"NoButton", true},    {"PrivacyBtn", false},
+      {"Escape", false},     {"NoButton", true}, {"PrivacyBtn", false},
       {"PrivacyOkay", true}, {"PlayBtn", false},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
-    if (std::string(step.what) == "Escape") HoldBackKey(1);
-    else ASSERT_TRUE(Tap(step.what));
+    if (std::string(step.what) == "Escape")
+      HoldBackKey(1);
+    else
+      ASSERT_TRUE(Tap(step.what));
     EXPECT_EQ(IconsOn(), step.iconsOn);
   }
   EXPECT_EQ(SceneName(), "LoadingScene");

@@ -103,9 +103,8 @@ TEST_F(LoadingSceneTest, ATargetThatCannotOpenFallsBackToLevelSelection) {
 TEST_F(LoadingSceneTest, AFailingFallbackStopsOnTheLoadingScreen) {
   LoadingScene::SceneName = "World1Level4";
   ty::test::LogCapture log;
-  Open("LoadingScene", [](ty::Scene& s) {
-    s.CreateObject("Loader")->AddComponent<LoadingScene>();
-  });
+  Open("LoadingScene",
+       [](ty::Scene& s) { s.CreateObject("Loader")->AddComponent<LoadingScene>(); });
   // No bar to show still takes the second; then neither scene opens.
   engine->RunFrames(150);
   EXPECT_EQ(SceneName(), "LoadingScene");

@@ -47,7 +47,8 @@ TEST_F(MainMenuTest, TheFirstFrameSetsUpTheMenu) {
   EXPECT_EQ(AnalyticsEvents(), (std::vector<std::string>{"start MainMenu 0"}));
   // No icon feed in this build: one error, and every later step still ran.
   int feedErrors = 0;
-  for (auto& [level, line] : log.lines) feedErrors += line.find("ServerIconAD") != std::string::npos;
+  for (auto& [level, line] : log.lines)
+    feedErrors += line.find("ServerIconAD") != std::string::npos;
   EXPECT_EQ(feedErrors, 1);
   EXPECT_FALSE(ty::GameObject::FindObjectOfType<MainMenu>()->IconCanvas);
 }

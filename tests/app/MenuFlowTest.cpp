@@ -24,7 +24,8 @@ class MenuFlowTest : public AppTest {
   // With no ad manager running, each interstitial request says so.
   int InterstitialRequests() const {
     int n = 0;
-    for (auto& [level, text] : log_.lines) n += text == "no ad manager is running for ShowInterstitial";
+    for (auto& [level, text] : log_.lines)
+      n += text == "no ad manager is running for ShowInterstitial";
     return n;
   }
   static std::string Previous() { return LoadingScene::PreviousScene.value_or("(unset)"); }
@@ -43,8 +44,7 @@ TEST_F(MenuFlowTest, PreviousSceneAlongTheMenuPaths) {
     const char* name;
     std::vector<Step> steps;
   } paths[] = {
-      {"straight into the main menu",
-       {{nullptr, "MainMenu", "MainMenu", 1}}},
+      {"straight into the main menu", {{nullptr, "MainMenu", "MainMenu", 1}}},
       {"menu and world selection only",
        {{nullptr, "MainMenu", "MainMenu", 1},
         {"PlayBtn", "Selections", "MainMenu", 1},
@@ -128,7 +128,8 @@ TEST_F(MenuFlowTest, OneMusicObjectLastsAcrossSceneChanges) {
 
   auto count = [] {
     int n = 0;
-    ty::GameObject::ForEachLoaded([&](ty::GameObject& g) { n += g.GetComponent<BgSoundController>() != nullptr; });
+    ty::GameObject::ForEachLoaded(
+        [&](ty::GameObject& g) { n += g.GetComponent<BgSoundController>() != nullptr; });
     return n;
   };
   Go("PlayBtn", "Selections");

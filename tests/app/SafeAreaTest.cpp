@@ -81,7 +81,8 @@ TEST_F(SafeAreaTest, AChangeReanchorsEnabledPanelsInTheSameFrame) {
 
 TEST_F(SafeAreaTest, ListenersHearOnlyChangesInTheOrderAdded) {
   SetScreen(2000, 1000, 0);
-  Open("Detect", [](ty::Scene& s) { s.CreateObject("Detector")->AddComponent<SafeAreaDetection>(); });
+  Open("Detect",
+       [](ty::Scene& s) { s.CreateObject("Detector")->AddComponent<SafeAreaDetection>(); });
   std::vector<std::string> heard;
   int first = 0, second = 0;
   SafeAreaDetection::OnSafeAreaChanged.Add(&first, [&](ty::Rect r) {

@@ -32,8 +32,10 @@ TEST_F(SelectionScenesTest, LevelButtonsOpenUpToTheStoredLevel) {
   } cases[] = {{0, 1}, {1, 1}, {3, 3}, {6, 6}, {10, 10}};
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.stored));
-    if (c.stored) ty::Preferences::SetInt("level", c.stored);
-    else ty::Preferences::DeleteKey("level");
+    if (c.stored)
+      ty::Preferences::SetInt("level", c.stored);
+    else
+      ty::Preferences::DeleteKey("level");
     for (int world : {1, 2}) {
       Selections::LevelNumber = world;
       OpenFile("SubSelection");
@@ -70,8 +72,10 @@ TEST_F(SelectionScenesTest, WorldTwoFollowsItsStoredValue) {
   } cases[] = {{-1, "locked"}, {0, "locked"}, {1, "open"}, {2, "as stored"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
-    if (c.stored >= 0) ty::Preferences::SetInt("world2", c.stored);
-    else ty::Preferences::DeleteKey("world2");
+    if (c.stored >= 0)
+      ty::Preferences::SetInt("world2", c.stored);
+    else
+      ty::Preferences::DeleteKey("world2");
     OpenFile("Selections");
     auto* animator = Named("World2Btn")->GetComponent<ty::Animator>();
     auto* button = Named("World2Btn")->GetComponent<ty::Button>();
