@@ -11,7 +11,9 @@ std::optional<std::string> MessageOf(const std::optional<ads::FormError>& error)
 }
 }  // namespace
 
-bool AdsConsentController::CanRequestAds() const { return ads::Consent().CanRequestAds(); }
+bool AdsConsentController::CanRequestAds() const {
+  return ads::Consent().CanRequestAds();
+}
 
 void AdsConsentController::GatherConsent(Completion onComplete) {
   ads::ConsentRequestParameters request;
@@ -27,24 +29,30 @@ void AdsConsentController::GatherConsent(Completion onComplete) {
       if (onComplete) onComplete(std::nullopt);
       return;
     }
-    ads::Consent().LoadAndShowConsentFormIfRequired([onComplete](std::optional<ads::FormError> formError) {
-      if (onComplete) onComplete(MessageOf(formError));
-    });
+    ads::Consent().LoadAndShowConsentFormIfRequired(
+        [onComplete](std::optional<ads::FormError> formError) {
+          if (onComplete) onComplete(MessageOf(formError));
+        });
   });
 }
 
 void AdsConsentController::ShowPrivacyOptionsForm(Completion onComplete) {
-  ads::Consent().LoadAndShowConsentFormIfRequired([onComplete](std::optional<ads::FormError> formError) {
-    if (onComplete) onComplete(MessageOf(formError));
-  });
+  ads::Consent().LoadAndShowConsentFormIfRequired(
+      [onComplete](std::optional<ads::FormError> formError) {
+        if (onComplete) onComplete(MessageOf(formError));
+      });
 }
 
-void AdsConsentController::ShowPrivacyOptionsForm() { ShowPrivacyOptionsForm(nullptr); }
+void AdsConsentController::ShowPrivacyOptionsForm() {
+  ShowPrivacyOptionsForm(nullptr);
+}
 
-void AdsConsentController::ResetConsentInformation() { ads::Consent().Reset(); }
+void AdsConsentController::ResetConsentInformation() {
+  ads::Consent().Reset();
+}
 
 TY_REGISTER(AdsConsentController) {
-  t.Method("ShowPrivacyOptionsForm",
-           static_cast<void (AdsConsentController::*)()>(&AdsConsentController::ShowPrivacyOptionsForm));
+  t.Method("ShowPrivacyOptionsForm", static_cast<void (AdsConsentController::*)()>(
+                                         &AdsConsentController::ShowPrivacyOptionsForm));
   t.Method("ResetConsentInformation", &AdsConsentController::ResetConsentInformation);
 }

@@ -10,9 +10,10 @@ void GDPRScript::Start() {
   request.tagForUnderAgeOfConsent = false;
   request.debugSettings.debugGeography = ads::DebugGeography::EEA;
   request.debugSettings.testDeviceHashedIds = {testDeviceHashedId};
-  ads::Consent().Update(request, [self = ty::Ref<GDPRScript>(this)](std::optional<ads::FormError> error) {
-    if (GDPRScript* g = self.get()) g->OnConsentInfoUpdated(std::move(error));
-  });
+  ads::Consent().Update(request,
+                        [self = ty::Ref<GDPRScript>(this)](std::optional<ads::FormError> error) {
+                          if (GDPRScript* g = self.get()) g->OnConsentInfoUpdated(std::move(error));
+                        });
 }
 
 void GDPRScript::OnConsentInfoUpdated(std::optional<ads::FormError> error) {
@@ -25,7 +26,7 @@ void GDPRScript::OnConsentInfoUpdated(std::optional<ads::FormError> error) {
 
 void GDPRScript::LoadConsentForm() {
   ads::Consent().LoadForm([self = ty::Ref<GDPRScript>(this)](std::shared_ptr<ads::ConsentForm> form,
-                                                            std::optional<ads::FormError> error) {
+                                                             std::optional<ads::FormError> error) {
     if (GDPRScript* g = self.get()) g->OnLoadConsentForm(std::move(form), std::move(error));
   });
 }

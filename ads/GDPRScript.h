@@ -19,6 +19,7 @@ class GDPRScript : public ty::Component {
   void Start() override;
   void OnConsentInfoUpdated(std::optional<ty::ads::FormError> error);
   void LoadConsentForm();
-  void OnLoadConsentForm(std::shared_ptr<ty::ads::ConsentForm> form, std::optional<ty::ads::FormError> error);
+  void OnLoadConsentForm(std::shared_ptr<ty::ads::ConsentForm> form,
+                         std::optional<ty::ads::FormError> error);
   void OnShowForm(std::optional<ty::ads::FormError> error);
 };

@@ -25,13 +25,16 @@ struct MobAdsNetwork::Slot {
 
 const MobAdsNetwork::Slot MobAdsNetwork::kSlots[3] = {
     {&MobAdsNetwork::interstitial1, &MobAdsNetwork::interstitialUnitId1,
-     "Interstitial ad1 loaded with response : ", "interstitial ad1 failed to load an ad with error : ",
+     "Interstitial ad1 loaded with response : ",
+     "interstitial ad1 failed to load an ad with error : ",
      "Interstitial ad1 full screen content closed."},
     {&MobAdsNetwork::interstitial2, &MobAdsNetwork::interstitialUnitId2,
-     "Interstitial ad2 loaded with response : ", "interstitial ad2 failed to load an ad with error : ",
+     "Interstitial ad2 loaded with response : ",
+     "interstitial ad2 failed to load an ad with error : ",
      "Interstitial ad2 full screen content closed."},
     {&MobAdsNetwork::interstitial3, &MobAdsNetwork::interstitialUnitId3,
-     "Interstitial ad3 loaded with response : ", "interstitial ad3 failed to load an ad with error : ",
+     "Interstitial ad3 loaded with response : ",
+     "interstitial ad3 failed to load an ad with error : ",
      "Interstitial ad3 full screen content closed."},
 };
 
@@ -112,11 +115,12 @@ void MobAdsNetwork::InitializeAds() {
   ads::Primary().SetRaiseEventsOnMainThread(true);
   // The completion may come on a worker thread: it keeps this component alive
   // until then and hands it back to the main thread to let go of.
-  ads::Primary().Initialize([keep = ty::SharedFrom(this)](const ads::InitializationStatus& status) mutable {
-    if (!keep) return;
-    keep->InitComplete(status);
-    ads::ReleaseOnMainThread(std::move(keep));
-  });
+  ads::Primary().Initialize(
+      [keep = ty::SharedFrom(this)](const ads::InitializationStatus& status) mutable {
+        if (!keep) return;
+        keep->InitComplete(status);
+        ads::ReleaseOnMainThread(std::move(keep));
+      });
   _gameId = videoNetworkIdAndroid;
   ads::VideoAdNetwork& video = ads::Video();
   if (!video.isInitialized() && video.isSupported())
@@ -149,16 +153,22 @@ ty::Sequence MobAdsNetwork::OpenMainMenuLater() {
   ty::SceneManager::LoadScene("MainMenu");
 }
 
-ty::Sequence MobAdsNetwork::LoadMainMenu() { return OpenMainMenuLater(); }
+ty::Sequence MobAdsNetwork::LoadMainMenu() {
+  return OpenMainMenuLater();
+}
 
-ty::Sequence MobAdsNetwork::LoadSceneWithoutAds() { return OpenMainMenuLater(); }
+ty::Sequence MobAdsNetwork::LoadSceneWithoutAds() {
+  return OpenMainMenuLater();
+}
 
 // ---- Banners -------------------------------------------------------------------
 
 void MobAdsNetwork::ShowBanner() {
   statusOfBanner = BannerStatus::Show;
-  if (bannerView) bannerView->Show();
-  else RequestBanner();
+  if (bannerView)
+    bannerView->Show();
+  else
+    RequestBanner();
 }
 
 void MobAdsNetwork::HideBanner() {
@@ -179,8 +189,10 @@ void MobAdsNetwork::RemoveBanner() {
 
 void MobAdsNetwork::ShowCustomBanner() {
   statusOfCustomBanner = BannerStatus::Show;
-  if (customBannerView) customBannerView->Show();
-  else RequestCustomBanner();
+  if (customBannerView)
+    customBannerView->Show();
+  else
+    RequestCustomBanner();
 }
 
 void MobAdsNetwork::HideCustomBanner() {
@@ -188,7 +200,9 @@ void MobAdsNetwork::HideCustomBanner() {
   if (customBannerView) customBannerView->Hide();
 }
 
-ads::AdRequest MobAdsNetwork::CreateAdRequest() { return ads::AdRequest{}; }
+ads::AdRequest MobAdsNetwork::CreateAdRequest() {
+  return ads::AdRequest{};
+}
 
 void MobAdsNetwork::RequestBanner() {
   if (bannerView) {
@@ -235,9 +249,15 @@ void MobAdsNetwork::CustomBannerAdLoaded() {
 
 // ---- Interstitials ---------------------------------------------------------------
 
-void MobAdsNetwork::RequestInterstitial1() { RequestInterstitial(0); }
-void MobAdsNetwork::RequestInterstitial2() { RequestInterstitial(1); }
-void MobAdsNetwork::RequestInterstitial3() { RequestInterstitial(2); }
+void MobAdsNetwork::RequestInterstitial1() {
+  RequestInterstitial(0);
+}
+void MobAdsNetwork::RequestInterstitial2() {
+  RequestInterstitial(1);
+}
+void MobAdsNetwork::RequestInterstitial3() {
+  RequestInterstitial(2);
+}
 
 void MobAdsNetwork::RequestInterstitial(int slot) {
   const Slot& s = kSlots[slot];
@@ -246,11 +266,12 @@ void MobAdsNetwork::RequestInterstitial(int slot) {
     held->Destroy();
     held.reset();
   }
-  ads::Primary().LoadInterstitial(
-      unitId, CreateAdRequest(),
-      [self = self_, slot](std::shared_ptr<ads::InterstitialAd> ad, std::optional<ads::AdError> error) {
-        if (MobAdsNetwork* m = self.get()) m->OnInterstitialLoaded(slot, std::move(ad), error);
-      });
+  ads::Primary().LoadInterstitial(unitId, CreateAdRequest(),
+                                  [self = self_, slot](std::shared_ptr<ads::InterstitialAd> ad,
+                                                       std::optional<ads::AdError> error) {
+                                    if (MobAdsNetwork* m = self.get())
+                                      m->OnInterstitialLoaded(slot, std::move(ad), error);
+                                  });
 }
 
 void MobAdsNetwork::OnInterstitialLoaded(int slot, std::shared_ptr<ads::InterstitialAd> ad,
@@ -307,9 +328,12 @@ std::shared_ptr<ads::InterstitialAd> MobAdsNetwork::FirstShowableInterstitial() 
 }
 
 void MobAdsNetwork::ShowInterstitial() {
-  if (!ty::Device::InternetReachable()) isAdLoad = false;
-  else if (FirstShowableInterstitial()) isAdLoad = true;
-  else if (ads::Video().isInitialized()) isAdLoad = true;
+  if (!ty::Device::InternetReachable())
+    isAdLoad = false;
+  else if (FirstShowableInterstitial())
+    isAdLoad = true;
+  else if (ads::Video().isInitialized())
+    isAdLoad = true;
 
   if (LoadingScene::PreviousScene == "MainMenu") return;
   if (!isAdLoad) {
@@ -344,8 +368,10 @@ void MobAdsNetwork::DelayForAd() {
 }
 
 void MobAdsNetwork::SetAdPanel(bool shown) {
-  if (ty::GameObject* panel = AdPanal.get()) panel->SetActive(shown);
-  else Log::Error("MobAdsNetwork: the ad loading panel (AdPanal) is not set");
+  if (ty::GameObject* panel = AdPanal.get())
+    panel->SetActive(shown);
+  else
+    Log::Error("MobAdsNetwork: the ad loading panel (AdPanal) is not set");
 }
 
 // ---- Rewarded ------------------------------------------------------------------
@@ -429,7 +455,9 @@ void MobAdsNetwork::ShowRewardedAd() {
   rewardedAd->Show([](const ads::Reward&) {});
 }
 
-void MobAdsNetwork::ShowVideoRewarded() { ShowRewardedAd(successAction, failAction); }
+void MobAdsNetwork::ShowVideoRewarded() {
+  ShowRewardedAd(successAction, failAction);
+}
 
 // ---- App-open ----------------------------------------------------------------------
 
@@ -458,7 +486,9 @@ void MobAdsNetwork::RegisterEventHandlers(const std::shared_ptr<ads::AppOpenAd>&
       });
 }
 
-void MobAdsNetwork::ShowAppOpenAd() { appopen::Show(appOpenAd); }
+void MobAdsNetwork::ShowAppOpenAd() {
+  appopen::Show(appOpenAd);
+}
 
 void MobAdsNetwork::OnApplicationPause(bool paused) {
   if (!AppOpenRequired || paused || isAdRunning) return;
@@ -471,7 +501,9 @@ void MobAdsNetwork::OnApplicationPause(bool paused) {
 
 // ---- Store link ----------------------------------------------------------------------
 
-void MobAdsNetwork::RateUs() { ty::Device::OpenURL("market://details?id=" + PackageName); }
+void MobAdsNetwork::RateUs() {
+  ty::Device::OpenURL("market://details?id=" + PackageName);
+}
 
 // ---- Secondary network -------------------------------------------------------------
 
@@ -501,8 +533,8 @@ void MobAdsNetwork::OnInitializationComplete() {
 }
 
 void MobAdsNetwork::OnInitializationFailed(ads::VideoInitError error, const std::string& message) {
-  Log::Info(std::string("Video ads initialization failed: ") + ads::VideoInitErrorName(error) + " - " +
-            message);
+  Log::Info(std::string("Video ads initialization failed: ") + ads::VideoInitErrorName(error) +
+            " - " + message);
 }
 
 void MobAdsNetwork::OnVideoAdLoaded(const std::string& placementId) {
@@ -511,8 +543,8 @@ void MobAdsNetwork::OnVideoAdLoaded(const std::string& placementId) {
 
 void MobAdsNetwork::OnVideoAdFailedToLoad(const std::string& placementId, ads::VideoLoadError error,
                                           const std::string& message) {
-  Log::Info("Video ad " + placementId + " failed to load: " + ads::VideoLoadErrorName(error) + " - " +
-            message);
+  Log::Info("Video ad " + placementId + " failed to load: " + ads::VideoLoadErrorName(error) +
+            " - " + message);
   if (placementId == RewardedPlacementId) {
     if (failAction) failAction();
   } else if (placementId == InterstitialPlacementId) {
@@ -523,8 +555,8 @@ void MobAdsNetwork::OnVideoAdFailedToLoad(const std::string& placementId, ads::V
 
 void MobAdsNetwork::OnVideoAdShowFailure(const std::string& placementId, ads::VideoShowError error,
                                          const std::string& message) {
-  Log::Info("Video ad " + placementId + " failed to show: " + ads::VideoShowErrorName(error) + " - " +
-            message);
+  Log::Info("Video ad " + placementId + " failed to show: " + ads::VideoShowErrorName(error) +
+            " - " + message);
   isAdRunning = false;
   if (placementId == RewardedPlacementId) {
     if (failAction) failAction();
@@ -545,8 +577,8 @@ void MobAdsNetwork::OnVideoAdShowClick(const std::string& placementId) {
 
 void MobAdsNetwork::OnVideoAdShowComplete(const std::string& placementId,
                                           ads::VideoCompletionState completionState) {
-  Log::Info("Video ad " + placementId + " show complete: " +
-            ads::VideoCompletionStateName(completionState));
+  Log::Info("Video ad " + placementId +
+            " show complete: " + ads::VideoCompletionStateName(completionState));
   if (placementId == InterstitialPlacementId) {
     LoadVideoInterstitial();
     SetAdPanel(false);
@@ -593,7 +625,8 @@ TY_REGISTER(MobAdsNetwork) {
   t.Method("ShowCustomBanner", &MobAdsNetwork::ShowCustomBanner);
   t.Method("HideCustomBanner", &MobAdsNetwork::HideCustomBanner);
   t.Method("ShowInterstitial", &MobAdsNetwork::ShowInterstitial);
-  t.Method("ShowRewardedAd", static_cast<void (MobAdsNetwork::*)()>(&MobAdsNetwork::ShowRewardedAd));
+  t.Method("ShowRewardedAd",
+           static_cast<void (MobAdsNetwork::*)()>(&MobAdsNetwork::ShowRewardedAd));
   t.Method("ShowVideoRewarded", &MobAdsNetwork::ShowVideoRewarded);
   t.Method("ShowVideoInterstitial", &MobAdsNetwork::ShowVideoInterstitial);
   t.Method("RateUs", &MobAdsNetwork::RateUs);

@@ -43,7 +43,12 @@ AdOverlayView* AdOverlayView::Open(OverlayOptions options) {
   GameObject* ad = ui::Child("HouseAd", root, ui::Stretch());
   ui::AddImage(ad, view->options_.picture, Color::White(), true);
   Ref<AdOverlayView> self(view);
-  ui::AddButton(ad, [self] { if (self) self->Click(); }, 1.0f);
+  ui::AddButton(
+      ad,
+      [self] {
+        if (self) self->Click();
+      },
+      1.0f);
 
   const bool rewarded = view->options_.kind == OverlayKind::Rewarded;
   if (rewarded) {
@@ -60,7 +65,9 @@ AdOverlayView* AdOverlayView::Open(OverlayOptions options) {
   }
   GameObject* close = ui::Child("AdClose", root, ui::At({1, 1}, {150, 150}, {-40, -40}));
   ui::AddImage(close, "ads/close");
-  ui::AddButton(close, [self] { if (self) self->Close(); });
+  ui::AddButton(close, [self] {
+    if (self) self->Close();
+  });
   close->SetActive(false);
   view->close_ = Ref<GameObject>(close);
   view->Refresh();
@@ -116,13 +123,27 @@ void AdOverlayView::OnDestroy() {
 ui::Box BannerBox(AdSize size, AdPosition position) {
   Vec2 anchor{0.5f, 1};
   switch (position) {
-    case AdPosition::Top: anchor = {0.5f, 1}; break;
-    case AdPosition::Bottom: anchor = {0.5f, 0}; break;
-    case AdPosition::TopLeft: anchor = {0, 1}; break;
-    case AdPosition::TopRight: anchor = {1, 1}; break;
-    case AdPosition::BottomLeft: anchor = {0, 0}; break;
-    case AdPosition::BottomRight: anchor = {1, 0}; break;
-    case AdPosition::Center: anchor = {0.5f, 0.5f}; break;
+    case AdPosition::Top:
+      anchor = {0.5f, 1};
+      break;
+    case AdPosition::Bottom:
+      anchor = {0.5f, 0};
+      break;
+    case AdPosition::TopLeft:
+      anchor = {0, 1};
+      break;
+    case AdPosition::TopRight:
+      anchor = {1, 1};
+      break;
+    case AdPosition::BottomLeft:
+      anchor = {0, 0};
+      break;
+    case AdPosition::BottomRight:
+      anchor = {1, 0};
+      break;
+    case AdPosition::Center:
+      anchor = {0.5f, 0.5f};
+      break;
   }
   const Vec2 dp{static_cast<float>(size.widthDp) * kReferenceUnitsPerDp,
                 static_cast<float>(size.heightDp) * kReferenceUnitsPerDp};
@@ -141,7 +162,8 @@ GameObject* CreateBannerCanvas(AdSize size, AdPosition position, std::function<v
   const bool mrec = size.kind == AdSize::Kind::MediumRectangle;
   GameObject* root =
       ui::PersistentCanvas(mrec ? "AdMediumRectangle" : "AdBanner", kBannerSortingOrder, false);
-  GameObject* strip = ui::Child(mrec ? "MediumRectangleAd" : "BannerAd", root, BannerBox(size, position));
+  GameObject* strip =
+      ui::Child(mrec ? "MediumRectangleAd" : "BannerAd", root, BannerBox(size, position));
   ui::AddImage(strip, "", kStripBack);
   ui::AddButton(strip, std::move(onClick), 1.0f);
   GameObject* picture = ui::Child("HousePicture", strip, ui::Stretch());

@@ -65,7 +65,8 @@ void AdsRuntime::Awake() {
 }
 
 void AdsRuntime::After(double seconds, std::function<void()> fn) {
-  timers_.push_back({Time::realtimeSinceStartup + std::max(0.0, seconds), nextOrder_++, std::move(fn)});
+  timers_.push_back(
+      {Time::realtimeSinceStartup + std::max(0.0, seconds), nextOrder_++, std::move(fn)});
 }
 
 void AdsRuntime::RunOnWorker(std::function<void()> fn) {
@@ -97,12 +98,15 @@ void AdsRuntime::Pump() {
       ++it;
     }
   }
-  std::sort(due.begin(), due.end(),
-            [](const Timer& a, const Timer& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+  std::sort(due.begin(), due.end(), [](const Timer& a, const Timer& b) {
+    return a.due != b.due ? a.due < b.due : a.order < b.order;
+  });
   for (auto& t : due) t.fn();
 }
 
-void AdsRuntime::Update() { Pump(); }
+void AdsRuntime::Update() {
+  Pump();
+}
 
 void AdsRuntime::OnDestroy() {
   JoinWorkers();

@@ -8,9 +8,13 @@
 
 namespace ty::ads::ui {
 
-Box Stretch() { return Box{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}; }
+Box Stretch() {
+  return Box{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
+}
 
-Box At(Vec2 anchor, Vec2 size, Vec2 pos) { return Box{anchor, anchor, anchor, pos, size}; }
+Box At(Vec2 anchor, Vec2 size, Vec2 pos) {
+  return Box{anchor, anchor, anchor, pos, size};
+}
 
 GameObject* PersistentCanvas(const std::string& name, int sortingOrder, bool modal) {
   GameObject* g = GameObject::Create(name);

@@ -27,10 +27,14 @@ std::string FormError::ToString() const {
 
 const char* ConsentStatusName(ConsentStatus status) {
   switch (status) {
-    case ConsentStatus::Unknown: return "unknown";
-    case ConsentStatus::Required: return "required";
-    case ConsentStatus::NotRequired: return "notRequired";
-    case ConsentStatus::Obtained: return "obtained";
+    case ConsentStatus::Unknown:
+      return "unknown";
+    case ConsentStatus::Required:
+      return "required";
+    case ConsentStatus::NotRequired:
+      return "notRequired";
+    case ConsentStatus::Obtained:
+      return "obtained";
   }
   return "unknown";
 }
@@ -40,8 +44,8 @@ namespace {
 std::shared_ptr<ConsentModule> gInstalled;
 
 bool StatusFromName(const std::string& name, ConsentStatus& out) {
-  for (ConsentStatus s : {ConsentStatus::Unknown, ConsentStatus::Required, ConsentStatus::NotRequired,
-                          ConsentStatus::Obtained})
+  for (ConsentStatus s : {ConsentStatus::Unknown, ConsentStatus::Required,
+                          ConsentStatus::NotRequired, ConsentStatus::Obtained})
     if (name == ConsentStatusName(s)) {
       out = s;
       return true;
@@ -115,8 +119,9 @@ class HouseConsent : public ConsentModule {
   void Update(const ConsentRequestParameters& p, ConsentCallback done) override {
     Later([this, p, done] {
       if (!Device::InternetReachable()) {
-        Answer(done, FormError{FormErrorCode::Network,
-                               "Consent information could not be updated: no internet connection."});
+        Answer(done,
+               FormError{FormErrorCode::Network,
+                         "Consent information could not be updated: no internet connection."});
         return;
       }
       const bool eea = InEEA(p);
@@ -137,12 +142,14 @@ class HouseConsent : public ConsentModule {
     });
   }
 
-  void LoadForm(std::function<void(std::shared_ptr<ConsentForm>, std::optional<FormError>)> done) override {
+  void LoadForm(
+      std::function<void(std::shared_ptr<ConsentForm>, std::optional<FormError>)> done) override {
     Later([this, done] {
       if (!done) return;
       if (!Device::InternetReachable())
-        return done(nullptr, FormError{FormErrorCode::Network,
-                                       "The consent form could not be loaded: no internet connection."});
+        return done(nullptr,
+                    FormError{FormErrorCode::Network,
+                              "The consent form could not be loaded: no internet connection."});
       if (!updated_ || !formAvailable_)
         return done(nullptr, FormError{FormErrorCode::NoForm, "No consent form is available."});
       done(std::make_shared<HouseConsentForm>(this), std::nullopt);
@@ -151,13 +158,16 @@ class HouseConsent : public ConsentModule {
 
   void LoadAndShowConsentFormIfRequired(ConsentCallback done) override {
     if (status_ != ConsentStatus::Required) {
-      MainThreadDispatcher::Post([done] { if (done) done(std::nullopt); });
+      MainThreadDispatcher::Post([done] {
+        if (done) done(std::nullopt);
+      });
       return;
     }
     Later([this, done] {
       if (!Device::InternetReachable())
-        return Answer(done, FormError{FormErrorCode::Network,
-                                      "The consent form could not be loaded: no internet connection."});
+        return Answer(done,
+                      FormError{FormErrorCode::Network,
+                                "The consent form could not be loaded: no internet connection."});
       ShowDialog(done);
     });
   }
@@ -174,7 +184,8 @@ class HouseConsent : public ConsentModule {
   void ShowDialog(ConsentCallback done) {
     if (ConsentDialogView::Showing()) {
       MainThreadDispatcher::Post([done] {
-        if (done) done(FormError{FormErrorCode::AlreadyShowing, "A consent form is already showing."});
+        if (done)
+          done(FormError{FormErrorCode::AlreadyShowing, "A consent form is already showing."});
       });
       return;
     }
@@ -198,7 +209,8 @@ class HouseConsent : public ConsentModule {
   }
 
   bool InEEA(const ConsentRequestParameters& p) const {
-    const std::string me = Upper(Engine::Get().settings().GetString("consent.deviceHash", kDefaultDeviceHash));
+    const std::string me =
+        Upper(Engine::Get().settings().GetString("consent.deviceHash", kDefaultDeviceHash));
     const auto& ids = p.debugSettings.testDeviceHashedIds;
     const bool testDevice =
         std::any_of(ids.begin(), ids.end(), [&](const std::string& id) { return Upper(id) == me; });
@@ -228,7 +240,8 @@ class HouseConsent : public ConsentModule {
   void Save() {
     json j = {{"status", ConsentStatusName(status_)}, {"personalizedAds", personalized_}};
     std::string why;
-    if (!WriteAtomically(Path(), j.dump(2) + "\n", why)) Log::Error("cannot write consent.json: " + why);
+    if (!WriteAtomically(Path(), j.dump(2) + "\n", why))
+      Log::Error("cannot write consent.json: " + why);
   }
 
   ConsentStatus status_ = ConsentStatus::Unknown;
@@ -240,7 +253,8 @@ class HouseConsent : public ConsentModule {
 void HouseConsentForm::Show(ConsentCallback done) {
   if (used_) {
     MainThreadDispatcher::Post([done] {
-      if (done) done(FormError{FormErrorCode::AlreadyUsed, "This consent form has already been shown."});
+      if (done)
+        done(FormError{FormErrorCode::AlreadyUsed, "This consent form has already been shown."});
     });
     return;
   }
@@ -255,6 +269,8 @@ ConsentModule& Consent() {
   return AdsRuntime::Get().Service<HouseConsent>();
 }
 
-void InstallConsent(std::shared_ptr<ConsentModule> module) { gInstalled = std::move(module); }
+void InstallConsent(std::shared_ptr<ConsentModule> module) {
+  gInstalled = std::move(module);
+}
 
 }  // namespace ty::ads

@@ -40,7 +40,13 @@ struct ConsentRequestParameters {
   ConsentDebugSettings debugSettings;
 };
 
-enum class FormErrorCode { Internal = 0, Network = 1, NoForm = 2, AlreadyShowing = 3, AlreadyUsed = 4 };
+enum class FormErrorCode {
+  Internal = 0,
+  Network = 1,
+  NoForm = 2,
+  AlreadyShowing = 3,
+  AlreadyUsed = 4
+};
 
 struct FormError {
   FormErrorCode code = FormErrorCode::Internal;
@@ -70,7 +76,8 @@ class ConsentModule {
   virtual bool IsConsentFormAvailable() const = 0;
   virtual void Update(const ConsentRequestParameters& parameters, ConsentCallback done) = 0;
   virtual void LoadForm(
-      std::function<void(std::shared_ptr<ConsentForm> form, std::optional<FormError> error)> done) = 0;
+      std::function<void(std::shared_ptr<ConsentForm> form, std::optional<FormError> error)>
+          done) = 0;
   virtual void LoadAndShowConsentFormIfRequired(ConsentCallback done) = 0;
   // Forgets the stored consent information.
   virtual void Reset() = 0;

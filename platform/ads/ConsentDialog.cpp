@@ -39,10 +39,14 @@ ConsentDialogView* ConsentDialogView::Open(std::function<void(bool)> onAnswer) {
               kParentLine, 40, kParentText);
   GameObject* accept = ui::Child(kAcceptButton, panel, ui::At({0.5f, 0}, {240, 240}, {-220, 50}));
   ui::AddImage(accept, "menu/yes");
-  ui::AddButton(accept, [self] { if (self) self->Accept(); });
+  ui::AddButton(accept, [self] {
+    if (self) self->Accept();
+  });
   GameObject* decline = ui::Child(kDeclineButton, panel, ui::At({0.5f, 0}, {240, 240}, {220, 50}));
   ui::AddImage(decline, "menu/no");
-  ui::AddButton(decline, [self] { if (self) self->Decline(); });
+  ui::AddButton(decline, [self] {
+    if (self) self->Decline();
+  });
   return view;
 }
 

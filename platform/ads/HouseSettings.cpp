@@ -48,10 +48,13 @@ bool ParseFill(const std::string& text, double& probability) {
   return true;
 }
 
-double Latency(const std::string& prefix) { return std::max(0.0, GetNumber(prefix, "latency", 0.5)); }
+double Latency(const std::string& prefix) {
+  return std::max(0.0, GetNumber(prefix, "latency", 0.5));
+}
 
 Fill DecideFill(const std::string& prefix) {
   if (!Device::InternetReachable()) return Fill::Offline;
+  if (!Engine::Get().settings().GetBool("ads.enabled", true)) return Fill::NoFill;
   const std::string text = Get(prefix, "fill", "always");
   double p = 1;
   if (!ParseFill(text, p)) {
@@ -67,12 +70,20 @@ Fill DecideFill(const std::string& prefix) {
   return draw(AdsRuntime::Get().random()) < p ? Fill::Filled : Fill::NoFill;
 }
 
-bool FailShow(const std::string& prefix) { return GetNumber(prefix, "failShow", 0) != 0; }
+bool FailShow(const std::string& prefix) {
+  return GetNumber(prefix, "failShow", 0) != 0;
+}
 
-double CloseDelay() { return std::clamp(GetNumber("ads", "closeDelay", 3), 0.0, 5.0); }
+double CloseDelay() {
+  return std::clamp(GetNumber("ads", "closeDelay", 3), 0.0, 5.0);
+}
 
-double RewardSeconds() { return std::max(0.0, GetNumber("ads", "rewardSeconds", 5)); }
+double RewardSeconds() {
+  return std::max(0.0, GetNumber("ads", "rewardSeconds", 5));
+}
 
-double BannerRetry() { return std::max(0.1, GetNumber("ads", "bannerRetry", 30)); }
+double BannerRetry() {
+  return std::max(0.1, GetNumber("ads", "bannerRetry", 30));
+}
 
 }  // namespace ty::ads::House

@@ -9,6 +9,7 @@
 //   ads.bannerRetry  seconds before a banner that got no ad asks again (30)
 //   video.latency, video.fill, video.failShow: the same for the video network,
 //                    each falling back to its ads.* value; video.supported (1)
+//   ads.enabled      0: no network fills at all (runs and pictures without ads)
 // Without internet (ty::Device::InternetReachable) nothing fills.
 #include <string>
 

@@ -35,8 +35,10 @@ void PostTo(const std::weak_ptr<T>& weak, Fn fn) {
 std::optional<AdError> LoadOutcome(const std::string& unitId) {
   if (unitId.empty()) return AdError{AdErrorCode::InvalidRequest, "Invalid ad unit id."};
   switch (House::DecideFill("ads")) {
-    case House::Fill::Filled: return std::nullopt;
-    case House::Fill::NoFill: return AdError{AdErrorCode::NoFill, "No fill."};
+    case House::Fill::Filled:
+      return std::nullopt;
+    case House::Fill::NoFill:
+      return AdError{AdErrorCode::NoFill, "No fill."};
     case House::Fill::Offline:
       return AdError{AdErrorCode::NetworkError, "Network error: no internet connection."};
   }
@@ -94,7 +96,8 @@ class HouseFullScreen : public Base, public std::enable_shared_from_this<HouseFu
 
 class HouseInterstitial : public HouseFullScreen<InterstitialAd> {
  public:
-  explicit HouseInterstitial(std::string id) : HouseFullScreen(OverlayKind::Interstitial, std::move(id)) {}
+  explicit HouseInterstitial(std::string id)
+      : HouseFullScreen(OverlayKind::Interstitial, std::move(id)) {}
   void Show() override { Present(nullptr); }
 };
 
@@ -168,9 +171,8 @@ class HouseBanner : public BannerView, public std::enable_shared_from_this<House
     loaded_ = true;
     if (!canvas_) {
       std::weak_ptr<HouseBanner> weak = shared_from_this();
-      canvas_ = Ref<GameObject>(CreateBannerCanvas(size_, position_, [weak] {
-        PostTo(weak, [](HouseBanner& b) { b.clicked.Raise(); });
-      }));
+      canvas_ = Ref<GameObject>(CreateBannerCanvas(
+          size_, position_, [weak] { PostTo(weak, [](HouseBanner& b) { b.clicked.Raise(); }); }));
     }
     Refresh();
     loaded.Raise();
@@ -220,10 +222,12 @@ class HousePrimary : public PrimaryAdNetwork {
                         LoadCallback<InterstitialAd> done) override {
     Load<HouseInterstitial>(unitId, std::move(done));
   }
-  void LoadRewarded(const std::string& unitId, const AdRequest&, LoadCallback<RewardedAd> done) override {
+  void LoadRewarded(const std::string& unitId, const AdRequest&,
+                    LoadCallback<RewardedAd> done) override {
     Load<HouseRewarded>(unitId, std::move(done));
   }
-  void LoadAppOpen(const std::string& unitId, const AdRequest&, LoadCallback<AppOpenAd> done) override {
+  void LoadAppOpen(const std::string& unitId, const AdRequest&,
+                   LoadCallback<AppOpenAd> done) override {
     Load<HouseAppOpen>(unitId, std::move(done));
   }
 
@@ -250,6 +254,8 @@ PrimaryAdNetwork& Primary() {
   return AdsRuntime::Get().Service<HousePrimary>();
 }
 
-void InstallPrimary(std::shared_ptr<PrimaryAdNetwork> network) { gInstalled = std::move(network); }
+void InstallPrimary(std::shared_ptr<PrimaryAdNetwork> network) {
+  gInstalled = std::move(network);
+}
 
 }  // namespace ty::ads

@@ -17,7 +17,14 @@
 namespace ty::ads {
 
 enum class VideoInitError { Unknown, InternalError, InvalidArgument, NoConnection };
-enum class VideoLoadError { Unknown, NotInitialized, InternalError, InvalidArgument, NoFill, NoConnection };
+enum class VideoLoadError {
+  Unknown,
+  NotInitialized,
+  InternalError,
+  InvalidArgument,
+  NoFill,
+  NoConnection
+};
 enum class VideoShowError {
   NotInitialized,
   NotReady,
@@ -56,7 +63,8 @@ class VideoShowListener {
                                     const std::string& message) = 0;
   virtual void OnVideoAdShowStart(const std::string& placementId) = 0;
   virtual void OnVideoAdShowClick(const std::string& placementId) = 0;
-  virtual void OnVideoAdShowComplete(const std::string& placementId, VideoCompletionState state) = 0;
+  virtual void OnVideoAdShowComplete(const std::string& placementId,
+                                     VideoCompletionState state) = 0;
 };
 
 // Listeners are held weakly: one that has gone by the time of an answer

@@ -322,11 +322,13 @@ TEST_F(AdManagerTest, ResumeShowsNothingWhenNotWantedOrWhileAnAdRuns) {
     EXPECT_EQ(Count("Showing app open ad.") + Count("App open ad is not ready yet."), 0)
         << "pausing never shows one";
     engine->SetPaused(false);
-    EXPECT_EQ(Count("Showing app open ad."), r.line && std::string(r.line) == "Showing app open ad." ? 1 : 0);
+    EXPECT_EQ(Count("Showing app open ad."),
+              r.line && std::string(r.line) == "Showing app open ad." ? 1 : 0);
     EXPECT_EQ(Count("App open ad is not ready yet."),
               r.line && std::string(r.line) == "App open ad is not ready yet." ? 1 : 0);
-    EXPECT_EQ(CountPrefix("app open ad failed to load an ad with error : Code: 3, Message: No fill."),
-              r.fill ? 0 : 1);
+    EXPECT_EQ(
+        CountPrefix("app open ad failed to load an ad with error : Code: 3, Message: No fill."),
+        r.fill ? 0 : 1);
   }
 }
 

@@ -20,11 +20,14 @@ TEST_F(AdManagerTest, ShowInterstitialDecidesByReachabilitySourcesAndThePrevious
       {"offline", false, true, true, true, std::nullopt, false, false, false, After::None},
       {"primary ready", true, true, false, false, std::nullopt, true, true, true, After::Primary},
       {"only video", true, false, true, false, std::nullopt, true, true, true, After::Video},
-      {"nothing, earlier load kept", true, false, false, true, std::nullopt, true, true, true, After::Nothing},
+      {"nothing, earlier load kept", true, false, false, true, std::nullopt, true, true, true,
+       After::Nothing},
       {"nothing at all", true, false, false, false, std::nullopt, false, false, false, After::None},
       {"from the main menu", true, true, false, false, "MainMenu", true, false, false, After::None},
-      {"offline from the main menu", false, true, false, true, "MainMenu", false, false, false, After::None},
-      {"other scene before", true, true, true, false, "OtherScene", true, true, true, After::Primary},
+      {"offline from the main menu", false, true, false, true, "MainMenu", false, false, false,
+       After::None},
+      {"other scene before", true, true, true, false, "OtherScene", true, true, true,
+       After::Primary},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -109,15 +112,19 @@ TEST_F(AdManagerTest, EachSlotWritesItsOwnTexts) {
     const char* closed;
   };
   const Row rows[] = {
-      {1, "Interstitial ad1 loaded with response : ", "interstitial ad1 failed to load an ad with error : ",
+      {1, "Interstitial ad1 loaded with response : ",
+       "interstitial ad1 failed to load an ad with error : ",
        "Interstitial ad1 full screen content closed."},
-      {2, "Interstitial ad2 loaded with response : ", "interstitial ad2 failed to load an ad with error : ",
+      {2, "Interstitial ad2 loaded with response : ",
+       "interstitial ad2 failed to load an ad with error : ",
        "Interstitial ad2 full screen content closed."},
-      {3, "Interstitial ad3 loaded with response : ", "interstitial ad3 failed to load an ad with error : ",
+      {3, "Interstitial ad3 loaded with response : ",
+       "interstitial ad3 failed to load an ad with error : ",
        "Interstitial ad3 full screen content closed."},
   };
   MobAdsNetwork* m = OpenReady();
-  for (const Row& r : rows) EXPECT_EQ(Count(r.loaded), 1) << "the text ends with its blank: " << r.slot;
+  for (const Row& r : rows)
+    EXPECT_EQ(Count(r.loaded), 1) << "the text ends with its blank: " << r.slot;
 
   // Shows take the slots in order; closing one asks again for that slot only.
   for (const Row& r : rows) {
@@ -150,7 +157,8 @@ TEST_F(AdManagerTest, TheLastSlotToAnswerSetsIsAdLoad) {
     });
     EXPECT_EQ(m->isAdLoad, r.load);
     EXPECT_EQ(Count("interstitial ad" + std::to_string(r.brokenSlot) +
-                    " failed to load an ad with error : Code: 1, Message: Invalid ad unit id., Domain: house"),
+                    " failed to load an ad with error : Code: 1, Message: Invalid ad unit id., "
+                    "Domain: house"),
               1);
   }
 }

@@ -20,12 +20,18 @@ TEST_F(AdManagerTest, StartUpOpensTheMainMenuOnce4sAfterTheFirstInitialisation) 
     bool consentZero;
   };
   const Row rows[] = {
-      {"not required", "other", false, nullptr, nullptr, true, "Initialising the ad networks.", false},
-      {"accepted", "EEA", false, nullptr, "ConsentAccept", true, "Initialising the ad networks.", false},
-      {"declined", "EEA", false, nullptr, "ConsentDecline", true, "Initialising the ad networks.", false},
-      {"offline", "EEA", true, nullptr, nullptr, false, "Failed to gather consent with error: ", true},
-      {"known from before", "EEA", false, "obtained", nullptr, true, "Initialising the ad networks.", false},
-      {"known, offline", "EEA", true, "obtained", nullptr, true, "Initialising the ad networks.", true},
+      {"not required", "other", false, nullptr, nullptr, true, "Initialising the ad networks.",
+       false},
+      {"accepted", "EEA", false, nullptr, "ConsentAccept", true, "Initialising the ad networks.",
+       false},
+      {"declined", "EEA", false, nullptr, "ConsentDecline", true, "Initialising the ad networks.",
+       false},
+      {"offline", "EEA", true, nullptr, nullptr, false,
+       "Failed to gather consent with error: ", true},
+      {"known from before", "EEA", false, "obtained", nullptr, true,
+       "Initialising the ad networks.", false},
+      {"known, offline", "EEA", true, "obtained", nullptr, true, "Initialising the ad networks.",
+       true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -51,7 +57,8 @@ TEST_F(AdManagerTest, StartUpOpensTheMainMenuOnce4sAfterTheFirstInitialisation) 
     EXPECT_NEAR(menuOpenedAt - from->realTime, 4.0, 2.5 / 60);
     EXPECT_EQ(m->adsInitialized(), r.initialised);
     EXPECT_EQ(Count("Initialising the ad networks."), r.initialised ? 1 : 0);
-    EXPECT_EQ(Count("Interstitial ad1 loaded with response : "), r.initialised && !r.offline ? 1 : 0);
+    EXPECT_EQ(Count("Interstitial ad1 loaded with response : "),
+              r.initialised && !r.offline ? 1 : 0);
     EXPECT_EQ(Preferences::GetInt("Consent", -1), r.consentZero ? 0 : -1);
     if (r.consentZero) {
       EXPECT_EQ(CountPrefix("Failed to gather consent with error: Consent information could not be "
@@ -68,10 +75,11 @@ TEST_F(AdManagerTest, InitialisationRequestsEveryFormatInOrderAfterTheCompletion
   OpenReady();
   std::vector<std::string> order;
   for (auto& l : lines)
-    for (const char* p : {"Initialising the ad networks.", "Interstitial ad1 loaded", "Interstitial ad2 loaded",
-                          "Interstitial ad3 loaded", "Rewarded ad loaded", "Loading the app open ad.",
-                          "App open ad loaded", "Video ads initialization complete.",
-                          "Video ad loaded: Interstitial_Android", "Video ad loaded: Rewarded_Android"})
+    for (const char* p :
+         {"Initialising the ad networks.", "Interstitial ad1 loaded", "Interstitial ad2 loaded",
+          "Interstitial ad3 loaded", "Rewarded ad loaded", "Loading the app open ad.",
+          "App open ad loaded", "Video ads initialization complete.",
+          "Video ad loaded: Interstitial_Android", "Video ad loaded: Rewarded_Android"})
       if (l.text.rfind(p, 0) == 0) order.push_back(p);
   // Primary answers come 0.5 s after their requests, in request order; the
   // video network answers its initialisation after 0.3 s and its loads 0.3 s later.

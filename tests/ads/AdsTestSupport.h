@@ -13,8 +13,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/UISystem.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/UISystem.h"
 #include "tests/support/TestEngine.h"
 
 namespace adstest {

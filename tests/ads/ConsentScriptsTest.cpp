@@ -77,7 +77,8 @@ TEST_F(ConsentScriptsTest, GDPRScriptsTestDeviceIdMakesTheDebugGeographyCount) {
   GDPRScript* g = OpenWith<GDPRScript>("Gdpr");
   EXPECT_EQ(g->testDeviceHashedId.size(), 32u);
   RunSeconds(1);
-  EXPECT_EQ(ads::Consent().status(), ConsentStatus::Required) << "this device is the listed test device";
+  EXPECT_EQ(ads::Consent().status(), ConsentStatus::Required)
+      << "this device is the listed test device";
   EXPECT_TRUE(ConsentDialogView::Showing());
 }
 
@@ -87,7 +88,9 @@ TEST_F(ConsentScriptsTest, GDPRScriptLogsFailuresAndStops) {
   GDPRScript* g = OpenWith<GDPRScript>("Gdpr");
   RunSeconds(1);
   EXPECT_FALSE(g->_consentForm);
-  EXPECT_EQ(Count("Code: 1, Message: Consent information could not be updated: no internet connection."), 1);
+  EXPECT_EQ(
+      Count("Code: 1, Message: Consent information could not be updated: no internet connection."),
+      1);
 }
 
 TEST_F(ConsentScriptsTest, AppOpenControllerKeepsOneAdLoadedAndReloadsAfterEachShow) {
@@ -127,7 +130,9 @@ TEST_F(ConsentScriptsTest, AppOpenControllerLogsALoadFailure) {
   AppOpenAdController* c = OpenWith<AppOpenAdController>("AppOpen");
   RunSeconds(1);
   EXPECT_FALSE(c->IsAdAvailable());
-  EXPECT_EQ(Count("app open ad failed to load an ad with error : Code: 3, Message: No fill., Domain: house"), 1);
+  EXPECT_EQ(Count("app open ad failed to load an ad with error : Code: 3, Message: No fill., "
+                  "Domain: house"),
+            1);
 }
 
 TEST_F(ConsentScriptsTest, PrivacyOptionsFormAndResetGoThroughTheConsentModule) {
@@ -137,7 +142,8 @@ TEST_F(ConsentScriptsTest, PrivacyOptionsFormAndResetGoThroughTheConsentModule) 
   RunSeconds(0.3);
   ASSERT_FALSE(c->CanRequestAds());
   std::vector<std::string> answers;
-  c->ShowPrivacyOptionsForm([&](std::optional<std::string> e) { answers.push_back(e.value_or("ok")); });
+  c->ShowPrivacyOptionsForm(
+      [&](std::optional<std::string> e) { answers.push_back(e.value_or("ok")); });
   ASSERT_TRUE(RunUntil([] { return ConsentDialogView::Showing() != nullptr; }, 2));
   ASSERT_TRUE(Tap("ConsentAccept"));
   EXPECT_EQ(answers, std::vector<std::string>{"ok"});

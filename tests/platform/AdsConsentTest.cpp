@@ -19,7 +19,9 @@ class AdsConsentTest : public adstest::AdsTestBase {
     AdsTestBase::SetUp();
     Open();
   }
-  void Open() { OpenScene("AdsEmpty", [](Scene& s) { s.CreateObject("Ground"); }); }
+  void Open() {
+    OpenScene("AdsEmpty", [](Scene& s) { s.CreateObject("Ground"); });
+  }
   void Defaults() override {
     AdsTestBase::Defaults();
     Set("consent.latency", "0.2");

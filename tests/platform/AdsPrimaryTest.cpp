@@ -32,11 +32,12 @@ class AdsPrimaryTest : public adstest::AdsTestBase {
   };
   std::shared_ptr<Loaded<InterstitialAd>> LoadInterstitial(const std::string& unit = "unit/1") {
     auto out = std::make_shared<Loaded<InterstitialAd>>();
-    Primary().LoadInterstitial(unit, {}, [out](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> e) {
-      out->ad = std::move(ad);
-      out->error = e;
-      out->answered = true;
-    });
+    Primary().LoadInterstitial(unit, {},
+                               [out](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> e) {
+                                 out->ad = std::move(ad);
+                                 out->error = e;
+                                 out->answered = true;
+                               });
     return out;
   }
   std::shared_ptr<InterstitialAd> ReadyInterstitial() {
@@ -66,7 +67,12 @@ TEST_F(AdsPrimaryTest, WorkPostedFromAnotherThreadRunsOnTheMainThreadInTheNextFr
   const auto mainThread = std::this_thread::get_id();
   std::thread::id ranOn;
   int runs = 0;
-  std::thread worker([&] { MainThreadDispatcher::Post([&] { ranOn = std::this_thread::get_id(); ++runs; }); });
+  std::thread worker([&] {
+    MainThreadDispatcher::Post([&] {
+      ranOn = std::this_thread::get_id();
+      ++runs;
+    });
+  });
   worker.join();
   EXPECT_EQ(runs, 0);
   engine->Frame();
@@ -118,9 +124,10 @@ TEST_F(AdsPrimaryTest, LoadsAnswerAfterTheLatencyByFillAndReachability) {
     std::shared_ptr<AppOpenAd> appOpen;
     std::optional<AdError> rewardedError, appOpenError;
     int answers = 0;
-    Primary().LoadRewarded(r.unit, {}, [&](std::shared_ptr<RewardedAd> ad, std::optional<AdError> e) {
-      rewarded = ad, rewardedError = e, ++answers;
-    });
+    Primary().LoadRewarded(r.unit, {},
+                           [&](std::shared_ptr<RewardedAd> ad, std::optional<AdError> e) {
+                             rewarded = ad, rewardedError = e, ++answers;
+                           });
     Primary().LoadAppOpen(r.unit, {}, [&](std::shared_ptr<AppOpenAd> ad, std::optional<AdError> e) {
       appOpen = ad, appOpenError = e, ++answers;
     });
@@ -157,6 +164,15 @@ TEST_F(AdsPrimaryTest, LoadsAnswerAfterTheLatencyByFillAndReachability) {
     banner->Destroy();
   }
   EXPECT_EQ(CountPrefix("ads.fill: expected always, never or a probability"), 1);
+
+  // Ads switched off: nothing fills, whatever the fill says.
+  Set("ads.fill", "always");
+  Set("net.offline", "0");
+  Set("ads.enabled", "0");
+  auto off = LoadInterstitial();
+  RunSeconds(0.6);
+  ASSERT_TRUE(off->answered && off->error);
+  EXPECT_EQ(off->error->code, AdErrorCode::NoFill);
 }
 
 TEST_F(AdsPrimaryTest, ProbabilityFillRepeatsForOneSeedAndVariesAcrossSeeds) {
@@ -220,7 +236,8 @@ TEST_F(AdsPrimaryTest, InterstitialOverlayRaisesItsEventsAndShowsCloseAfterTheDe
   events.clear();
   ad->Show();
   engine->Frame();
-  EXPECT_EQ(events, std::vector<std::string>{"failed " + std::to_string(int(AdErrorCode::AlreadyShown))});
+  EXPECT_EQ(events,
+            std::vector<std::string>{"failed " + std::to_string(int(AdErrorCode::AlreadyShown))});
   EXPECT_FALSE(AdOverlayView::Showing());
 }
 
@@ -260,7 +277,8 @@ TEST_F(AdsPrimaryTest, RewardedCountdownGrantsTheRewardOnlyWhenItEnds) {
   for (Row r : {Row{3.5, false}, Row{6.0, true}}) {
     SCOPED_TRACE("closed at " + std::to_string(r.closeAt));
     std::shared_ptr<RewardedAd> ad;
-    Primary().LoadRewarded("unit/r", {}, [&](std::shared_ptr<RewardedAd> a, std::optional<AdError>) { ad = a; });
+    Primary().LoadRewarded("unit/r", {},
+                           [&](std::shared_ptr<RewardedAd> a, std::optional<AdError>) { ad = a; });
     ASSERT_TRUE(RunUntil([&] { return ad != nullptr; }));
     int rewards = 0;
     bool closed = false;
@@ -296,7 +314,8 @@ TEST_F(AdsPrimaryTest, ShowsFailWithoutAnOverlayWhenSetToFailOrWhileAnotherAdSho
   first->Show();
   EXPECT_FALSE(AdOverlayView::Showing());
   engine->Frame();
-  EXPECT_EQ(events, std::vector<std::string>{"failed " + std::to_string(int(AdErrorCode::ShowFailed))});
+  EXPECT_EQ(events,
+            std::vector<std::string>{"failed " + std::to_string(int(AdErrorCode::ShowFailed))});
   EXPECT_FALSE(first->CanShow());
 
   Set("ads.failShow", "0");
@@ -306,7 +325,8 @@ TEST_F(AdsPrimaryTest, ShowsFailWithoutAnOverlayWhenSetToFailOrWhileAnotherAdSho
   Watch(*third);
   third->Show();
   engine->Frame();
-  EXPECT_EQ(events, std::vector<std::string>{"failed " + std::to_string(int(AdErrorCode::AnotherAdShowing))});
+  EXPECT_EQ(events, std::vector<std::string>{"failed " +
+                                             std::to_string(int(AdErrorCode::AnotherAdShowing))});
 }
 
 TEST_F(AdsPrimaryTest, BannersSitAtTheirPositionWithTheirSize) {
@@ -317,9 +337,10 @@ TEST_F(AdsPrimaryTest, BannersSitAtTheirPositionWithTheirSize) {
     float ax, ay;  // which edge or centre of the screen the strip keeps to
   };
   const Row rows[] = {
-      {AdPosition::Top, 0.5f, 1},         {AdPosition::Bottom, 0.5f, 0}, {AdPosition::TopLeft, 0, 1},
-      {AdPosition::TopRight, 1, 1},       {AdPosition::BottomLeft, 0, 0},
-      {AdPosition::BottomRight, 1, 0},    {AdPosition::Center, 0.5f, 0.5f},
+      {AdPosition::Top, 0.5f, 1},       {AdPosition::Bottom, 0.5f, 0},
+      {AdPosition::TopLeft, 0, 1},      {AdPosition::TopRight, 1, 1},
+      {AdPosition::BottomLeft, 0, 0},   {AdPosition::BottomRight, 1, 0},
+      {AdPosition::Center, 0.5f, 0.5f},
   };
   const AdSize sizes[] = {AdSize::Banner(), AdSize::MediumRectangle(), AdSize::SmartBanner()};
   for (const AdSize& size : sizes) {
@@ -328,7 +349,8 @@ TEST_F(AdsPrimaryTest, BannersSitAtTheirPositionWithTheirSize) {
                    " position " + std::to_string(int(r.position)));
       GameObject* canvas = CreateBannerCanvas(size, r.position, [] {});
       canvas->SetActive(true);
-      const char* strip = size.kind == AdSize::Kind::MediumRectangle ? "MediumRectangleAd" : "BannerAd";
+      const char* strip =
+          size.kind == AdSize::Kind::MediumRectangle ? "MediumRectangleAd" : "BannerAd";
       Rect got = ScreenRect(strip);
       const float w = size.fullWidth() ? 1280.0f : static_cast<float>(size.widthDp) * px;
       const float h = static_cast<float>(size.heightDp) * px;

@@ -37,7 +37,9 @@ class AdsVideoTest : public adstest::AdsTestBase {
     AdsTestBase::SetUp();
     Open();
   }
-  void Open() { OpenScene("AdsEmpty", [](Scene& s) { s.CreateObject("Ground"); }); }
+  void Open() {
+    OpenScene("AdsEmpty", [](Scene& s) { s.CreateObject("Ground"); });
+  }
   void Defaults() override {
     AdsTestBase::Defaults();
     Set("video.latency", "0.3");
@@ -91,7 +93,8 @@ TEST_F(AdsVideoTest, InitialisationNeedsSupportAGameIdAndInternet) {
 TEST_F(AdsVideoTest, LoadsNeedInitialisationAndFollowTheFill) {
   Video().Load("Interstitial_Android", recorder);
   engine->Frame();
-  EXPECT_EQ(recorder->heard, std::vector<std::string>{"load failed Interstitial_Android NOT_INITIALIZED"});
+  EXPECT_EQ(recorder->heard,
+            std::vector<std::string>{"load failed Interstitial_Android NOT_INITIALIZED"});
   InitNow();
   struct Row {
     const char* fill;
@@ -139,15 +142,16 @@ TEST_F(AdsVideoTest, ShowingAPlacementReportsStartClickAndCompletion) {
     Video().Show(r.placement, recorder);
     ASSERT_TRUE(AdOverlayView::Showing());
     EXPECT_FALSE(Video().IsReady(r.placement));
-    EXPECT_EQ(GameObject::Find("AdTimer") != nullptr, std::string(r.placement) == "Rewarded_Android");
+    EXPECT_EQ(GameObject::Find("AdTimer") != nullptr,
+              std::string(r.placement) == "Rewarded_Android");
     engine->Frame();
     ASSERT_TRUE(Tap("HouseAd"));
     RunSeconds(r.closeAfter);
     ASSERT_TRUE(Tap("AdClose"));
     engine->Frame();
     const std::string p = r.placement;
-    EXPECT_EQ(recorder->heard,
-              (std::vector<std::string>{"start " + p, "click " + p, "complete " + p + " " + r.state}));
+    EXPECT_EQ(recorder->heard, (std::vector<std::string>{"start " + p, "click " + p,
+                                                         "complete " + p + " " + r.state}));
     EXPECT_FALSE(AdOverlayView::Showing());
   }
 }
