@@ -66,10 +66,22 @@ TEST_F(SelectionScenesTest, ALockedLevelButtonDoesNotReact) {
 }
 
 TEST_F(SelectionScenesTest, WorldTwoFollowsItsStoredValue) {
+  struct Look {
+    bool animator, button;
+    ty::Color lock;
+  };
+  // A look that neither rule makes, set before the first frame, shows
+  // whether the screen left the button alone.
+  const Look mixed{true, false, {1, 0, 0, 0.5f}};
   struct Case {
     int stored;  // -1: nothing stored
-    const char* look;
-  } cases[] = {{-1, "locked"}, {0, "locked"}, {1, "open"}, {2, "as stored"}};
+    Look expected;
+  } cases[] = {
+      {-1, {false, false, {1, 1, 1, 1}}},
+      {0, {false, false, {1, 1, 1, 1}}},
+      {1, {true, true, {0, 0, 0, 0}}},
+      {2, mixed},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     if (c.stored >= 0)
@@ -79,23 +91,25 @@ TEST_F(SelectionScenesTest, WorldTwoFollowsItsStoredValue) {
     OpenFile("Selections");
     auto* animator = Named("World2Btn")->GetComponent<ty::Animator>();
     auto* button = Named("World2Btn")->GetComponent<ty::Button>();
-    const bool animatorBefore = animator->enabled(), buttonBefore = button->enabled();
-    const ty::Color lockBefore = LockOf("World2Btn")->color;
+    animator->SetEnabled(mixed.animator);
+    button->SetEnabled(mixed.button);
+    LockOf("World2Btn")->color = mixed.lock;
     engine->Frame();
-    const std::string look = c.look;
-    if (look == "as stored") {
-      EXPECT_EQ(animator->enabled(), animatorBefore);
-      EXPECT_EQ(button->enabled(), buttonBefore);
-      EXPECT_EQ(LockOf("World2Btn")->color, lockBefore);
-    } else {
-      const bool open = look == "open";
-      EXPECT_EQ(animator->enabled(), open);
-      EXPECT_EQ(button->enabled(), open);
-      EXPECT_EQ(LockOf("World2Btn")->color, open ? ty::Color(0, 0, 0, 0) : ty::Color(1, 1, 1, 1));
-    }
+    EXPECT_EQ(animator->enabled(), c.expected.animator);
+    EXPECT_EQ(button->enabled(), c.expected.button);
+    EXPECT_EQ(LockOf("World2Btn")->color, c.expected.lock);
     // World 1 is always open.
     EXPECT_TRUE(IsOpen("World1Btn"));
   }
+}
+
+TEST_F(SelectionScenesTest, TheSceneStoresWorldTwoLocked) {
+  ty::Preferences::SetInt("world2", 2);
+  OpenFile("Selections");
+  engine->Frame();
+  EXPECT_FALSE(Named("World2Btn")->GetComponent<ty::Animator>()->enabled());
+  EXPECT_FALSE(IsOpen("World2Btn"));
+  EXPECT_EQ(LockOf("World2Btn")->color, ty::Color(1, 1, 1, 1));
 }
 
 TEST_F(SelectionScenesTest, ALockedWorldTwoDoesNotReactAndAnOpenOnePulses) {
