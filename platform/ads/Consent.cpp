@@ -43,6 +43,10 @@ namespace {
 
 std::shared_ptr<ConsentModule> gInstalled;
 
+// Out of line: GCC otherwise warns, wrongly, that the payload of the empty
+// optional may be read uninitialised when it is passed on.
+[[gnu::noinline]] std::optional<FormError> NoError() { return std::nullopt; }
+
 bool StatusFromName(const std::string& name, ConsentStatus& out) {
   for (ConsentStatus s : {ConsentStatus::Unknown, ConsentStatus::Required,
                           ConsentStatus::NotRequired, ConsentStatus::Obtained})
@@ -138,7 +142,7 @@ class HouseConsent : public ConsentModule {
       }
       updated_ = true;
       Save();
-      Answer(done, std::nullopt);
+      Answer(done, NoError());
     });
   }
 
@@ -159,7 +163,7 @@ class HouseConsent : public ConsentModule {
   void LoadAndShowConsentFormIfRequired(ConsentCallback done) override {
     if (status_ != ConsentStatus::Required) {
       MainThreadDispatcher::Post([done] {
-        if (done) done(std::nullopt);
+        if (done) done(NoError());
       });
       return;
     }
@@ -194,7 +198,7 @@ class HouseConsent : public ConsentModule {
       personalized_ = accepted;
       Save();
       Log::Info(std::string("consent answered: ") + (accepted ? "accepted" : "declined"));
-      Answer(done, std::nullopt);
+      Answer(done, NoError());
     });
   }
 
