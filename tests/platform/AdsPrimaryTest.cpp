@@ -10,6 +10,7 @@
 #include "platform/ads/AdsRuntime.h"
 #include "platform/ads/PrimaryAds.h"
 #include "platform/services/Device.h"
+#include "platform/services/ParentalGate.h"
 #include "tests/ads/AdsTestSupport.h"
 
 namespace {
@@ -267,6 +268,32 @@ TEST_F(AdsPrimaryTest, OverlayTakesEveryPressAndATapOnThePictureIsAClick) {
   TapAt(centre);
   EXPECT_EQ(underneath, 1) << "nothing under a full-screen ad takes a press";
   EXPECT_EQ(events, std::vector<std::string>{"clicked"});
+}
+
+TEST_F(AdsPrimaryTest, AClickThroughAddressWaitsForTheParentalGate) {
+  Set("gate.enabled", "1");
+  Device::ForgetOpenedURLs();
+  int clicks = 0;
+  OverlayOptions o;
+  o.clickUrl = "https://example.org/truckyard";
+  o.onClicked = [&] { ++clicks; };
+  AdOverlayView* view = AdOverlayView::Open(o);
+  ASSERT_TRUE(view);
+  view->Click();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(ParentalGate::Showing());
+  EXPECT_EQ(Device::OpenedURLCount(), 0) << "nothing opens before an adult passes the gate";
+  GameObject* hit = engine->ui().Raycast({640, 360});
+  while (hit && hit->parent()) hit = hit->parent();
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->name, "ParentalGate") << "the gate takes presses above the ad";
+  ParentalGate::Cancel();
+  engine->Frame();
+  EXPECT_EQ(Device::OpenedURLCount(), 0);
+
+  Set("gate.enabled", "0");
+  view->Click();
+  EXPECT_EQ(Device::LastOpenedURL(), "https://example.org/truckyard");
 }
 
 TEST_F(AdsPrimaryTest, RewardedCountdownGrantsTheRewardOnlyWhenItEnds) {
