@@ -1,3 +1,4 @@
+#include "engine/physics/Box2DConvert.h"
 #include "engine/physics/Physics2D.h"
 
 #include <box2d/box2d.h>
@@ -31,9 +32,6 @@ Collider2D* Accept(b2Fixture* f, int layerMask) {
   return c;
 }
 
-bool Finite(Vec2 v) {
-  return std::isfinite(v.x) && std::isfinite(v.y);
-}
 
 std::vector<RaycastHit2D> Cast(Vec2 origin, Vec2 direction, float distance, int layerMask,
                                bool all) {

@@ -1,3 +1,4 @@
+#include "engine/physics/Box2DConvert.h"
 #include "engine/physics/PhysicsWorld.h"
 
 #include <box2d/box2d.h>
@@ -29,12 +30,6 @@ struct KeyHash {
   }
 };
 
-Vec2 ToVec(const b2Vec2& v) {
-  return {v.x, v.y};
-}
-b2Vec2 ToB2(Vec2 v) {
-  return {v.x, v.y};
-}
 
 Collider2D* ColliderOf(b2Fixture* f) {
   return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);

@@ -1,3 +1,4 @@
+#include "engine/physics/Box2DConvert.h"
 #include "engine/physics/Rigidbody2D.h"
 
 #include <box2d/box2d.h>
@@ -13,15 +14,6 @@ namespace ty {
 
 namespace {
 
-b2Vec2 ToB2(Vec2 v) {
-  return {v.x, v.y};
-}
-Vec2 ToVec(const b2Vec2& v) {
-  return {v.x, v.y};
-}
-bool Finite(Vec2 v) {
-  return std::isfinite(v.x) && std::isfinite(v.y);
-}
 
 b2BodyType ToB2(RigidbodyType2D t) {
   switch (t) {
