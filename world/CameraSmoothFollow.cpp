@@ -1,0 +1,46 @@
+#include "world/CameraSmoothFollow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Time.h"
+
+float CameraSmoothFollow::SmoothDamp(float current, float goal, float& vel, float smoothTime,
+                                     float dt) {
+  // Exact solution of the critically damped spring x'' = -w^2 x - 2 w x'
+  // over dt, so large frames neither overshoot nor blow up.
+  float tau = std::max(smoothTime, 1e-4f);
+  float omega = 2.0f / tau;
+  float x0 = current - goal;
+  float decay = std::exp(-omega * dt);
+  float c = vel + omega * x0;
+  float x = (x0 + c * dt) * decay;
+  vel = (vel - omega * c * dt) * decay;
+  return goal + x;
+}
+
+void CameraSmoothFollow::LateUpdate() {
+  ty::GameObject* t = target.get();
+  if (!t) return;
+  float dt = ty::Time::deltaTime;
+  ty::Vec3 goal = t->transform().TransformPoint({0, PosY, -20});
+  ty::Vec3 cur = transform().position();
+  ty::Vec3 next{SmoothDamp(cur.x, goal.x, velocity.x, smoothTime, dt),
+                SmoothDamp(cur.y, goal.y, velocity.y, smoothTime, dt),
+                SmoothDamp(cur.z, goal.z, velocity.z, smoothTime, dt)};
+  // std::clamp asserts lo <= hi; a scene with crossed limits gets the lower one.
+  next.x = std::min(std::max(next.x, minX), std::max(minX, maxX));
+  next.y = std::min(std::max(next.y, minY), std::max(minY, maxY));
+  transform().SetPosition(next);
+}
+
+TY_REGISTER(CameraSmoothFollow) {
+  t.Field("target", &CameraSmoothFollow::target);
+  t.Field("smoothTime", &CameraSmoothFollow::smoothTime);
+  t.Field("PosY", &CameraSmoothFollow::PosY);
+  t.Field("velocity", &CameraSmoothFollow::velocity);
+  t.Field("minX", &CameraSmoothFollow::minX);
+  t.Field("maxX", &CameraSmoothFollow::maxX);
+  t.Field("minY", &CameraSmoothFollow::minY);
+  t.Field("maxY", &CameraSmoothFollow::maxY);
+}
