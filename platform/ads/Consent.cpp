@@ -45,7 +45,9 @@ std::shared_ptr<ConsentModule> gInstalled;
 
 // Out of line: GCC otherwise warns, wrongly, that the payload of the empty
 // optional may be read uninitialised when it is passed on.
-[[gnu::noinline]] std::optional<FormError> NoError() { return std::nullopt; }
+[[gnu::noinline]] std::optional<FormError> NoError() {
+  return std::nullopt;
+}
 
 bool StatusFromName(const std::string& name, ConsentStatus& out) {
   for (ConsentStatus s : {ConsentStatus::Unknown, ConsentStatus::Required,
