@@ -294,18 +294,23 @@ void Engine::ForEachLiveComponent(Phase phase, const std::function<void(Componen
 }
 
 void Engine::RunStarts() {
-  // Components awoken during these Starts wait for the next frame.
-  std::vector<Ref<Component>> due;
-  due.swap(unstarted_);
+  // Components that a Start switches on (a panel shown on a menu's first
+  // frame) start in the same frame, before any Update, so their first drawn
+  // frame is already set up. The rounds are bounded against Starts that
+  // keep creating objects.
   std::vector<Ref<Component>> waiting;
-  for (auto& r : due) {
-    Component* c = r.get();
-    if (!c || c->started) continue;
-    if (c->IsLive()) {
-      c->started = true;
-      c->Start();
-    } else if (!c->gameObject()->IsPendingDestroy()) {
-      waiting.push_back(r);  // disabled or inactive: starts once it is live
+  for (int round = 0; round < 8 && !unstarted_.empty(); ++round) {
+    std::vector<Ref<Component>> due;
+    due.swap(unstarted_);
+    for (auto& r : due) {
+      Component* c = r.get();
+      if (!c || c->started) continue;
+      if (c->IsLive()) {
+        c->started = true;
+        c->Start();
+      } else if (!c->gameObject()->IsPendingDestroy()) {
+        waiting.push_back(r);  // disabled or inactive: starts once it is live
+      }
     }
   }
   waiting.insert(waiting.end(), unstarted_.begin(), unstarted_.end());

@@ -30,6 +30,18 @@ class Recorder : public Component {
   }
 };
 
+// Shows a hidden object from its Start, as a menu shows its first panel.
+class Shower : public Component {
+  TY_COMPONENT(Shower, Component)
+ public:
+  Ref<GameObject> target;
+  void Start() override {
+    if (target) target->SetActive(true);
+  }
+};
+
+TY_REGISTER(Shower) { t.Field("target", &Shower::target); }
+
 TY_REGISTER(Recorder) {
   t.Field("label", &Recorder::label);
   t.Field("other", &Recorder::other);
@@ -63,6 +75,20 @@ TEST_F(ObjectModelTest, LifecycleOrderOverFirstFrames) {
   calls.clear();
   engine->Frame();  // accumulated 2/60 s crosses 0.02
   EXPECT_EQ(calls, (std::vector<std::string>{"a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(ObjectModelTest, ObjectShownByAStartStartsInTheSameFrame) {
+  OpenScene("ShownByStart", [](Scene& s) {
+    auto* panel = s.CreateObject("Panel");
+    auto* r = panel->AddComponent<Recorder>();
+    r->label = "p";
+    r->logUpdates = true;
+    panel->SetActive(false);
+    s.CreateObject("Menu")->AddComponent<Shower>()->target = Ref<GameObject>(panel);
+  });
+  engine->Frame();
+  EXPECT_EQ(calls, (std::vector<std::string>{"p.Awake", "p.OnEnable", "p.Start", "p.Update",
+                                             "p.LateUpdate"}));
 }
 
 TEST_F(ObjectModelTest, ActivationAndDestroyDeliverCallsOnce) {
