@@ -1,0 +1,593 @@
+#include "levels/LevelController.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "analytics/G_Analytics.h"
+#include "app/AppShell.h"
+#include "app/GameManager.h"
+#include "app/LoadingScene.h"
+#include "app/Selections.h"
+#include "app/SubSelection.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Tween.h"
+#include "engine/render/Animator.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderTweens.h"
+#include "engine/render/Screen.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UITweens.h"
+#include "platform/Preferences.h"
+#include "platform/services/AnalyticsService.h"
+#include "platform/services/RatingPrompt.h"
+
+using ty::Color;
+using ty::Vec3;
+
+namespace {
+
+constexpr float kNear = 0.2f;
+constexpr float kRingStep = 0.01f;
+constexpr float kFade = 0.5f;
+constexpr Vec3 kHintShown{0.8f, 0.8f, 0.8f};
+constexpr Vec3 kHidden{0, 0, 0};
+constexpr Color kMarkerStart{0, 1, 0.2117f, 1};
+constexpr Color kMarkerPulse{0.01411f, 0.8f, 0.3239f, 1};
+constexpr Color kNumberHidden{1, 1, 1, 0};
+
+void StopWater(LevelController& c) {
+  if (auto* water = c.NamedComponent<ty::AudioSource>("Water"); water && water->isPlaying())
+    water->Stop();
+  c.StopParticles("FireStopP");
+  c.StopSteamSprays();
+}
+
+void StopDrilling(LevelController& c) {
+  if (auto* drilling = c.NamedComponent<ty::AudioSource>("Drilling")) drilling->Stop();
+}
+
+void ResetFires(LevelController&) {
+  World1Level4::FireAll = false;
+  World1Level4::Fire1 = false;
+  World1Level4::Fire2 = false;
+}
+
+void BrakeCrushingMachines(LevelController& c) {
+  c.Brake({"CrusherTruck", "TrcukCrushControl"});
+  c.Brake({"DumperTruck", "World1Level5TrcukDumperControl"});
+  c.Brake({"Crane", "CraneControl"});
+}
+
+void StartDrillLevel(LevelController& c) {
+  World2Level2::StoneAl = false;
+  if (auto* rod = c.NamedComponent<ty::Animator>("rod2")) rod->SetEnabled(false);
+}
+
+void StopFireEffects(LevelController& c) {
+  c.StopParticles("FireStopP");
+  c.StopSteamSprays();
+}
+
+std::vector<LevelRow> MakeRows() {
+  std::vector<LevelRow> rows;
+  {
+    LevelRow r{.name = "World1Level1", .score = 3, .world = 1};
+    r.banner = true;
+    r.goal = LevelGoal::Distance3D;
+    r.subject = "Truck";
+    r.brakes = {{"Truck", "DumperControl"}};
+    r.completeHidesControls = true;
+    rows.push_back(r);
+  }
+  {
+    LevelRow r{.name = "World1Level2", .score = 4, .world = 1};
+    r.startReport = StartReport::AfterMarkerColour;
+    r.subject = "Loader";
+    r.brakes = {{"Loader", "LoaderControl"}};
+    r.completeHidesUi = false;
+    r.resumeNeedsControls = true;
+    rows.push_back(r);
+  }
+  {
+    LevelRow r{.name = "World1Level3", .score = 5, .world = 1};
+    r.orientation = false;
+    r.marker = false;
+    r.goal = LevelGoal::None;
+    r.drains = false;
+    r.logNext = false;
+    r.brakes = {{"Loader", "LoaderControl"}};
+    r.brakeLast = true;
+    r.completeHidesControls = true;
+    r.asdLog = false;
+    r.resumeLogs = false;
+    rows.push_back(r);
+  }
+  {
+    LevelRow r{.name = "World1Level4", .score = 6, .world = 1};
+    r.firstFrameExtras = &ResetFires;
+    r.marker = false;
+    r.goal = LevelGoal::ChildCount;
+    r.countObject = "ParitlceChilds";
+    r.count = 6;
+    r.drains = false;
+    r.fireStep = true;
+    r.completionExtras = &StopWater;
+    r.logNext = false;
+    r.brakes = {{"TruckFire", "TrcukFireControl"}};
+    r.asdLog = false;
+    r.resumeLogs = false;
+    rows.push_back(r);
+  }
+  {
+    LevelRow r{.name = "World1Level5", .score = 7, .world = 1};
+    r.marker = false;
+    r.goal = LevelGoal::ChildCount;
+    r.countObject = "Sones";
+    r.count = 0;
+    r.drains = false;
+    r.completionExtras = &BrakeCrushingMachines;
+    r.completeHidesUi = false;
+    r.storesWorld2 = true;
+    r.nextLogsFirst = true;
+    r.nextSceneLog = true;
+    rows.push_back(r);
+  }
+  {
+    LevelRow r{.name = "World2Level1", .score = 8, .world = 2};
+    r.startReport = StartReport::AfterMarkerColour;
+    r.subject = "Loader";
+    r.logDistance = true;
+    r.brakes = {{"Loader", "World2Level1LoaderControl"},
+                {"TruckDumper", "World2Level1TrcukDumperControl"}};
+    rows.push_back(r);
+  }
+  {
+    LevelRow r{.name = "World2Level2", .score = 9, .world = 2};
+    r.startReport = StartReport::First;
+    r.firstFrameExtras = &StartDrillLevel;
+    r.subject = "CimentFiller";
+    r.logDistance = true;
+    r.completionExtras = &StopDrilling;
+    r.stopDrillingFirst = true;
+    r.brakes = {{"DrillerCrane", "World2Level2Driller"}, {"CimentFiller", "World2Level2Filler"}};
+    rows.push_back(r);
+  }
+  {
+    LevelRow r{.name = "World2Level3", .score = 10, .world = 2};
+    r.subject = "Car";
+    r.brakes = {{"TowTruck", "World2Level3TowTruckControl"}};
+    rows.push_back(r);
+  }
+  {
+    LevelRow r{.name = "World2Level4", .score = 11, .world = 2};
+    r.subject = "Truck";
+    r.brakes = {{"Truck", "World2Level4Truck"}};
+    r.nextLogsFirst = true;
+    r.replayEvent = "RepalyBtn";
+    r.gameOver = PopupGameOver::Brake;
+    r.gameOverBrakes = {{"Truck", "World2Level4Truck"}};
+    rows.push_back(r);
+  }
+  {
+    LevelRow r{.name = "World2Level5", .score = 12, .world = 2};
+    r.startReport = StartReport::AfterExtras;
+    r.firstFrameExtras = &StopFireEffects;
+    r.subject = "LifterCrane";
+    r.brakes = {{"LifterCrane", "World2Level5TrcukLifter"},
+                {"TruckFire", "WorldLevel5TrcukFireControl"}};
+    r.gameOver = PopupGameOver::FailEvent;
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+std::string NumberText(float fill) {
+  // The default rounding mode sends halves to the even neighbour.
+  return std::to_string(static_cast<int>(std::nearbyint(fill * 100.0f)));
+}
+
+}  // namespace
+
+const std::vector<LevelRow>& LevelRows() {
+  static const std::vector<LevelRow> rows = MakeRows();
+  return rows;
+}
+
+const LevelRow* FindLevelRow(const std::string& name) {
+  for (const LevelRow& r : LevelRows())
+    if (name == r.name) return &r;
+  return nullptr;
+}
+
+static const LevelRow& Row(const char* name) { return *FindLevelRow(name); }
+
+// ---- lookups ----------------------------------------------------------------
+
+void LevelController::Missing(const std::string& what) {
+  if (reported_.insert(what).second) ty::Log::Error(std::string(row_->name) + ": " + what);
+}
+
+ty::GameObject* LevelController::Named(const std::string& name) {
+  ty::GameObject* g = ty::GameObject::Find(name);
+  if (!g) Missing("no object named \"" + name + "\"");
+  return g;
+}
+
+void LevelController::Brake(const LevelBrake& brake) {
+  ty::GameObject* g = Named(brake.object);
+  if (!g) return;
+  const ty::TypeInfo* type = ty::TypeRegistry::Get().Find(brake.type);
+  ty::Component* drive = type ? g->GetComponent(*type) : nullptr;
+  if (!drive || !drive->CallMethod("BreakBtn"))
+    Missing(std::string(brake.object) + " has no " + brake.type);
+}
+
+void LevelController::StopParticles(const std::string& name) {
+  if (auto* p = NamedComponent<ty::ParticleSystem>(name)) p->Stop();
+}
+
+void LevelController::StopSteamSprays() {
+  ty::GameObject* spray = Named("SteamSpray");
+  if (!spray) return;
+  for (int i = 0; i < 2; ++i) {
+    ty::Transform* child = spray->transform().GetChild(i);
+    auto* p = child ? child->gameObject()->GetComponent<ty::ParticleSystem>() : nullptr;
+    if (p) p->Stop();
+    else Missing("SteamSpray has no particle child " + std::to_string(i));
+  }
+}
+
+void LevelController::SetShown(ty::Ref<ty::GameObject>& panel, bool shown) {
+  if (panel) panel->SetActive(shown);
+}
+
+void LevelController::PlaySound(const std::string& name, bool restart) {
+  if (auto* s = NamedComponent<ty::AudioSource>(name)) {
+    if (restart) s->Stop();
+    s->Play();
+  }
+}
+
+void LevelController::StopSound(const std::string& name) {
+  if (auto* s = NamedComponent<ty::AudioSource>(name)) s->Stop();
+}
+
+void LevelController::SetPicture(const std::string& object, const char* path) {
+  if (auto* image = NamedComponent<ty::Image>(object)) image->sprite = ty::Picture(path);
+}
+
+// ---- level run ----------------------------------------------------------------
+
+void LevelController::Awake() { app::ShowInterstitial(); }
+
+void LevelController::ReportStart() {
+  const std::string name = row_->name;
+  ty::AnalyticsService::Progression(ty::ProgressionStatus::Start, name, name + "_Scene_Start",
+                                    row_->score);
+}
+
+void LevelController::Start() {
+  const LevelRow& r = *row_;
+  if (r.startReport == StartReport::First) ReportStart();
+  if (r.firstFrameExtras) r.firstFrameExtras(*this);
+  if (r.startReport == StartReport::AfterExtras) ReportStart();
+  if (r.banner) app::ShowBanner();
+  Watching() = true;
+  SetShown(FinalPopup, false);
+  if (r.startReport == StartReport::AfterPopupHidden) ReportStart();
+  if (ty::GameObject* hint = Named("Text")) hint->transform().SetLocalScale(kHidden);
+  if (auto* number = NamedComponent<ty::Text>("RadialNumber")) number->color = kNumberHidden;
+  if (auto* hint = NamedComponent<ty::SpriteRenderer>("Text")) hint->color = Color::Clear();
+  if (r.marker) SetUpMarker(r.startReport == StartReport::AfterMarkerColour);
+  StartCoroutine(PopupShow());
+}
+
+void LevelController::SetUpMarker(bool reportAfterColour) {
+  auto* spot = NamedComponent<ty::SpriteRenderer>("Spot");
+  if (spot) spot->color = kMarkerStart;
+  if (reportAfterColour) ReportStart();
+  if (spot)
+    ty::TweenSpriteColor(*spot, kMarkerPulse, kFade)
+        .SetEase(ty::Ease::Linear)
+        .SetLoops(-1, ty::LoopType::Yoyo);
+}
+
+ty::Sequence LevelController::PopupShow() {
+  co_await ty::WaitSeconds(0.2);
+  TweenHint(true);
+}
+
+void LevelController::TweenHint(bool show) {
+  ty::GameObject* hint = Named("Text");
+  if (!hint) return;
+  ty::TweenScale(hint->transform(), show ? kHintShown : kHidden, kFade).SetEase(ty::Ease::Linear);
+  if (auto* sprite = NamedComponent<ty::SpriteRenderer>("Text"))
+    ty::TweenSpriteColor(*sprite, show ? Color::White() : Color::Clear(), kFade)
+        .SetEase(ty::Ease::Linear);
+}
+
+void LevelController::PopupBtn() {
+  ty::GameObject* hint = Named("Text");
+  if (!hint) return;
+  TweenHint(hint->transform().localScale().x == 0);
+}
+
+void LevelController::Update() {
+  const LevelRow& r = *row_;
+  if (r.orientation) ty::Screen::Get().SetOrientation(ty::ScreenOrientation::LandscapeLeft);
+  if (GameManager::Instance()->ForUi) return;
+  if (ty::Input::GetMouseButtonDown(0)) TweenHint(false);
+  if (r.goal == LevelGoal::None) return;
+  if (r.fireStep) FireStep();
+  GoalStep();
+}
+
+void LevelController::FireStep() {
+  if (World1Level4::FireAll || !World1Level4::Fire1 || !World1Level4::Fire2) return;
+  ty::Log::Debug("oks");
+  ty::GameObject* childs = Named("ParitlceChilds");
+  for (const char* name : {"FireMobile2", "Glow2", "Smoke2"}) {
+    ty::GameObject* g = Named(name);
+    if (g && childs) g->transform().SetParent(&childs->transform(), true);
+  }
+  World1Level4::FireAll = true;
+}
+
+void LevelController::GoalStep() {
+  const LevelRow& r = *row_;
+  if (r.goal == LevelGoal::ChildCount) {
+    if (!Watching()) return;
+    ty::GameObject* counted = Named(r.countObject);
+    if (counted && counted->transform().childCount() == r.count) Fill();
+    return;
+  }
+  ty::GameObject* subject = Named(r.subject);
+  ty::GameObject* spot = Named("Spot");
+  if (!subject || !spot) return;
+  Vec3 a = subject->transform().position(), b = spot->transform().position();
+  if (r.goal == LevelGoal::Distance2D) a.z = b.z = 0;
+  const float distance = Vec3::Distance(a, b);
+  if (!Watching()) return;
+  if (r.logDistance) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(distance));
+    ty::Log::Debug(text);
+  }
+  if (distance < kNear) Fill();
+  else if (r.drains) Drain();
+}
+
+void LevelController::Fill() {
+  auto* ring = NamedComponent<ty::Image>("Radial");
+  auto* number = NamedComponent<ty::Text>("RadialNumber");
+  if (!ring) return;
+  if (ring->fillAmount() < 1) {
+    if (number) number->color = Color::Black();
+    ring->SetFillAmount(ring->fillAmount() + kRingStep);
+    if (number) number->text = NumberText(ring->fillAmount());
+  } else {
+    Complete();
+  }
+}
+
+void LevelController::Drain() {
+  auto* ring = NamedComponent<ty::Image>("Radial");
+  auto* number = NamedComponent<ty::Text>("RadialNumber");
+  if (!ring) return;
+  ring->SetFillAmount(ring->fillAmount() - kRingStep);
+  if (!number) return;
+  number->text = NumberText(ring->fillAmount());
+  if (ring->fillAmount() == 0) number->color = kNumberHidden;
+}
+
+void LevelController::Complete() {
+  const LevelRow& r = *row_;
+  Watching() = false;
+  SetShown(UiBtns, false);
+  SetShown(Controls(), false);
+  if (r.completionExtras) r.completionExtras(*this);
+  if (ty::GameObject* hint = Named("Text")) hint->transform().SetLocalScale(kHidden);
+  if (auto* ring = NamedComponent<ty::Image>("Radial"))
+    ty::TweenImageColor(*ring, Color::Clear(), kFade).SetEase(ty::Ease::Linear);
+  ty::Ref<ty::Component> self(static_cast<ty::Component*>(this));
+  auto done = [self] {
+    if (auto* c = static_cast<LevelController*>(self.get())) c->FinalBoxShow();
+  };
+  if (auto* number = NamedComponent<ty::Text>("RadialNumber"))
+    ty::TweenTextColor(*number, Color::Clear(), kFade).SetEase(ty::Ease::Linear).OnComplete(done);
+  else
+    done();  // without the number the popup still has to open
+  if (r.logNext) ty::Log::Debug("Next");
+}
+
+// ---- popups -------------------------------------------------------------------
+
+void LevelController::Celebrate() {
+  if (ty::Random::Range(0, 2) == 1) {
+    ty::GameObject* poof = Named("CFX_MagicPoof");
+    if (!poof) return;
+    if (auto* p = poof->GetComponent<ty::ParticleSystem>()) p->Play(false);
+    for (int i = 0; i < poof->transform().childCount(); ++i)
+      if (auto* p = poof->transform().GetChild(i)->gameObject()->GetComponent<ty::ParticleSystem>())
+        p->Play(false);
+  } else if (auto* p = NamedComponent<ty::ParticleSystem>("CFX_Firework_Trails_Gravity")) {
+    p->Play(false);
+  }
+}
+
+void LevelController::RecordProgress() {
+  const int n = SubSelection::MyBtnNumber;
+  if (n < ty::Preferences::GetInt("level", 0)) return;
+  if (row_->asdLog) ty::Log::Debug("asd");
+  if (ty::Preferences::GetInt("level", 0) <= 9) ty::Preferences::SetInt("level", n + 1);
+}
+
+void LevelController::FinalBoxShow() {
+  const LevelRow& r = *row_;
+  const std::string name = r.name;
+  if (r.stopDrillingFirst) StopDrilling(*this);
+  if (!r.brakeLast)
+    for (const LevelBrake& b : r.brakes) Brake(b);
+  ty::AnalyticsService::Progression(ty::ProgressionStatus::Complete, name,
+                                    name + "_Scene_Complete", r.score);
+  if (r.completeHidesUi) SetShown(UiBtns, false);
+  if (r.completeHidesControls) SetShown(Controls(), false);
+  SetShown(FinalPopup, true);
+  Celebrate();
+  StopSound("TruckSound");
+  StopSound("TruckStop");
+  PlaySound("PopupShow", true);
+  RecordProgress();
+  ty::RatingPrompt::CountEvent();
+  ty::RatingPrompt::ShowIfDue();
+  if (r.storesWorld2) ty::Preferences::SetInt("world2", 1);
+  SetPicture("PauseBox", "popup/complete");
+  SetPicture("CrossBtn", "popup/next");
+  if (auto* button = NamedComponent<ty::Button>("CrossBtn")) {
+    button->onClick.RemoveAllListeners();
+    ty::Ref<ty::Component> self(static_cast<ty::Component*>(this));
+    button->onClick.AddListener([self] {
+      if (auto* c = static_cast<LevelController*>(self.get())) c->NextSceneBtn();
+    });
+  }
+  if (r.brakeLast)
+    for (const LevelBrake& b : r.brakes) Brake(b);
+}
+
+void LevelController::PausedBtn() {
+  SetShown(UiBtns, false);
+  SetShown(FinalPopup, true);
+  SetShown(Controls(), false);
+  SetPicture("CrossBtn", "popup/cross");
+  if (auto* button = NamedComponent<ty::Button>("CrossBtn")) {
+    ty::Ref<ty::Component> self(static_cast<ty::Component*>(this));
+    button->onClick.AddListener([self] {
+      if (auto* c = static_cast<LevelController*>(self.get())) c->CrossBtn();
+    });
+  }
+}
+
+void LevelController::CrossBtn() {
+  if (row_->resumeLogs) ty::Log::Debug("cross");
+  PlaySound("ButtonSound", false);
+  if (!row_->resumeNeedsControls || Controls()) SetShown(UiBtns, true);
+  SetShown(FinalPopup, false);
+  SetShown(Controls(), true);
+}
+
+void LevelController::NextSceneBtn() {
+  const LevelRow& r = *row_;
+  PlaySound("ButtonSound", false);
+  if (r.nextLogsFirst) G_Analytics::LogEvent(r.name, "NextBtn", static_cast<float>(r.score));
+  Selections::LevelNumber = r.world;
+  if (!r.nextLogsFirst) G_Analytics::LogEvent(r.name, "NextBtn", static_cast<float>(r.score));
+  app::LeaveThroughLoading("SubSelection");
+  if (r.nextSceneLog) ty::Log::Debug("Next Scene");
+}
+
+void LevelController::BackBtn() {
+  G_Analytics::LogEvent(row_->name, "BackBtn", static_cast<float>(row_->score));
+  app::LeaveThroughLoading("SubSelection");
+}
+
+void LevelController::ReplayBtn() {
+  G_Analytics::LogEvent(row_->name, row_->replayEvent, static_cast<float>(row_->score));
+  app::LeaveThroughLoading(ty::SceneManager::GetActiveSceneName());
+}
+
+void LevelController::GameOver() {
+  const LevelRow& r = *row_;
+  if (r.gameOver == PopupGameOver::None) return;
+  const std::string name = r.name;
+  if (r.gameOver == PopupGameOver::FailEvent)
+    ty::AnalyticsService::Progression(ty::ProgressionStatus::Fail, name, name + "_Scene_Fail",
+                                      r.score);
+  SetShown(UiBtns, false);
+  SetShown(FinalPopup, true);
+  SetShown(Controls(), false);
+  for (const LevelBrake& b : r.gameOverBrakes) Brake(b);
+  SetPicture("PauseBox", "popup/game Over");
+  if (auto* image = NamedComponent<ty::Image>("CrossBtn")) image->color = Color::Clear();
+  if (auto* button = NamedComponent<ty::Button>("CrossBtn")) button->SetEnabled(false);
+}
+
+// ---- the levels ----------------------------------------------------------------
+
+World1Level1::World1Level1() : RadialLevelController(Row("World1Level1")) {}
+World1Level2::World1Level2() : RadialLevelController(Row("World1Level2")) {}
+World1Level3::World1Level3() : LevelController(Row("World1Level3")) {}
+World1Level4::World1Level4() : RadialLevelController(Row("World1Level4")) {}
+World1Level5::World1Level5() : DriveLevelController(Row("World1Level5")) {}
+World2Level1::World2Level1() : DriveLevelController(Row("World2Level1")) {}
+World2Level2::World2Level2() : DriveLevelController(Row("World2Level2")) {}
+World2Level3::World2Level3() : DriveLevelController(Row("World2Level3")) {}
+World2Level4::World2Level4() : DriveLevelController(Row("World2Level4")) {}
+World2Level5::World2Level5() : DriveLevelController(Row("World2Level5")) {}
+
+void World2Level2::Drilling() {
+  StoneAl = true;
+  if (auto* sound = NamedComponent<ty::AudioSource>("Drilling")) sound->Play();
+  if (auto* rod = NamedComponent<ty::Animator>("rod2")) rod->SetEnabled(true);
+}
+
+void World2Level2::DrillingStop() {
+  StoneAl = false;
+  if (auto* sound = NamedComponent<ty::AudioSource>("Drilling")) sound->Stop();
+  if (auto* rod = NamedComponent<ty::Animator>("rod2")) rod->SetEnabled(false);
+}
+
+namespace {
+template <class T>
+void DriveFields(ty::TypeBuilder<T>& t) {
+  t.Field("TruckBtn", &T::TruckBtn);
+}
+template <class T>
+void RadialFields(ty::TypeBuilder<T>& t) {
+  t.Field("Radial", &T::Radial);
+  DriveFields(t);
+}
+}  // namespace
+
+TY_REGISTER_ABSTRACT(LevelController) {
+  t.Field("UiBtns", &LevelController::UiBtns);
+  t.Field("FinalPopup", &LevelController::FinalPopup);
+  t.Method("PopupBtn", &LevelController::PopupBtn);
+  t.Method("FinalBoxShow", &LevelController::FinalBoxShow);
+  t.Method("PausedBtn", &LevelController::PausedBtn);
+  t.Method("CrossBtn", &LevelController::CrossBtn);
+  t.Method("NextSceneBtn", &LevelController::NextSceneBtn);
+  t.Method("BackBtn", &LevelController::BackBtn);
+  t.Method("ReplayBtn", &LevelController::ReplayBtn);
+}
+
+TY_REGISTER(World1Level1) { RadialFields(t); }
+TY_REGISTER(World1Level2) { RadialFields(t); }
+TY_REGISTER(World1Level3) {
+  t.Field("distance", &World1Level3::distance);
+  t.Field("ContollBtns", &World1Level3::ContollBtns);
+}
+TY_REGISTER(World1Level4) { RadialFields(t); }
+TY_REGISTER(World1Level5) { DriveFields(t); }
+TY_REGISTER(World2Level1) { DriveFields(t); }
+TY_REGISTER(World2Level2) {
+  DriveFields(t);
+  t.Method("Drilling", &World2Level2::Drilling);
+  t.Method("DrillingStop", &World2Level2::DrillingStop);
+}
+TY_REGISTER(World2Level3) { DriveFields(t); }
+TY_REGISTER(World2Level4) {
+  DriveFields(t);
+  t.Method("GameOver", &World2Level4::GameOver);
+}
+TY_REGISTER(World2Level5) {
+  DriveFields(t);
+  t.Method("GameOver", &World2Level5::GameOver);
+}
+TY_REGISTER(World1Level) {}
