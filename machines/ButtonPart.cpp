@@ -34,42 +34,74 @@ void ButtonPart::Start() {
   joint = ty::Ref<ty::Joint2D>(found);
 }
 
-void ButtonPart::FixedUpdate() { Step(ty::Time::deltaTime); }
+void ButtonPart::FixedUpdate() {
+  Step(ty::Time::deltaTime);
+}
 
 void ButtonPart::Step(float dt) {
   const int d = Direction();
   motor.motorSpeed = d != 0 ? DrivingSpeed(d, dt) : 0.0f;
   if (!joint) return;
-  if (auto* h = ty::GameObject::As<ty::HingeJoint2D>(joint.get())) h->motor = motor;
-  else if (auto* s = ty::GameObject::As<ty::SliderJoint2D>(joint.get())) s->motor = motor;
+  if (auto* h = ty::GameObject::As<ty::HingeJoint2D>(joint.get()))
+    h->motor = motor;
+  else if (auto* s = ty::GameObject::As<ty::SliderJoint2D>(joint.get()))
+    s->motor = motor;
 }
 
 void Dumper::Start() {
   ButtonPart::Start();
   DirectionDumper = 0;
 }
-void Dumper::DumperUp() { DirectionDumper = -1; }
-void Dumper::DumperDown() { DirectionDumper = 1; }
+void Dumper::DumperUp() {
+  DirectionDumper = -1;
+}
+void Dumper::DumperDown() {
+  DirectionDumper = 1;
+}
 void Dumper::DumperStop() {
   DirectionDumper = 0;
   motor.motorSpeed = 0;
 }
 
-void World1Level5CraneJawControl::JawOpen() { jaw = 1; }
-void World1Level5CraneJawControl::JawClose() { jaw = -1; }
-void World1Level5CraneJawControl::JawStop() { jaw = 0; }
+void World1Level5CraneJawControl::JawOpen() {
+  jaw = 1;
+}
+void World1Level5CraneJawControl::JawClose() {
+  jaw = -1;
+}
+void World1Level5CraneJawControl::JawStop() {
+  jaw = 0;
+}
 
-void World1Level5CraneDumperBoxControl::DumperBoxOpen() { Dumper = 1; }
-void World1Level5CraneDumperBoxControl::DumperBoxClose() { Dumper = -1; }
-void World1Level5CraneDumperBoxControl::DumperBoxStop() { Dumper = 0; }
+void World1Level5CraneDumperBoxControl::DumperBoxOpen() {
+  Dumper = 1;
+}
+void World1Level5CraneDumperBoxControl::DumperBoxClose() {
+  Dumper = -1;
+}
+void World1Level5CraneDumperBoxControl::DumperBoxStop() {
+  Dumper = 0;
+}
 
-void World3Level1ForkStand::ForkStandUp() { StandDir = -1; }
-void World3Level1ForkStand::ForkStandDown() { StandDir = 1; }
-void World3Level1ForkStand::ForkStandStop() { StandDir = 0; }
+void World3Level1ForkStand::ForkStandUp() {
+  StandDir = -1;
+}
+void World3Level1ForkStand::ForkStandDown() {
+  StandDir = 1;
+}
+void World3Level1ForkStand::ForkStandStop() {
+  StandDir = 0;
+}
 
-void World2Level3TowTruckArm::TowTruckArmUp() { ArmDirY = -1; }
-void World2Level3TowTruckArm::TowTruckArmDown() { ArmDirY = 1; }
-void World2Level3TowTruckArm::TowTruckArmStop() { ArmDirY = 0; }
+void World2Level3TowTruckArm::TowTruckArmUp() {
+  ArmDirY = -1;
+}
+void World2Level3TowTruckArm::TowTruckArmDown() {
+  ArmDirY = 1;
+}
+void World2Level3TowTruckArm::TowTruckArmStop() {
+  ArmDirY = 0;
+}
 
 TY_REGISTER_ABSTRACT(ButtonPart) {}
 TY_REGISTER(Dumper) {

@@ -12,8 +12,8 @@ class ButtonPart : public ty::Component {
   ButtonPart(JointKind kind, float speed, bool perStep);
   ~ButtonPart() override = 0;
 
-  ty::Ref<ty::Joint2D> joint;        // found on the first frame
-  ty::JointMotor2D motor{0, 0};      // working copy of the joint's motor
+  ty::Ref<ty::Joint2D> joint;    // found on the first frame
+  ty::JointMotor2D motor{0, 0};  // working copy of the joint's motor
 
   // The speed the motor runs at for direction d during a step of length dt.
   float DrivingSpeed(int d, float dt) const;

@@ -9,7 +9,7 @@ class Dumper : public ButtonPart {
 
   int DirectionDumper = 0;
 
-  void DumperUp();  // -1
+  void DumperUp();    // -1
   void DumperDown();  // +1
   void DumperStop();  // also zeroes the motor speed at once
 

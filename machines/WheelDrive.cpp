@@ -12,7 +12,9 @@ namespace {
 
 using R = DriveRecord;
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+float Clamp(float v, float lo, float hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
 
 // The vehicle's sounds are looked up at the moment of use: the level may
 // build or swap them at any time.
@@ -37,10 +39,14 @@ WheelDrive::~WheelDrive() = default;
 
 ty::JointMotor2D& WheelDrive::record(DriveRecord r) {
   switch (r) {
-    case R::Front: return motorFront;
-    case R::Middle: return motorMiddle;
-    case R::Middle2: return motor2Middle;
-    case R::Back: break;
+    case R::Front:
+      return motorFront;
+    case R::Middle:
+      return motorMiddle;
+    case R::Middle2:
+      return motor2Middle;
+    case R::Back:
+      break;
   }
   return motorBack;
 }
@@ -61,8 +67,12 @@ void WheelDrive::Press(float direction) {
   ForBrack = 0;
 }
 
-void WheelDrive::GasBtn() { Press(1); }
-void WheelDrive::RevBtn() { Press(-1); }
+void WheelDrive::GasBtn() {
+  Press(1);
+}
+void WheelDrive::RevBtn() {
+  Press(-1);
+}
 
 void WheelDrive::BreakBtn() {
   if (variant_.logOkOnBrakeButton) ty::Log::Debug("ok");
@@ -105,7 +115,9 @@ void WheelDrive::Update() {
   FirstSound = false;
 }
 
-void WheelDrive::FixedUpdate() { Step(ty::Time::deltaTime); }
+void WheelDrive::FixedUpdate() {
+  Step(ty::Time::deltaTime);
+}
 
 void WheelDrive::Step(float dt) {
   slope = SlopeOf(transform().localRotation());
@@ -162,6 +174,7 @@ void WheelDrive::Step(float dt) {
 // ---- The model rows ----------------------------------------------------------
 
 // Shorthands: sounds with the intro, sounds without it, silent.
+// clang-format off
 #define SOUND_INTRO true, true
 #define SOUND_ONLY true, false
 #define SILENT false, false
@@ -232,6 +245,7 @@ const DriveVariant WorldLevel5TrcukFireControl::kVariant{
     -500, 500, {R::Back, R::Front}, {{R::Front, 0}}, {{R::Back, 0}, {R::Front, 1}}, true,
     SOUND_ONLY};
 
+// clang-format on
 #undef SOUND_INTRO
 #undef SOUND_ONLY
 #undef SILENT

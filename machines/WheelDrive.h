@@ -79,12 +79,12 @@ class WheelDrive : public ty::Component {
   const DriveVariant& variant_;
 };
 
-#define TY_DRIVE_CLASS(Name)                  \
-  class Name : public WheelDrive {            \
-    TY_COMPONENT(Name, WheelDrive)            \
-   public:                                    \
-    static const DriveVariant kVariant;       \
-    Name() : WheelDrive(kVariant) {}          \
+#define TY_DRIVE_CLASS(Name)            \
+  class Name : public WheelDrive {      \
+    TY_COMPONENT(Name, WheelDrive)      \
+   public:                              \
+    static const DriveVariant kVariant; \
+    Name() : WheelDrive(kVariant) {}    \
   };
 
 TY_DRIVE_CLASS(DumperControl)

@@ -9,7 +9,7 @@ class World1Level5CraneDumperBoxControl : public ButtonPart {
 
   int Dumper = 0;
 
-  void DumperBoxOpen();  // +1
+  void DumperBoxOpen();   // +1
   void DumperBoxClose();  // -1
   void DumperBoxStop();
 

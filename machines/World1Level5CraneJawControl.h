@@ -9,7 +9,7 @@ class World1Level5CraneJawControl : public ButtonPart {
 
   int jaw = 0;
 
-  void JawOpen();  // +1
+  void JawOpen();   // +1
   void JawClose();  // -1
   void JawStop();
 

@@ -9,7 +9,7 @@ class World2Level3TowTruckArm : public ButtonPart {
 
   int ArmDirY = 0;
 
-  void TowTruckArmUp();  // -1
+  void TowTruckArmUp();    // -1
   void TowTruckArmDown();  // +1
   void TowTruckArmStop();
 

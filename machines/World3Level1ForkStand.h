@@ -9,7 +9,7 @@ class World3Level1ForkStand : public ButtonPart {
 
   int StandDir = 0;
 
-  void ForkStandUp();  // -1
+  void ForkStandUp();    // -1
   void ForkStandDown();  // +1
   void ForkStandStop();
 

@@ -38,8 +38,8 @@ class DriveTest : public ty::test::EngineTest {
       }
       auto* marker = s.CreateObject("COM", truck);
       marker->transform().SetLocalPosition({0.5f, -0.25f, 0});
-      auto* drive = static_cast<WheelDrive*>(
-          truck->AddComponent(*ty::TypeRegistry::Get().Find(type)));
+      auto* drive =
+          static_cast<WheelDrive*>(truck->AddComponent(*ty::TypeRegistry::Get().Find(type)));
       drive->centerOfMass = ty::Ref<ty::GameObject>(marker);
       if (!withSounds) return;
       auto sound = [&s](const char* name, const char* clip, bool loop, bool onAwake) {
@@ -71,9 +71,16 @@ TEST(DriveSlope, MapsLocalRotationToSignedDegrees) {
   struct Case {
     float rotation, slope;
   };
-  for (Case c : std::vector<Case>{{0, 0},       {170, 170},  {180, -180}, {350, -10},
-                                  {-10, -10},   {390, 30},   {-190, 170}, {359.5f, -0.5f},
-                                  {179.5f, 179.5f}, {-360, 0}})
+  for (Case c : std::vector<Case>{{0, 0},
+                                  {170, 170},
+                                  {180, -180},
+                                  {350, -10},
+                                  {-10, -10},
+                                  {390, 30},
+                                  {-190, 170},
+                                  {359.5f, -0.5f},
+                                  {179.5f, 179.5f},
+                                  {-360, 0}})
     EXPECT_NEAR(WheelDrive::SlopeOf(c.rotation), c.slope, 1e-4) << "rotation " << c.rotation;
 }
 
@@ -112,7 +119,8 @@ TEST_F(DriveTest, SpeedFormulas) {
       {"coast backward partway", 50, 0, 0, 0, 2, 30},
       {"rest on a slight down tilt is held", 0, 0, 0, -10, 20, 0},
       {"rest on a steep down tilt runs away", 0, 0, 0, -45, 10, -0.2f * (80 * 9.81f * s45 - 500)},
-      {"coast backward uses the small factor", 50, 0, 0, 30, 5, 50 - 0.1f * (500 - 5 * 9.81f * s30)},
+      {"coast backward uses the small factor", 50, 0, 0, 30, 5,
+       50 - 0.1f * (500 - 5 * 9.81f * s30)},
       {"rest on an up tilt is held", 0, 0, 0, 10, 20, 0},
       {"coast forward on a climb stops sooner", -50, 0, 0, 10, 2,
        -50 + 0.04f * (500 + 80 * 9.81f * std::sin(10 * 3.1415927f / 180))},
@@ -164,10 +172,14 @@ const std::vector<Row> kRows = {
 
 JointMotor2D& Rec(WheelDrive* d, char c) {
   switch (c) {
-    case 'F': return d->motorFront;
-    case 'M': return d->motorMiddle;
-    case 'm': return d->motor2Middle;
-    default: return d->motorBack;
+    case 'F':
+      return d->motorFront;
+    case 'M':
+      return d->motorMiddle;
+    case 'm':
+      return d->motor2Middle;
+    default:
+      return d->motorBack;
   }
 }
 std::vector<std::pair<char, int>> Pairs(const std::string& text, bool jointFirst) {
@@ -311,9 +323,9 @@ TEST_F(DriveTest, ButtonSounds) {
 }
 
 TEST_F(DriveTest, SilentModelsLeaveTheSoundsAlone) {
-  for (const char* type : {"World2Level1LoaderControl", "World2Level3TowCarControl",
-                           "World3Level1TrcukFireControl", "World3Level1TrcukForkLifter",
-                           "World3Level1TrcukLifter"}) {
+  for (const char* type :
+       {"World2Level1LoaderControl", "World2Level3TowCarControl", "World3Level1TrcukFireControl",
+        "World3Level1TrcukForkLifter", "World3Level1TrcukLifter"}) {
     SCOPED_TRACE(type);
     WheelDrive* d = Vehicle(type, true);
     Sound("TruckStart")->Stop();
@@ -390,11 +402,22 @@ TEST_F(DriveTest, LogLines) {
       {"TrcukLifterControl", 0, 0, 0, 5, false, 3, {{"Back", 3}}},
       {"TrcukCrushControl", -50, 1, 0, 0, true, 4, {{"ok", 1}, {"brake2", 4}, {"brake1", 0}}},
       {"TrcukCrushControl", 40, -1, 0, 0, true, 4, {{"ok", 1}, {"brake2", 0}}},
-      {"World3Level1TrcukFireControl", -50, 1, 0, 0, true, 4,
+      {"World3Level1TrcukFireControl",
+       -50,
+       1,
+       0,
+       0,
+       true,
+       4,
        {{"ok", 1}, {"brake2", 4}, {"Move Forwerd", 4}}},
-      {"World3Level1TrcukFireControl", 40, -1, 0, 0, true, 3,
-       {{"brake1", 3}, {"Move Forwerd", 3}}},
-      {"World3Level1TrcukFireControl", 0, 0, 1, 0, false, 3,
+      {"World3Level1TrcukFireControl", 40, -1, 0, 0, true, 3, {{"brake1", 3}, {"Move Forwerd", 3}}},
+      {"World3Level1TrcukFireControl",
+       0,
+       0,
+       1,
+       0,
+       false,
+       3,
        {{"brake1", 0}, {"brake2", 0}, {"Move Forwerd", 0}}},
       {"WorldLevel5TrcukFireControl", -50, 1, 0, 0, true, 4, {{"ok", 0}, {"brake2", 0}}},
   };
