@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -24,6 +25,9 @@ namespace ty {
 
 namespace {
 Engine* gCurrent = nullptr;
+// Taken while the program loads, before main: the start of "start-up time".
+const std::chrono::steady_clock::time_point gProcessStart = std::chrono::steady_clock::now();
+bool gFirstFramePresented = false;
 // A slow frame adds at most this much simulated time, so that a stall never
 // turns into a burst of catch-up physics steps.
 constexpr double kMaxFrameTime = 0.1;
@@ -399,6 +403,13 @@ void Engine::Render() {
   ui_->Render(*renderer_);
   ui_->RenderOverlays(*renderer_);
   renderer_->Present();
+  if (!gFirstFramePresented) {
+    gFirstFramePresented = true;
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gProcessStart).count();
+    char line[96];
+    std::snprintf(line, sizeof line, "first frame presented %.1f ms after start", ms);
+    Log::Debug(line);
+  }
 }
 
 void Engine::Frame() {
