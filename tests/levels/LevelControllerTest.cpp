@@ -19,6 +19,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "levels/LevelController.h"
+#include "machines/WheelDrive.h"
 #include "platform/Preferences.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -432,6 +433,106 @@ TEST_F(LevelTest, GameOverPopups) {
   }
   OpenLevel({.level = "World1Level1"});
   EXPECT_FALSE(Controller()->CallMethod("GameOver"));
+}
+
+TEST_F(LevelTest, EachLevelBrakesItsOwnVehicles) {
+  enum Trigger { Popup, Completion, Over };
+  using Drives = std::vector<std::pair<const char*, const char*>>;
+  struct Case {
+    const char* level;
+    const char* subject;
+    Trigger trigger;
+    Drives braked, spared;
+  } cases[] = {
+      {"World1Level1", "Truck", Popup, {{"Truck", "DumperControl"}}, {}},
+      {"World1Level2", "Loader", Popup, {{"Loader", "LoaderControl"}}, {}},
+      {"World1Level3", "Loader", Popup, {{"Loader", "LoaderControl"}}, {}},
+      {"World1Level4", "Truck", Popup, {{"TruckFire", "TrcukFireControl"}}, {}},
+      {"World1Level5", "Truck", Popup, {}, {{"CrusherTruck", "TrcukCrushControl"}}},
+      {"World1Level5",
+       "Truck",
+       Completion,
+       {{"CrusherTruck", "TrcukCrushControl"},
+        {"DumperTruck", "World1Level5TrcukDumperControl"},
+        {"Crane", "CraneControl"}},
+       {}},
+      {"World2Level1",
+       "Loader",
+       Popup,
+       {{"Loader", "World2Level1LoaderControl"},
+        {"TruckDumper", "World2Level1TrcukDumperControl"}},
+       {}},
+      {"World2Level2",
+       "CimentFiller",
+       Popup,
+       {{"DrillerCrane", "World2Level2Driller"}, {"CimentFiller", "World2Level2Filler"}},
+       {}},
+      {"World2Level3", "Car", Popup, {{"TowTruck", "World2Level3TowTruckControl"}}, {}},
+      {"World2Level4", "Truck", Popup, {{"Truck", "World2Level4Truck"}}, {}},
+      {"World2Level4", "Truck", Over, {{"Truck", "World2Level4Truck"}}, {}},
+      {"World2Level5",
+       "LifterCrane",
+       Popup,
+       {{"LifterCrane", "World2Level5TrcukLifter"}, {"TruckFire", "WorldLevel5TrcukFireControl"}},
+       {}},
+      {"World2Level5", "LifterCrane", Over, {}, {{"LifterCrane", "World2Level5TrcukLifter"}}},
+  };
+  for (const Case& c : cases) {
+    Drives all = c.braked;
+    all.insert(all.end(), c.spared.begin(), c.spared.end());
+    OpenLevel({.level = c.level,
+               .subject = c.subject,
+               .subjectAt = {9, 0, 0},
+               .fill = c.trigger == Completion ? 1.0f : 0.0f,
+               .extra = [all](ty::Scene& s) {
+                 s.CreateObject("Sones");
+                 for (auto& [object, type] : all) {
+                   GameObject* g = s.FindByName(object, false);
+                   if (!g) g = s.CreateObject(object);
+                   g->AddComponent(*ty::TypeRegistry::Get().Find(type));
+                 }
+               }});
+    engine->Frame();
+    if (c.trigger == Popup) Controller()->FinalBoxShow();
+    if (c.trigger == Over) Controller()->CallMethod("GameOver");
+    for (auto& [object, type] : c.braked)
+      EXPECT_EQ(Obj(object)->GetComponent<WheelDrive>()->ForBrack, 1) << c.level << " " << type;
+    for (auto& [object, type] : c.spared)
+      EXPECT_EQ(Obj(object)->GetComponent<WheelDrive>()->ForBrack, 0) << c.level << " " << type;
+  }
+}
+
+TEST_F(LevelTest, FireLevelsStopTheirSprays) {
+  struct Case {
+    const char* level;
+    bool complete;  // stopped at completion, else on the first frame
+  } cases[] = {{"World1Level4", true}, {"World2Level5", false}};
+  for (const Case& c : cases) {
+    OpenLevel({.level = c.level,
+               .subject = "LifterCrane",
+               .subjectAt = {9, 0, 0},
+               .fill = 1,
+               .extra = [](ty::Scene& s) {
+                 GameObject* childs = s.CreateObject("ParitlceChilds");
+                 for (int i = 0; i < 6; ++i) s.CreateObject("Piece", childs);
+                 s.CreateObject("Water")->AddComponent<ty::AudioSource>()->playOnAwake = false;
+                 GameObject* spray = s.CreateObject("SteamSpray");
+                 for (const char* n : {"FireStopP", "Steam1", "Steam2", "Steam3"}) {
+                   GameObject* g = s.CreateObject(n, std::string(n) == "FireStopP" ? nullptr : spray);
+                   g->AddComponent<ty::ParticleSystem>();  // plays on awake
+                 }
+               }});
+    auto playing = [&](const char* n) {
+      return Obj(n)->GetComponent<ty::ParticleSystem>()->isPlaying();
+    };
+    ASSERT_TRUE(playing("FireStopP"));
+    engine->Frame();
+    EXPECT_FALSE(playing("FireStopP")) << c.level;
+    EXPECT_FALSE(playing("Steam1")) << c.level;
+    EXPECT_FALSE(playing("Steam2")) << c.level;
+    EXPECT_TRUE(playing("Steam3")) << c.level;  // only the first two
+    EXPECT_EQ(Controller()->Watching(), !c.complete) << c.level;
+  }
 }
 
 // ---- progress and analytics --------------------------------------------------
