@@ -258,6 +258,9 @@ TY_REGISTER_ABSTRACT(WheelDrive) {
   t.Field("motor2Middle", &WheelDrive::motor2Middle);
   t.Field("dir", &WheelDrive::dir);
   t.Field("ForBrack", &WheelDrive::ForBrack);
+  // Recomputed at run time; registered so state dumps show them.
+  t.Field("slope", &WheelDrive::slope);
+  t.Field("FirstSound", &WheelDrive::FirstSound);
   t.Method("GasBtn", &WheelDrive::GasBtn);
   t.Method("RevBtn", &WheelDrive::RevBtn);
   t.Method("BreakBtn", &WheelDrive::BreakBtn);
