@@ -39,7 +39,7 @@ UISystem::~UISystem() {
   fonts_.reset();
 }
 
-void UISystem::Build(bool commit) {
+void UISystem::Build(bool commit, bool collect) {
   canvases_.clear();
   items_.clear();
   std::vector<Canvas*> roots;
@@ -58,20 +58,21 @@ void UISystem::Build(bool commit) {
   for (Canvas* c : roots) {
     if (commit) c->ApplyRootTransform();
     CanvasEntry e{c, items_.size(), 0};
-    Visit(*c->gameObject(), c->RootLayout(), commit);
+    Visit(*c->gameObject(), c->RootLayout(), commit, collect);
     e.end = items_.size();
     canvases_.push_back(e);
   }
 }
 
-void UISystem::Visit(GameObject& g, const UILayout& layout, bool commit) {
+void UISystem::Visit(GameObject& g, const UILayout& layout, bool commit, bool collect) {
   // One pass over each object's components finds what the layout needs:
   // this runs for every UI element every frame.
   const TypeInfo& graphicType = Graphic::StaticType();
   const TypeInfo& canvasType = Canvas::StaticType();
   const TypeInfo& rectType = RectTransform::StaticType();
-  for (auto& c : g.components())
-    if (c->Type().IsA(graphicType) && c->IsLive()) items_.push_back({static_cast<Graphic*>(c.get()), layout});
+  if (collect)
+    for (auto& c : g.components())
+      if (c->Type().IsA(graphicType) && c->IsLive()) items_.push_back({static_cast<Graphic*>(c.get()), layout});
   for (auto& child : g.children()) {
     if (!child->activeSelf() || child->IsPendingDestroy()) continue;
     RectTransform* rt = nullptr;
@@ -85,7 +86,7 @@ void UISystem::Visit(GameObject& g, const UILayout& layout, bool commit) {
       }
     }
     if (hidden) continue;
-    Visit(*child, rt ? rt->Place(layout, commit) : PlaceUIObject(*child, layout, commit), commit);
+    Visit(*child, rt ? rt->Place(layout, commit) : PlaceUIObject(*child, layout, commit), commit, collect);
   }
 }
 
@@ -153,13 +154,15 @@ void UISystem::DispatchPointers(Input& input) {
     const Input::PointerState* p = input.Pointer(it->first);
     it = (!p || (!p->held && !p->wentUp)) ? captures_.erase(it) : std::next(it);
   }
-  Build(true);
+  const auto& events = input.frameEvents();
+  // Every frame writes the layout; the graphics are gathered only when a
+  // pointer event needs a hit test.
+  Build(true, !events.empty());
   bool stale = false;  // a handler ran and may have changed what is on screen
   auto fresh = [&] {
     if (stale) Build(true);
     stale = false;
   };
-  const auto& events = input.frameEvents();
   for (size_t i = 0; i < events.size(); ++i) {
     const Input::PointerRecord ev = events[i];
     switch (ev.kind) {

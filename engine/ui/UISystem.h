@@ -69,8 +69,10 @@ class UISystem {
     Ref<Component> handler;
     Vec2 pressPosition, lastPosition;
   };
-  void Build(bool commit);
-  void Visit(GameObject& g, const UILayout& layout, bool commit);
+  // commit: write the layout into the objects; collect: gather the graphics
+  // for drawing and hit tests (not needed on frames without pointer events).
+  void Build(bool commit, bool collect = true);
+  void Visit(GameObject& g, const UILayout& layout, bool commit, bool collect);
   Graphic* Hit(Vec2 screen, GameObject** canvasRoot);
   void DrawCanvases(Renderer& renderer, bool modal);
 
