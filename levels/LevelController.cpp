@@ -206,7 +206,9 @@ const LevelRow* FindLevelRow(const std::string& name) {
   return nullptr;
 }
 
-static const LevelRow& Row(const char* name) { return *FindLevelRow(name); }
+static const LevelRow& Row(const char* name) {
+  return *FindLevelRow(name);
+}
 
 // ---- lookups ----------------------------------------------------------------
 
@@ -239,8 +241,10 @@ void LevelController::StopSteamSprays() {
   for (int i = 0; i < 2; ++i) {
     ty::Transform* child = spray->transform().GetChild(i);
     auto* p = child ? child->gameObject()->GetComponent<ty::ParticleSystem>() : nullptr;
-    if (p) p->Stop();
-    else Missing("SteamSpray has no particle child " + std::to_string(i));
+    if (p)
+      p->Stop();
+    else
+      Missing("SteamSpray has no particle child " + std::to_string(i));
   }
 }
 
@@ -265,7 +269,9 @@ void LevelController::SetPicture(const std::string& object, const char* path) {
 
 // ---- level run ----------------------------------------------------------------
 
-void LevelController::Awake() { app::ShowInterstitial(); }
+void LevelController::Awake() {
+  app::ShowInterstitial();
+}
 
 void LevelController::ReportStart() {
   const std::string name = row_->name;
@@ -360,8 +366,10 @@ void LevelController::GoalStep() {
     std::snprintf(text, sizeof text, "%g", static_cast<double>(distance));
     ty::Log::Debug(text);
   }
-  if (distance < kNear) Fill();
-  else if (r.drains) Drain();
+  if (distance < kNear)
+    Fill();
+  else if (r.drains)
+    Drain();
 }
 
 void LevelController::Fill() {
@@ -435,8 +443,8 @@ void LevelController::FinalBoxShow() {
   if (r.stopDrillingFirst) StopDrilling(*this);
   if (!r.brakeLast)
     for (const LevelBrake& b : r.brakes) Brake(b);
-  ty::AnalyticsService::Progression(ty::ProgressionStatus::Complete, name,
-                                    name + "_Scene_Complete", r.score);
+  ty::AnalyticsService::Progression(ty::ProgressionStatus::Complete, name, name + "_Scene_Complete",
+                                    r.score);
   if (r.completeHidesUi) SetShown(UiBtns, false);
   if (r.completeHidesControls) SetShown(Controls(), false);
   SetShown(FinalPopup, true);
@@ -567,21 +575,33 @@ TY_REGISTER_ABSTRACT(LevelController) {
   t.Method("ReplayBtn", &LevelController::ReplayBtn);
 }
 
-TY_REGISTER(World1Level1) { RadialFields(t); }
-TY_REGISTER(World1Level2) { RadialFields(t); }
+TY_REGISTER(World1Level1) {
+  RadialFields(t);
+}
+TY_REGISTER(World1Level2) {
+  RadialFields(t);
+}
 TY_REGISTER(World1Level3) {
   t.Field("distance", &World1Level3::distance);
   t.Field("ContollBtns", &World1Level3::ContollBtns);
 }
-TY_REGISTER(World1Level4) { RadialFields(t); }
-TY_REGISTER(World1Level5) { DriveFields(t); }
-TY_REGISTER(World2Level1) { DriveFields(t); }
+TY_REGISTER(World1Level4) {
+  RadialFields(t);
+}
+TY_REGISTER(World1Level5) {
+  DriveFields(t);
+}
+TY_REGISTER(World2Level1) {
+  DriveFields(t);
+}
 TY_REGISTER(World2Level2) {
   DriveFields(t);
   t.Method("Drilling", &World2Level2::Drilling);
   t.Method("DrillingStop", &World2Level2::DrillingStop);
 }
-TY_REGISTER(World2Level3) { DriveFields(t); }
+TY_REGISTER(World2Level3) {
+  DriveFields(t);
+}
 TY_REGISTER(World2Level4) {
   DriveFields(t);
   t.Method("GameOver", &World2Level4::GameOver);

@@ -24,10 +24,10 @@ struct LevelBrake {
 };
 
 enum class LevelGoal {
-  None,         // the drop-zone shadow drives the ring
-  Distance3D,   // subject near "Spot", depth included
-  Distance2D,   // subject near "Spot" in the plane
-  ChildCount,   // an object has exactly a number of children
+  None,        // the drop-zone shadow drives the ring
+  Distance3D,  // subject near "Spot", depth included
+  Distance2D,  // subject near "Spot" in the plane
+  ChildCount,  // an object has exactly a number of children
 };
 
 // Where the first frame reports the level's start.
@@ -47,7 +47,7 @@ struct LevelRow {
   bool orientation = true;
   bool marker = true;
   LevelGoal goal = LevelGoal::Distance2D;
-  const char* subject = nullptr;  // distance goals
+  const char* subject = nullptr;      // distance goals
   const char* countObject = nullptr;  // child-count goals
   int count = 0;
   bool drains = true;

@@ -2,6 +2,8 @@
 // the class-level flags, the popups, progress and the analytics trail.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -226,8 +228,8 @@ TEST_F(LevelTest, MarkerPulsesOnlyWhereTheLevelSetsItUp) {
   struct Case {
     const char* level;
     bool marker;
-  } cases[] = {{"World1Level1", true}, {"World1Level3", false}, {"World1Level4", false},
-               {"World1Level5", false}, {"World2Level2", true}, {"World2Level5", true}};
+  } cases[] = {{"World1Level1", true},  {"World1Level3", false}, {"World1Level4", false},
+               {"World1Level5", false}, {"World2Level2", true},  {"World2Level5", true}};
   for (const Case& c : cases) {
     OpenLevel({.level = c.level, .subjectAt = {9, 0, 0}});
     engine->Frame();
@@ -310,7 +312,9 @@ TEST_F(LevelTest, DropZoneLevelOnlyRaisesItsFlagAndHintsAndLeavesTheRingAlone) {
 
 TEST_F(LevelTest, DrillSwitchesTheStoneFlagSoundAndRod) {
   World2Level2::StoneAl = true;
-  OpenLevel({.level = "World2Level2", .subject = "CimentFiller", .subjectAt = {9, 0, 0},
+  OpenLevel({.level = "World2Level2",
+             .subject = "CimentFiller",
+             .subjectAt = {9, 0, 0},
              .extra = [](ty::Scene& s) {
                s.CreateObject("Drilling")->AddComponent<ty::AudioSource>()->playOnAwake = false;
                s.CreateObject("rod2")->AddComponent<ty::Animator>();
@@ -382,7 +386,7 @@ TEST_F(LevelTest, CompletionPanelsFollowTheLevel) {
     bool uiShown, controlsShown;
   } cases[] = {{"World1Level1", false, false}, {"World1Level2", true, true},
                {"World1Level3", false, false}, {"World1Level4", false, true},
-               {"World1Level5", true, true},  {"World2Level3", false, true}};
+               {"World1Level5", true, true},   {"World2Level3", false, true}};
   for (const Case& c : cases) {
     OpenLevel({.level = c.level, .subjectAt = {9, 0, 0}});
     engine->Frame();
@@ -459,8 +463,7 @@ TEST_F(LevelTest, EachLevelBrakesItsOwnVehicles) {
       {"World2Level1",
        "Loader",
        Popup,
-       {{"Loader", "World2Level1LoaderControl"},
-        {"TruckDumper", "World2Level1TrcukDumperControl"}},
+       {{"Loader", "World2Level1LoaderControl"}, {"TruckDumper", "World2Level1TrcukDumperControl"}},
        {}},
       {"World2Level2",
        "CimentFiller",
@@ -518,7 +521,8 @@ TEST_F(LevelTest, FireLevelsStopTheirSprays) {
                  s.CreateObject("Water")->AddComponent<ty::AudioSource>()->playOnAwake = false;
                  GameObject* spray = s.CreateObject("SteamSpray");
                  for (const char* n : {"FireStopP", "Steam1", "Steam2", "Steam3"}) {
-                   GameObject* g = s.CreateObject(n, std::string(n) == "FireStopP" ? nullptr : spray);
+                   GameObject* g =
+                       s.CreateObject(n, std::string(n) == "FireStopP" ? nullptr : spray);
                    g->AddComponent<ty::ParticleSystem>();  // plays on awake
                  }
                }});
@@ -545,14 +549,12 @@ TEST_F(LevelTest, CompletionRecordsProgress) {
     bool asd;
     int expectWorld2;  // -1: not written
   } cases[] = {
-      {"World1Level4", 4, 4, 5, false, -1},   // first time
-      {"World1Level4", 4, 5, 5, false, -1},   // again
-      {"World1Level3", 3, 5, 5, false, -1},   // below: nothing
-      {"World1Level2", 2, 2, 3, true, -1},
-      {"World1Level2", 2, 0, 3, true, -1},
+      {"World1Level4", 4, 4, 5, false, -1},  // first time
+      {"World1Level4", 4, 5, 5, false, -1},  // again
+      {"World1Level3", 3, 5, 5, false, -1},  // below: nothing
+      {"World1Level2", 2, 2, 3, true, -1},    {"World1Level2", 2, 0, 3, true, -1},
       {"World2Level5", 10, 10, 10, true, -1},  // the last stays
-      {"World2Level4", 9, 9, 10, true, -1},
-      {"World1Level5", 5, 5, 6, true, 1},
+      {"World2Level4", 9, 9, 10, true, -1},   {"World1Level5", 5, 5, 6, true, 1},
       {"World1Level5", 5, 8, 8, false, 1},  // world 2 every time
   };
   ty::Log::SetLevel(ty::LogLevel::Debug);
@@ -601,6 +603,55 @@ TEST_F(LevelTest, AnalyticsTrailOfEveryLevel) {
     std::vector<std::string> last(events.end() - static_cast<long>(expected.size()), events.end());
     EXPECT_EQ(last, expected) << name;
     engine->RequestScene("");  // stay for the next level
+  }
+}
+
+}  // namespace
+}  // namespace levels::test
+
+namespace levels::test {
+namespace {
+
+// A level scene file sets every field a level screen needs by name.
+class LevelFileTest : public app::test::AppTest {
+ protected:
+  void Configure(ty::EngineConfig& cfg) override {
+    scenes = ty::test::TempDir("level-scenes");
+    cfg.scenesDir = scenes;
+  }
+  void TearDown() override {
+    AppTest::TearDown();
+    std::error_code ec;
+    std::filesystem::remove_all(scenes, ec);
+  }
+  GameObject* Obj(const std::string& name) { return scene().FindByName(name, false); }
+  std::string scenes;
+};
+
+TEST_F(LevelFileTest, ControllerFieldsReadFromTheSceneFile) {
+  struct Case {
+    const char* level;
+    const char* extraFields;
+  } cases[] = {
+      {"World1Level1", R"("Radial": "Radial", "TruckBtn": "Panel")"},
+      {"World1Level3", R"("distance": 2.5, "ContollBtns": "Panel")"},
+      {"World2Level4", R"("TruckBtn": "Panel")"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(scenes + "/" + c.level + ".json") << R"({"objects": [
+      {"name": "Radial"}, {"name": "Panel"}, {"name": "Ui"}, {"name": "Popup"},
+      {"name": ")" << c.level << R"(", "components": [{"type": ")"
+                                                    << c.level << R"(", "UiBtns": "Ui",
+        "FinalPopup": "Popup", )" << c.extraFields << "}]}]}";
+    OpenFile(c.level);
+    auto* controller = GameObject::Find(c.level)->GetComponent<LevelController>();
+    ASSERT_NE(controller, nullptr) << c.level;
+    EXPECT_EQ(controller->UiBtns.get(), Obj("Ui")) << c.level;
+    EXPECT_EQ(controller->FinalPopup.get(), Obj("Popup")) << c.level;
+    EXPECT_EQ(controller->Controls().get(), Obj("Panel")) << c.level;
+    if (auto* drop = dynamic_cast<World1Level3*>(controller)) {
+      EXPECT_FLOAT_EQ(drop->distance, 2.5f);
+    }
   }
 }
 
