@@ -28,21 +28,12 @@ GameObject* PersistentCanvas(const std::string& name, int sortingOrder, bool mod
 
 GameObject* Child(const std::string& name, GameObject* parent, const Box& box) {
   GameObject* g = GameObject::Create(name, parent);
-  auto* rt = g->AddComponent<RectTransform>();
-  rt->anchorMin = box.anchorMin;
-  rt->anchorMax = box.anchorMax;
-  rt->pivot = box.pivot;
-  rt->anchoredPosition = box.pos;
-  rt->sizeDelta = box.size;
+  UIBuild::Place(g, box);
   return g;
 }
 
 Image* AddImage(GameObject* g, const std::string& picture, Color color, bool preserveAspect) {
-  auto* img = g->AddComponent<Image>();
-  img->sprite = Picture(picture);
-  img->color = color;
-  img->preserveAspect = preserveAspect;
-  return img;
+  return UIBuild::AddImage(g, picture, color, preserveAspect);
 }
 
 Button* AddButton(GameObject* g, std::function<void()> onClick, float pressedScale) {
@@ -53,14 +44,7 @@ Button* AddButton(GameObject* g, std::function<void()> onClick, float pressedSca
 }
 
 Text* AddText(GameObject* g, const std::string& text, int fontSize, Color color, bool bold) {
-  auto* t = g->AddComponent<Text>();
-  t->text = text;
-  t->fontSize = fontSize;
-  t->color = color;
-  t->bold = bold;
-  t->alignment = TextAnchor::MiddleCenter;
-  t->raycastTarget = false;
-  return t;
+  return UIBuild::AddLabel(g, text, fontSize, color, bold);
 }
 
 }  // namespace ty::ads::ui

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/ui/UIBuild.h"
 // Small builders for the stand-ins' own screens (ad overlays, banners, the
 // consent dialog): persistent canvases with laid-out pictures, texts and
 // buttons, made in code.
@@ -16,10 +17,7 @@ class Text;
 
 namespace ty::ads::ui {
 
-struct Box {
-  Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f};
-  Vec2 pos{0, 0}, size{100, 100};
-};
+using Box = UIBuild::Layout;
 // The whole parent rectangle.
 Box Stretch();
 // A fixed size at one anchor point of the parent (pivot on the same point).

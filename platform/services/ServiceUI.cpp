@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UIBuild.h"
 
 namespace ty {
 
@@ -66,32 +67,16 @@ GameObject* MakeDialog(const std::string& name, int sortingOrder) {
 
 GameObject* MakeRect(GameObject* parent, const std::string& name, const Box& box) {
   GameObject* g = parent->scene()->CreateObject(name, parent);
-  auto* rt = g->AddComponent<RectTransform>();
-  rt->anchorMin = box.anchorMin;
-  rt->anchorMax = box.anchorMax;
-  rt->pivot = box.pivot;
-  rt->anchoredPosition = box.pos;
-  rt->sizeDelta = box.size;
+  UIBuild::Place(g, {box.anchorMin, box.anchorMax, box.pivot, box.pos, box.size});
   return g;
 }
 
 Image* AddPicture(GameObject* g, const std::string& picture, Color color) {
-  auto* img = g->AddComponent<Image>();
-  img->sprite = Picture(picture);
-  img->preserveAspect = !picture.empty();
-  img->color = color;
-  return img;
+  return UIBuild::AddImage(g, picture, color, !picture.empty());
 }
 
 Text* AddLabel(GameObject* g, const std::string& text, int fontSize, bool bold, Color color) {
-  auto* t = g->AddComponent<Text>();
-  t->text = text;
-  t->fontSize = fontSize;
-  t->bold = bold;
-  t->alignment = TextAnchor::MiddleCenter;
-  t->color = color;
-  t->raycastTarget = false;
-  return t;
+  return UIBuild::AddLabel(g, text, fontSize, color, bold);
 }
 
 Button* AddButton(GameObject* g, const std::string& picture, std::function<void()> fn) {
