@@ -495,9 +495,10 @@ void PolygonCollider2D::AppendShapeSettings(std::vector<float>& out) const {
   AppendPoints(points, out);
 }
 
-bool EdgeCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
-                                 std::string& error) const {
-  std::vector<Vec2> placed;
+namespace {
+// The outline's points in the body's frame; false when one is not a number.
+bool PlacePoints(const std::vector<Vec2>& points, const Collider2D::ShapeFrame& frame,
+                 std::vector<Vec2>& placed, std::string& error) {
   for (Vec2 p : points) {
     Vec2 q = frame.Apply(p);
     if (!Finite(q)) {
@@ -506,6 +507,14 @@ bool EdgeCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
     }
     placed.push_back(q);
   }
+  return true;
+}
+}  // namespace
+
+bool EdgeCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
+                                 std::string& error) const {
+  std::vector<Vec2> placed;
+  if (!PlacePoints(points, frame, placed, error)) return false;
   std::vector<b2Vec2> v = Weld(placed, false);
   if (v.size() < 2) {
     error = "needs at least 2 points apart";
@@ -533,14 +542,7 @@ void EdgeCollider2D::AppendShapeSettings(std::vector<float>& out) const {
 bool ChainCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
                                   std::string& error) const {
   std::vector<Vec2> placed;
-  for (Vec2 p : points) {
-    Vec2 q = frame.Apply(p);
-    if (!Finite(q)) {
-      error = "has a point that is not a number";
-      return false;
-    }
-    placed.push_back(q);
-  }
+  if (!PlacePoints(points, frame, placed, error)) return false;
   std::vector<b2Vec2> v = Weld(placed, loop);
   if (v.size() < (loop ? 3u : 2u)) {
     error = loop ? "needs at least 3 points apart to loop" : "needs at least 2 points apart";
