@@ -121,32 +121,32 @@ bool Script::Parse(const std::string& text, const std::string& file, Script& out
     size_t first = raw.find_first_not_of(" \t");
     if (first == std::string::npos || raw[first] == '#') continue;
     if (!Tokenize(raw, tok, tokError)) return fail(tokError);
-    const CommandSpec* spec = nullptr;
+    const CommandSpec* form = nullptr;
     for (const auto& s : kCommands)
-      if (tok[0] == s.word) spec = &s;
-    if (!spec) return fail("unknown command " + Quote(tok[0]));
+      if (tok[0] == s.word) form = &s;
+    if (!form) return fail("unknown command " + Quote(tok[0]));
     const int nargs = static_cast<int>(tok.size()) - 1;
-    if (nargs < spec->minArgs || nargs > spec->maxArgs)
-      return fail(std::string(spec->word) + " takes " + spec->args + ", got " + std::to_string(nargs) +
+    if (nargs < form->minArgs || nargs > form->maxArgs)
+      return fail(std::string(form->word) + " takes " + form->args + ", got " + std::to_string(nargs) +
                   (nargs == 1 ? " argument" : " arguments"));
 
     ScriptCommand c;
-    c.op = spec->op;
+    c.op = form->op;
     c.line = lineNo;
     c.text = raw.substr(first);
     while (!c.text.empty() && std::isspace(static_cast<unsigned char>(c.text.back()))) c.text.pop_back();
     auto seconds = [&](const std::string& s, const char* what) {
       if (!ToNumber(s, c.number) || c.number < 0)
-        return fail(std::string(spec->word) + ": " + what + " must be a number of seconds, got " + Quote(s));
+        return fail(std::string(form->word) + ": " + what + " must be a number of seconds, got " + Quote(s));
       return true;
     };
     auto pointer = [&](const std::string& s) {
-      if (!ToCount(s, c.pointer)) return fail(std::string(spec->word) + ": pointer ID must be a whole number, got " + Quote(s));
+      if (!ToCount(s, c.pointer)) return fail(std::string(form->word) + ": pointer ID must be a whole number, got " + Quote(s));
       c.pointerGiven = true;
       return true;
     };
     auto name = [&](const std::string& s, const char* what) {
-      if (s.empty()) return fail(std::string(spec->word) + ": " + what + " is empty");
+      if (s.empty()) return fail(std::string(form->word) + ": " + what + " is empty");
       c.name = s;
       return true;
     };

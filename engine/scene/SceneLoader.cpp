@@ -113,8 +113,8 @@ class Loader {
     if (!IsSafeName(name) || !std::filesystem::is_regular_file(engine_.prefabsDir() + "/" + name + ".json", ec))
       throw LoadError("no prefab named " + name + " (" + label + ")");
     // Placed by code, not by a file: messages name only the prefab's own files.
-    json spec = {{"prefab", name}};
-    GameObject* root = Build(spec, holder_, Where{"", nullptr}, "", 0);
+    json form = {{"prefab", name}};
+    GameObject* root = Build(form, holder_, Where{"", nullptr}, "", 0);
     Finish(parent);
     return root;
   }
@@ -158,49 +158,49 @@ class Loader {
     return prefabs_.emplace(name, std::move(doc)).first->second;
   }
 
-  static void CheckKeys(const json& spec, const std::set<std::string>& allowed, const Where& w,
+  static void CheckKeys(const json& form, const std::set<std::string>& allowed, const Where& w,
                         const std::string& path) {
-    for (auto it = spec.begin(); it != spec.end(); ++it)
+    for (auto it = form.begin(); it != form.end(); ++it)
       if (!allowed.count(it.key())) Fail(w, path, "unknown key " + Quote(it.key()));
   }
 
-  GameObject* Build(const json& spec, GameObject* parent, const Where& where, const std::string& parentPath,
+  GameObject* Build(const json& form, GameObject* parent, const Where& where, const std::string& parentPath,
                     size_t index) {
-    if (!spec.is_object())
-      Fail(where, JoinPath(parentPath, "#" + std::to_string(index)), "expected an object, got " + Kind(spec));
+    if (!form.is_object())
+      Fail(where, JoinPath(parentPath, "#" + std::to_string(index)), "expected an object, got " + Kind(form));
     static const std::set<std::string> kKeys = {"name",       "tag",      "layer",    "active",
                                                 "position",   "rotation", "scale",    "components",
                                                 "children",   "prefab",   "overrides"};
     std::string name = "GameObject";
-    if (spec.contains("name")) {
-      if (!spec["name"].is_string())
+    if (form.contains("name")) {
+      if (!form["name"].is_string())
         Fail(where, JoinPath(parentPath, "#" + std::to_string(index)), "name must be a string");
-      name = spec["name"].get<std::string>();
+      name = form["name"].get<std::string>();
     }
     std::string path = JoinPath(parentPath, name);
-    if (!spec.contains("name") && spec.contains("prefab") && spec["prefab"].is_string())
-      path = JoinPath(parentPath, spec["prefab"].get<std::string>());
-    CheckKeys(spec, kKeys, where, path);
+    if (!form.contains("name") && form.contains("prefab") && form["prefab"].is_string())
+      path = JoinPath(parentPath, form["prefab"].get<std::string>());
+    CheckKeys(form, kKeys, where, path);
 
     GameObject* obj = nullptr;
     const Instance* inst = nullptr;
-    if (spec.contains("prefab")) {
-      std::tie(obj, inst) = Place(spec, parent, where, path);
+    if (form.contains("prefab")) {
+      std::tie(obj, inst) = Place(form, parent, where, path);
       path = JoinPath(parentPath, obj->name);
-      if (spec.contains("name")) {
+      if (form.contains("name")) {
         obj->name = name;
         path = JoinPath(parentPath, name);
       }
     } else {
-      if (spec.contains("overrides")) Fail(where, path, "\"overrides\" need a \"prefab\" to change");
+      if (form.contains("overrides")) Fail(where, path, "\"overrides\" need a \"prefab\" to change");
       obj = into_.CreateObject(name, parent);
     }
-    // What this spec adds to a copy belongs to that copy.
+    // What this form adds to a copy belongs to that copy.
     const Where here{where.file, where.inst, inst ? inst : where.context};
-    ApplyObjectKeys(obj, spec, here, path);
-    if (inst && spec.contains("overrides")) ApplyOverrides(obj, spec["overrides"], here, path);
-    if (spec.contains("components")) AddComponents(obj, spec["components"], here, path);
-    if (spec.contains("children")) BuildChildren(obj, spec["children"], here, path);
+    ApplyObjectKeys(obj, form, here, path);
+    if (inst && form.contains("overrides")) ApplyOverrides(obj, form["overrides"], here, path);
+    if (form.contains("components")) AddComponents(obj, form["components"], here, path);
+    if (form.contains("children")) BuildChildren(obj, form["children"], here, path);
     return obj;
   }
 
@@ -209,11 +209,11 @@ class Loader {
     for (size_t i = 0; i < list.size(); ++i) Build(list[i], obj, where, path, i);
   }
 
-  std::pair<GameObject*, const Instance*> Place(const json& spec, GameObject* parent, const Where& where,
+  std::pair<GameObject*, const Instance*> Place(const json& form, GameObject* parent, const Where& where,
                                                 const std::string& path) {
-    if (!spec["prefab"].is_string() || spec["prefab"].get<std::string>().empty())
+    if (!form["prefab"].is_string() || form["prefab"].get<std::string>().empty())
       Fail(where, path, "\"prefab\" must be a prefab name");
-    const std::string name = spec["prefab"].get<std::string>();
+    const std::string name = form["prefab"].get<std::string>();
     for (size_t i = 0; i < stack_.size(); ++i)
       if (stack_[i] == name) {
         std::string chain;
@@ -235,46 +235,46 @@ class Loader {
     return {obj, &inst};
   }
 
-  // The transform and flags of an object, from an object spec or an override.
-  static void ApplyObjectKeys(GameObject* obj, const json& spec, const Where& where, const std::string& path) {
+  // The transform and flags of an object, from an object form or an override.
+  static void ApplyObjectKeys(GameObject* obj, const json& form, const Where& where, const std::string& path) {
     ResolveContext none;
     auto read = [&](const char* key, auto& value) {
       try {
-        FieldCodec<std::decay_t<decltype(value)>>::Read(spec[key], value, none);
+        FieldCodec<std::decay_t<decltype(value)>>::Read(form[key], value, none);
       } catch (const FieldError& e) {
         Fail(where, path, std::string(key) + ": " + e.what());
       }
     };
-    if (spec.contains("name")) {
+    if (form.contains("name")) {
       std::string n;
       read("name", n);
       obj->name = n;
     }
-    if (spec.contains("tag")) read("tag", obj->tag);
-    if (spec.contains("layer")) {
-      if (!spec["layer"].is_number_integer()) Fail(where, path, "layer: expected a whole number");
-      obj->layer = spec["layer"].get<int>();
+    if (form.contains("tag")) read("tag", obj->tag);
+    if (form.contains("layer")) {
+      if (!form["layer"].is_number_integer()) Fail(where, path, "layer: expected a whole number");
+      obj->layer = form["layer"].get<int>();
     }
-    if (spec.contains("active")) {
+    if (form.contains("active")) {
       bool a = true;
       read("active", a);
       obj->SetActive(a);  // no lifecycle: the holder above is inactive
     }
     Transform& t = obj->transform();
-    if (spec.contains("position")) {
+    if (form.contains("position")) {
       Vec3 p;
       read("position", p);
       t.SetLocalPosition(p);
     }
-    if (spec.contains("rotation")) {
+    if (form.contains("rotation")) {
       float r = 0;
       read("rotation", r);
       t.SetLocalRotation(r);
     }
-    if (spec.contains("scale")) {
+    if (form.contains("scale")) {
       Vec3 s;
       read("scale", s);
-      if (spec["scale"].size() == 2) s.z = 1;
+      if (form["scale"].size() == 2) s.z = 1;
       t.SetLocalScale(s);
     }
   }
@@ -341,15 +341,15 @@ class Loader {
   void AddComponents(GameObject* obj, const json& list, const Where& where, const std::string& path) {
     if (!list.is_array()) Fail(where, path, "\"components\" must be a list");
     for (size_t i = 0; i < list.size(); ++i) {
-      const json& spec = list[i];
+      const json& form = list[i];
       const std::string which = "component #" + std::to_string(i);
-      if (!spec.is_object()) Fail(where, path, which + ": expected an object, got " + Kind(spec));
+      if (!form.is_object()) Fail(where, path, which + ": expected an object, got " + Kind(form));
       // {"type": "X", fields...}, or {"X": {fields...}} for a type with a field of its own named "type".
-      const bool flat = spec.contains("type");
-      if (flat ? !spec["type"].is_string() : spec.size() != 1 || !spec.begin().value().is_object())
+      const bool flat = form.contains("type");
+      if (flat ? !form["type"].is_string() : form.size() != 1 || !form.begin().value().is_object())
         Fail(where, path, which + ": needs a \"type\"");
-      const std::string typeName = flat ? spec["type"].get<std::string>() : spec.begin().key();
-      const json& fields = flat ? spec : spec.begin().value();
+      const std::string typeName = flat ? form["type"].get<std::string>() : form.begin().key();
+      const json& fields = flat ? form : form.begin().value();
       const TypeInfo* type = TypeRegistry::Get().Find(typeName);
       if (!type) Fail(where, path, "unknown component type " + Quote(typeName));
       if (!type->create) Fail(where, path, "component type " + typeName + " cannot be created");
@@ -362,10 +362,10 @@ class Loader {
 
   // Checks every key now; queues the values (in the type's field order) for
   // the second pass, when every object exists.
-  void ReadComponentFields(Component& c, const json& spec, const Where& where, const std::string& path,
+  void ReadComponentFields(Component& c, const json& form, const Where& where, const std::string& path,
                            bool hasType) {
     const TypeInfo& type = c.Type();
-    for (auto it = spec.begin(); it != spec.end(); ++it) {
+    for (auto it = form.begin(); it != form.end(); ++it) {
       const std::string& key = it.key();
       if (hasType && key == "type") continue;
       if (key == "enabled") {
@@ -377,8 +377,8 @@ class Loader {
     }
     type.ForEachField([&](const FieldInfo& f) {
       if (f.name == "enabled" || (hasType && f.name == "type")) return;
-      if (!spec.contains(f.name) || type.FindField(f.name) != &f) return;
-      pending_.push_back(PendingField{&c, &f, spec[f.name], where, path});
+      if (!form.contains(f.name) || type.FindField(f.name) != &f) return;
+      pending_.push_back(PendingField{&c, &f, form[f.name], where, path});
     });
   }
 

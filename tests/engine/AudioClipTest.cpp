@@ -143,16 +143,16 @@ TEST(AudioClips, WavImageReadsBackAsTheClip) {
   for (int rate : {0, 44100}) {
     SCOPED_TRACE(rate);
     std::vector<uint8_t> wav = EncodeWav(*clip, rate);
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec form{};
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1, &spec,
+    ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1, &form,
                              &buf, &len),
               nullptr)
         << SDL_GetError();
-    EXPECT_EQ(spec.freq, rate ? rate : AudioClips::kSampleRate);
-    EXPECT_EQ(spec.channels, 1);
-    EXPECT_EQ(spec.format, AUDIO_S16LSB);
+    EXPECT_EQ(form.freq, rate ? rate : AudioClips::kSampleRate);
+    EXPECT_EQ(form.channels, 1);
+    EXPECT_EQ(form.format, AUDIO_S16LSB);
     ASSERT_EQ(len, clip->samples.size() * 2);
     std::vector<int16_t> back(clip->samples.size());
     std::memcpy(back.data(), buf, len);

@@ -8,7 +8,7 @@ namespace {
 struct LayoutCase {
   const char* name;
   int screenW, screenH;
-  RectSpec spec;
+  RectSpec form;
   Rect want;  // screen pixels
 };
 
@@ -68,7 +68,7 @@ TEST_F(UILayoutTest, AnchorsAndPivotsPlaceRectsOnScaledCanvases) {
     SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.screenW) + "x" +
                  std::to_string(c.screenH));
     UseScreen(c.screenW, c.screenH);
-    OpenScene("Layout", [&](Scene& s) { MakeRect(s, "Box", MakeCanvas(s, "Canvas"), c.spec); });
+    OpenScene("Layout", [&](Scene& s) { MakeRect(s, "Box", MakeCanvas(s, "Canvas"), c.form); });
     ExpectRectNear(ScreenRect("Box"), c.want);
     auto* rt = scene().FindByName("Box", false)->GetComponent<RectTransform>();
     Rect local = rt->rect();
@@ -77,7 +77,7 @@ TEST_F(UILayoutTest, AnchorsAndPivotsPlaceRectsOnScaledCanvases) {
     float s = canvas->scaleFactor();
     EXPECT_NEAR(s, c.screenH / 1080.f, 1e-5);
     EXPECT_NEAR(local.w * s, c.want.w, 0.05f);
-    EXPECT_NEAR(local.x, -c.spec.pivot.x * local.w, 1e-3);
+    EXPECT_NEAR(local.x, -c.form.pivot.x * local.w, 1e-3);
   }
 }
 
