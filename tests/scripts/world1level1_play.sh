@@ -31,7 +31,7 @@ expect-active BreakBtn
 wait 13.5
 tap BreakBtn
 until-active PauseBox 8
-wait 1
+wait 0.4
 screenshot $shots/world1level1_complete.png
 dump $tmp/complete.json
 tap CrossBtn
