@@ -1,0 +1,143 @@
+// The first level as shipped in scenes/: its buttons are big enough for a
+// small child and clear of the screen edges, and the dump truck is tuned so
+// that it climbs the hills on gas, holds on a slope when braked, never tips
+// over, and comes to rest by the flag where the ring fills.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/Joint2D.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "levels/LevelController.h"
+#include "machines/Dumper.h"
+#include "machines/WheelDrive.h"
+#include "tests/support/TestEngine.h"
+
+namespace ty {
+namespace {
+
+class World1Level1SceneTest : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(engine->OpenScene("World1Level1", &error)) << error;
+    engine->RunFrames(3);
+    truck = GameObject::Find("Truck");
+    ASSERT_NE(truck, nullptr);
+    drive = truck->GetComponent<DumperControl>();
+    ASSERT_NE(drive, nullptr);
+  }
+
+  // Runs s seconds of game time and returns the largest tilt seen.
+  float Drive(float s) {
+    float worst = 0;
+    const int frames = static_cast<int>(s * 60);
+    for (int i = 0; i < frames; ++i) {
+      engine->Frame();
+      worst = std::max(worst, std::fabs(WheelDrive::SlopeOf(truck->transform().rotation())));
+    }
+    return worst;
+  }
+
+  Vec3 Pos() const { return truck->transform().position(); }
+
+  GameObject* truck = nullptr;
+  DumperControl* drive = nullptr;
+};
+
+TEST_F(World1Level1SceneTest, ControlButtonsAreBigTappableAndApart) {
+  const float toReference = 1080.0f / static_cast<float>(Screen::Get().height());
+  const float screenW = static_cast<float>(Screen::Get().width());
+  const float screenH = static_cast<float>(Screen::Get().height());
+  std::vector<Rect> rects;
+  for (const char* name : {"GasBtn", "BreakBtn", "RevBtn", "DumperUp", "DumperDown", "PausedBtn"}) {
+    SCOPED_TRACE(name);
+    GameObject* g = GameObject::Find(name);
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g->GetComponent<Button>(), nullptr);
+    Rect r;
+    ASSERT_TRUE(g->GetComponent<RectTransform>()->ScreenRect(r));
+    EXPECT_GE(r.w * toReference, 120);
+    EXPECT_GE(r.h * toReference, 120);
+    // Inside the screen with a margin: a thumb at the edge still hits it.
+    const float margin = 40 / toReference;
+    EXPECT_GE(r.x, margin);
+    EXPECT_LE(r.x + r.w, screenW - margin);
+    EXPECT_GE(r.y, margin);
+    EXPECT_LE(r.y + r.h, screenH - margin);
+    for (const Rect& o : rects) {
+      bool apart = r.x + r.w <= o.x || o.x + o.w <= r.x || r.y + r.h <= o.y || o.y + o.h <= r.y;
+      EXPECT_TRUE(apart) << "overlaps another control";
+    }
+    rects.push_back(r);
+  }
+}
+
+TEST_F(World1Level1SceneTest, BrakeHoldsTheTruckOnTheFirstHill) {
+  const float startX = Pos().x;
+  drive->GasBtn();
+  Drive(6);
+  const float slope = WheelDrive::SlopeOf(truck->transform().rotation());
+  EXPECT_GT(Pos().x, startX + 4);
+  EXPECT_GT(slope, 8) << "expected to be climbing the first hill";
+  drive->BreakBtn();
+  Drive(1.5f);
+  const Vec3 held = Pos();
+  Drive(3);
+  EXPECT_NEAR(Pos().x, held.x, 0.02f);
+  EXPECT_NEAR(Pos().y, held.y, 0.02f);
+}
+
+TEST_F(World1Level1SceneTest, GasAloneBringsTheTruckUprightToTheFlagAndFillsTheRing) {
+  drive->GasBtn();
+  const float worst = Drive(30);
+  EXPECT_LT(worst, 40) << "the truck tilted too far on the way";
+  GameObject* spot = GameObject::Find("Spot");
+  ASSERT_NE(spot, nullptr);
+  // The level completes: the popup shows "complete" and the drive buttons are gone.
+  GameObject* popup = GameObject::Find("FinalPopup");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->activeSelf());
+  GameObject* box = GameObject::Find("PauseBox");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetComponent<Image>()->sprite, "popup/complete");
+  EXPECT_EQ(GameObject::Find("GasBtn"), nullptr);
+  EXPECT_LT(Vec3::Distance(Pos(), spot->transform().position()), 0.2f);
+}
+
+TEST_F(World1Level1SceneTest, ReverseBacksTheTruckUpToTheLeftBank) {
+  drive->RevBtn();
+  const float worst = Drive(8);
+  EXPECT_LT(worst, 40);
+  // The bank stops it before the end of the road and it rolls back down.
+  EXPECT_LT(Pos().x, -3);
+  EXPECT_GT(Pos().x, -12);
+}
+
+TEST_F(World1Level1SceneTest, BoxTipsToItsStopAndComesBackDown) {
+  GameObject* boxObject = GameObject::Find("DumperBox");
+  ASSERT_NE(boxObject, nullptr);
+  auto* dumper = boxObject->GetComponent<Dumper>();
+  auto* hinge = boxObject->GetComponent<HingeJoint2D>();
+  ASSERT_NE(dumper, nullptr);
+  ASSERT_NE(hinge, nullptr);
+  const float rest = truck->transform().rotation();
+  dumper->DumperUp();
+  Drive(6);
+  EXPECT_NEAR(boxObject->transform().rotation() - truck->transform().rotation(), 50, 3);
+  dumper->DumperDown();
+  Drive(7);
+  EXPECT_NEAR(boxObject->transform().rotation() - truck->transform().rotation(), 0, 1.5f);
+  // The tipped box never lifted the truck off its wheels.
+  EXPECT_NEAR(truck->transform().rotation(), rest, 2);
+}
+
+}  // namespace
+}  // namespace ty
