@@ -27,8 +27,8 @@ tap GasBtn
 wait 9
 screenshot $shots/world1level1_drive.png
 expect-active BreakBtn
-# The far bank of the dip holds the truck by the flag.
-wait 13.5
+# The flag post in the dip stops the truck; brake there.
+wait 11.5
 tap BreakBtn
 until-active PauseBox 8
 wait 0.4
