@@ -57,7 +57,8 @@ TEST_F(World1Level1SceneTest, ControlButtonsAreBigTappableAndApart) {
   const float screenW = static_cast<float>(Screen::Get().width());
   const float screenH = static_cast<float>(Screen::Get().height());
   std::vector<Rect> rects;
-  for (const char* name : {"GasBtn", "BreakBtn", "RevBtn", "DumperUp", "DumperDown", "PausedBtn"}) {
+  for (const char* name :
+       {"GasBtn", "BreakBtn", "RevBtn", "DumperUp", "DumperDown", "DumperStop", "PausedBtn"}) {
     SCOPED_TRACE(name);
     GameObject* g = GameObject::Find(name);
     ASSERT_NE(g, nullptr);
@@ -137,6 +138,22 @@ TEST_F(World1Level1SceneTest, BoxTipsToItsStopAndComesBackDown) {
   EXPECT_NEAR(boxObject->transform().rotation() - truck->transform().rotation(), 0, 1.5f);
   // The tipped box never lifted the truck off its wheels.
   EXPECT_NEAR(truck->transform().rotation(), rest, 2);
+}
+
+TEST_F(World1Level1SceneTest, StopButtonHoldsTheBoxWhereItIs) {
+  GameObject* boxObject = GameObject::Find("DumperBox");
+  ASSERT_NE(boxObject, nullptr);
+  auto* up = GameObject::Find("DumperUp")->GetComponent<Button>();
+  auto* stop = GameObject::Find("DumperStop")->GetComponent<Button>();
+  up->onClick.Invoke();
+  Drive(2);
+  stop->onClick.Invoke();
+  Drive(0.2f);
+  const float held = boxObject->transform().rotation() - truck->transform().rotation();
+  EXPECT_GT(held, 5);   // part of the way up
+  EXPECT_LT(held, 45);  // and not at its limit
+  Drive(2);
+  EXPECT_NEAR(boxObject->transform().rotation() - truck->transform().rotation(), held, 2);
 }
 
 }  // namespace
