@@ -1,0 +1,274 @@
+#include "platform/http/HttpClient.h"
+
+#include <SDL_image.h>
+#include <curl/curl.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+
+namespace ty {
+
+namespace {
+
+struct Transfer {
+  HttpHandle req;
+  CURL* easy = nullptr;
+  std::string body;
+  bool overLimit = false;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+}  // namespace
+
+// The client's state: one worker thread driving a curl multi handle.
+class HttpWorker {
+ public:
+  ~HttpWorker() { Stop(); }
+
+  void Submit(HttpHandle req) {
+    {
+      std::lock_guard lock(mutex_);
+      incoming_.push_back(std::move(req));
+      ++inFlight_;
+      if (!thread_.joinable()) {
+        stop_ = false;
+        multi_ = curl_multi_init();
+        thread_ = std::thread([this] { Run(); });
+      }
+    }
+    if (multi_) curl_multi_wakeup(multi_);
+  }
+
+  std::vector<HttpHandle> TakeFinished() {
+    std::lock_guard lock(mutex_);
+    std::vector<HttpHandle> out(finished_.begin(), finished_.end());
+    finished_.clear();
+    inFlight_ -= out.size();
+    for (auto& r : out) r->result_ = std::move(r->pending_);
+    return out;
+  }
+
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!thread_.joinable()) return;
+      stop_ = true;
+    }
+    curl_multi_wakeup(multi_);
+    thread_.join();
+    curl_multi_cleanup(multi_);
+    multi_ = nullptr;
+    std::lock_guard lock(mutex_);
+    incoming_.clear();
+    finished_.clear();
+    inFlight_ = 0;
+  }
+
+  std::size_t InFlight() {
+    std::lock_guard lock(mutex_);
+    return inFlight_;
+  }
+
+ private:
+  void Run();
+  void Start(HttpHandle req, std::vector<std::unique_ptr<Transfer>>& active);
+  void Finish(Transfer& t, CURLcode code);
+  static size_t WriteCapped(char* data, size_t size, size_t count, void* user);
+
+  std::mutex mutex_;
+  std::thread thread_;
+  CURLM* multi_ = nullptr;
+  bool stop_ = false;
+  std::deque<HttpHandle> incoming_;
+  std::deque<HttpHandle> finished_;
+  std::size_t inFlight_ = 0;
+};
+
+void HttpWorker::Start(HttpHandle req, std::vector<std::unique_ptr<Transfer>>& active) {
+  auto t = std::make_unique<Transfer>();
+  t->req = std::move(req);
+  const HttpOptions& o = t->req->options_;
+  CURL* e = curl_easy_init();
+  t->easy = e;
+  curl_easy_setopt(e, CURLOPT_URL, t->req->url().c_str());
+  curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(o.maxRedirects));
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(o.connectTimeoutSeconds * 1000));
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(o.timeoutSeconds * 1000));
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  // Refuses early when the server announces a body over the cap; the write
+  // callback catches servers that do not announce it or lie.
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBodyBytes));
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpWorker::WriteCapped);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+  curl_easy_setopt(e, CURLOPT_USERAGENT, "Truckyard");
+  curl_multi_add_handle(multi_, e);
+  active.push_back(std::move(t));
+}
+
+size_t HttpWorker::WriteCapped(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  if (t->body.size() + n > t->req->options_.maxBodyBytes) {
+    t->overLimit = true;
+    return 0;  // aborts the transfer
+  }
+  t->body.append(data, n);
+  return n;
+}
+
+void HttpWorker::Finish(Transfer& t, CURLcode code) {
+  HttpResult r;
+  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
+  const HttpOptions& o = t.req->options_;
+  if (code != CURLE_OK) {
+    r.networkError = true;
+    if (t.overLimit || code == CURLE_FILESIZE_EXCEEDED)
+      r.error = "body larger than " + std::to_string(o.maxBodyBytes) + " bytes";
+    else if (t.errorBuffer[0])
+      r.error = t.errorBuffer;
+    else
+      r.error = curl_easy_strerror(code);
+  } else if (r.status < 200 || r.status > 299) {
+    r.error = "HTTP " + std::to_string(r.status);
+  } else if (t.req->kind() == HttpRequest::Kind::Image) {
+    SDL_RWops* rw = SDL_RWFromConstMem(t.body.data(), static_cast<int>(t.body.size()));
+    SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!s) {
+      r.error = std::string("not a picture: ") + IMG_GetError();
+    } else if (s->w > HttpClient::kMaxImageSide || s->h > HttpClient::kMaxImageSide) {
+      r.error = "picture " + std::to_string(s->w) + "x" + std::to_string(s->h) +
+                " is larger than " + std::to_string(HttpClient::kMaxImageSide) + "x" +
+                std::to_string(HttpClient::kMaxImageSide);
+      SDL_FreeSurface(s);
+    } else {
+      r.surface = std::shared_ptr<SDL_Surface>(s, &SDL_FreeSurface);
+      r.ok = true;
+    }
+  } else {
+    r.ok = true;
+    if (t.req->kind() == HttpRequest::Kind::Text) r.text = std::move(t.body);
+  }
+  std::lock_guard lock(mutex_);
+  t.req->pending_ = std::move(r);
+  finished_.push_back(t.req);
+}
+
+void HttpWorker::Run() {
+  std::vector<std::unique_ptr<Transfer>> active;
+  for (;;) {
+    std::deque<HttpHandle> fresh;
+    {
+      std::lock_guard lock(mutex_);
+      if (stop_) break;
+      fresh.swap(incoming_);
+    }
+    for (auto& req : fresh) Start(std::move(req), active);
+
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      Transfer* t = nullptr;
+      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+      const CURLcode code = msg->data.result;
+      Finish(*t, code);
+      curl_multi_remove_handle(multi_, t->easy);
+      curl_easy_cleanup(t->easy);
+      std::erase_if(active, [t](const auto& a) { return a.get() == t; });
+    }
+    // Woken early by new requests and by Stop().
+    curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+  }
+  for (auto& t : active) {
+    curl_multi_remove_handle(multi_, t->easy);
+    curl_easy_cleanup(t->easy);
+  }
+}
+
+namespace {
+
+HttpWorker& TheWorker() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  static HttpWorker worker;
+  return worker;
+}
+
+// The first request made while an engine runs gives it a pump.
+void EnsurePump() {
+  Engine* e = Engine::Current();
+  if (!e) return;
+  Scene& persistent = e->persistentScene();
+  if (persistent.FindByName("HttpPump", false)) return;
+  persistent.CreateObject("HttpPump")->AddComponent<HttpPump>();
+}
+
+}  // namespace
+
+HttpHandle HttpClient::Send(HttpRequest::Kind kind, const std::string& url,
+                            HttpRequest::Completion done, HttpOptions options) {
+  HttpHandle req(new HttpRequest(kind, url, options, std::move(done)));
+  EnsurePump();
+  TheWorker().Submit(req);
+  return req;
+}
+
+HttpHandle HttpClient::GetText(const std::string& url, HttpRequest::Completion done,
+                               HttpOptions options) {
+  return Send(HttpRequest::Kind::Text, url, std::move(done), options);
+}
+
+HttpHandle HttpClient::GetImage(const std::string& url, HttpRequest::Completion done) {
+  HttpOptions o;
+  o.maxBodyBytes = kImageLimit;
+  return GetImage(url, std::move(done), o);
+}
+
+HttpHandle HttpClient::GetImage(const std::string& url, HttpRequest::Completion done,
+                                HttpOptions options) {
+  return Send(HttpRequest::Kind::Image, url, std::move(done), options);
+}
+
+void HttpClient::Fire(const std::string& url, HttpOptions options) {
+  Send(HttpRequest::Kind::Fire, url, {}, options);
+}
+
+void HttpClient::Pump() {
+  for (auto& r : TheWorker().TakeFinished()) {
+    r->done_ = true;
+    if (!r->result_.ok && r->kind() != HttpRequest::Kind::Fire)
+      Log::Info("HTTP GET " + r->url() + " failed: " + r->result_.error);
+    if (r->completion_) {
+      auto done = std::move(r->completion_);
+      done(r->result_);
+    }
+  }
+}
+
+void HttpClient::Shutdown() { TheWorker().Stop(); }
+
+std::size_t HttpClient::InFlight() { return TheWorker().InFlight(); }
+
+void HttpPump::Update() { HttpClient::Pump(); }
+
+void HttpPump::OnDestroy() { HttpClient::Shutdown(); }
+
+TY_REGISTER(HttpPump) { (void)t; }
+
+}  // namespace ty
