@@ -13,6 +13,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/UISystem.h"
 #include "tests/support/TestEngine.h"
@@ -47,6 +50,26 @@ class AdsTestBase : public ty::test::EngineTest {
     Set("url.dryRun", "1");
   }
   void Set(const std::string& key, const std::string& value) { engine->settings().Set(key, value); }
+  // A scene with nothing in it, for the stand-ins' own tests.
+  void OpenEmpty() {
+    OpenScene("AdsEmpty", [](ty::Scene& s) { s.CreateObject("Ground"); });
+  }
+  // A scene whose whole screen is one button under the ad layers; its
+  // clicks count into clicks.
+  void OpenUnderlay(int sortingOrder, int& clicks) {
+    OpenScene("AdsUnder", [sortingOrder, &clicks](ty::Scene& s) {
+      ty::GameObject* c = s.CreateObject("UnderCanvas");
+      c->AddComponent<ty::RectTransform>();
+      c->AddComponent<ty::Canvas>()->sortingOrder = sortingOrder;
+      ty::GameObject* b = s.CreateObject("Under", c);
+      auto* rt = b->AddComponent<ty::RectTransform>();
+      rt->anchorMin = {0, 0};
+      rt->anchorMax = {1, 1};
+      rt->sizeDelta = {0, 0};
+      b->AddComponent<ty::Image>();
+      b->AddComponent<ty::Button>()->onClick.AddListener([&clicks] { ++clicks; });
+    });
+  }
 
   void RunSeconds(double seconds) {
     engine->RunFrames(static_cast<int>(std::ceil(seconds / engine->config().frameTime - 1e-6)));

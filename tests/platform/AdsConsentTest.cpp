@@ -17,10 +17,7 @@ class AdsConsentTest : public adstest::AdsTestBase {
  protected:
   void SetUp() override {
     AdsTestBase::SetUp();
-    Open();
-  }
-  void Open() {
-    OpenScene("AdsEmpty", [](Scene& s) { s.CreateObject("Ground"); });
+    OpenEmpty();
   }
   void Defaults() override {
     AdsTestBase::Defaults();
@@ -56,7 +53,7 @@ TEST_F(AdsConsentTest, UpdateSetsTheStatusByRegionAndFailsWithoutInternet) {
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.geography) + (r.offline ? " offline" : ""));
     Restart();
-    Open();
+    OpenEmpty();
     Set("consent.geography", r.geography);
     Set("net.offline", r.offline ? "1" : "0");
     EXPECT_EQ(Consent().status(), ConsentStatus::Unknown);
@@ -90,7 +87,7 @@ TEST_F(AdsConsentTest, DebugGeographyCountsOnlyOnAListedTestDevice) {
     SCOPED_TRACE(std::string(r.geography) + " debug " + std::to_string(int(r.debug)) +
                  (r.listed ? " listed" : ""));
     Restart();
-    Open();
+    OpenEmpty();
     Set("consent.geography", r.geography);
     Set("consent.deviceHash", "00112233445566778899aabbccddeeff");
     ConsentRequestParameters p;
@@ -124,7 +121,7 @@ TEST_F(AdsConsentTest, EitherAnswerAllowsAdsAndIsKeptForTheNextRun) {
     EngineConfig cfg;
     cfg.dataDir = dir;
     Restart(cfg);
-    Open();
+    OpenEmpty();
     Set("consent.geography", "EEA");
     ASSERT_FALSE(UpdateNow());
     ASSERT_EQ(Consent().status(), ConsentStatus::Required);
@@ -161,7 +158,7 @@ TEST_F(AdsConsentTest, EitherAnswerAllowsAdsAndIsKeptForTheNextRun) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/consent.json.tmp"));
 
     Restart(cfg);  // the next run of the app
-    Open();
+    OpenEmpty();
     EXPECT_EQ(Consent().status(), ConsentStatus::Obtained) << "known before any update";
     EXPECT_EQ(Consent().personalizedAds(), r.personalised);
     ASSERT_FALSE(UpdateNow());

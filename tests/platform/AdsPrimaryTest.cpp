@@ -244,18 +244,7 @@ TEST_F(AdsPrimaryTest, InterstitialOverlayRaisesItsEventsAndShowsCloseAfterTheDe
 
 TEST_F(AdsPrimaryTest, OverlayTakesEveryPressAndATapOnThePictureIsAClick) {
   int underneath = 0;
-  OpenScene("AdsUnder", [&](Scene& s) {
-    GameObject* c = s.CreateObject("UnderCanvas");
-    c->AddComponent<RectTransform>();
-    c->AddComponent<Canvas>()->sortingOrder = 5;
-    GameObject* b = s.CreateObject("Under", c);
-    auto* rt = b->AddComponent<RectTransform>();
-    rt->anchorMin = {0, 0};
-    rt->anchorMax = {1, 1};
-    rt->sizeDelta = {0, 0};
-    b->AddComponent<Image>();
-    b->AddComponent<Button>()->onClick.AddListener([&] { ++underneath; });
-  });
+  OpenUnderlay(5, underneath);
   const Vec2 centre{640, 360};
   TapAt(centre);
   ASSERT_EQ(underneath, 1);
@@ -393,18 +382,7 @@ TEST_F(AdsPrimaryTest, BannersSitAtTheirPositionWithTheirSize) {
 
 TEST_F(AdsPrimaryTest, BannerLeavesTheGameUsableAroundItsStrip) {
   int underneath = 0;
-  OpenScene("AdsUnder", [&](Scene& s) {
-    GameObject* c = s.CreateObject("UnderCanvas");
-    c->AddComponent<RectTransform>();
-    c->AddComponent<Canvas>();
-    GameObject* b = s.CreateObject("Under", c);
-    auto* rt = b->AddComponent<RectTransform>();
-    rt->anchorMin = {0, 0};
-    rt->anchorMax = {1, 1};
-    rt->sizeDelta = {0, 0};
-    b->AddComponent<Image>();
-    b->AddComponent<Button>()->onClick.AddListener([&] { ++underneath; });
-  });
+  OpenUnderlay(0, underneath);
   auto banner = Primary().CreateBanner("unit/b", AdSize::Banner(), AdPosition::Bottom);
   int clicks = 0, impressions = 0;
   banner->clicked.Add([&] { ++clicks; });

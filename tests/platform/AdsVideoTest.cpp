@@ -35,10 +35,7 @@ class AdsVideoTest : public adstest::AdsTestBase {
  protected:
   void SetUp() override {
     AdsTestBase::SetUp();
-    Open();
-  }
-  void Open() {
-    OpenScene("AdsEmpty", [](Scene& s) { s.CreateObject("Ground"); });
+    OpenEmpty();
   }
   void Defaults() override {
     AdsTestBase::Defaults();
@@ -72,7 +69,7 @@ TEST_F(AdsVideoTest, InitialisationNeedsSupportAGameIdAndInternet) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.heard);
     Restart();
-    Open();
+    OpenEmpty();
     recorder->heard.clear();
     Set("net.offline", r.offline ? "1" : "0");
     Set("video.supported", r.supported ? "1" : "0");
