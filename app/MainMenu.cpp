@@ -3,6 +3,7 @@
 #include "analytics/G_Analytics.h"
 #include "app/AppShell.h"
 #include "app/LoadingScene.h"
+#include "crosspromo/ServerIconAD.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -13,14 +14,12 @@
 
 namespace {
 
-// The object carrying the icon feed, looked up by type name: the feed may
-// not be part of this build.
+// The object carrying the icon feed; it normally comes from the start-up
+// scene and stays loaded.
 ty::GameObject* FindIconFeedObject() {
-  const ty::TypeInfo* feed = ty::TypeRegistry::Get().Find("ServerIconAD");
-  if (!feed) return nullptr;
   ty::GameObject* found = nullptr;
   ty::GameObject::ForEachLoaded([&](ty::GameObject& g) {
-    if (!found && g.GetComponent(*feed)) found = &g;
+    if (!found && g.GetComponent<ty::ServerIconAD>()) found = &g;
   });
   return found;
 }

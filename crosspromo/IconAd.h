@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Picture.h"
+
 namespace ty {
 
 struct IconAd {
@@ -27,8 +29,9 @@ struct IconAd {
   std::string hit_link;
 
   // Filled once the icon picture has arrived.
-  std::shared_ptr<SDL_Surface> myTexture;
+  std::shared_ptr<SDL_Surface> myTexture;  // our own copy of the pixels
   bool ready = false;
+  Picture spriteRunTime;  // the whole picture, centred, 100 pixels per world unit
 
   // Text that is not one JSON object gives a record with every field at its
   // default (and one log line).

@@ -327,9 +327,9 @@ void ParticleSystem::Draw(Renderer& renderer, const WorldView& view) {
     tex = cache.SoftDot();
   } else {
     float nw = 0, nh = 0;
-    if (!cache.NativeSize(sprite.path, nw, nh) || nw <= 0) return;
+    if (!cache.NativeSizeOf(sprite, nw, nh) || nw <= 0) return;
     aspect = nh / nw;
-    tex = cache.Picture(sprite.path, static_cast<int>(std::ceil(maxPx)),
+    tex = cache.TextureFor(sprite, static_cast<int>(std::ceil(maxPx)),
                         std::max(1, static_cast<int>(std::ceil(maxPx * aspect))));
   }
   if (!tex) return;

@@ -67,7 +67,7 @@ void SpriteRenderer::Draw(Renderer& renderer, const WorldView& view) {
 void SpriteRenderer::DrawSimple(Renderer& renderer, const WorldView& view, const Vec2 c[4],
                                 float pxW, float pxH) {
   SDL_Texture* tex =
-      TextureCache::Get().Picture(sprite.path, std::max(1, static_cast<int>(std::lround(pxW))),
+      TextureCache::Get().TextureFor(sprite, std::max(1, static_cast<int>(std::lround(pxW))),
                                   std::max(1, static_cast<int>(std::lround(pxH))));
   if (!tex) return;
   float uL = flipX ? 1.f : 0.f, uR = 1 - uL, vT = flipY ? 1.f : 0.f, vB = 1 - vT;
@@ -80,11 +80,11 @@ void SpriteRenderer::DrawSliced(Renderer& renderer, const WorldView& view, const
                                 float pxW, float pxH) {
   TextureCache& cache = TextureCache::Get();
   float nw = 0, nh = 0;
-  if (!cache.NativeSize(sprite.path, nw, nh) || nw <= 0 || nh <= 0) return;
+  if (!cache.NativeSizeOf(sprite, nw, nh) || nw <= 0 || nh <= 0) return;
   float b = std::clamp(sliceBorder, 0.0f, 0.5f);
   // Rasterise so that the picture's corners come out at their drawn pixel size.
   float k = std::min(pxW, pxH) / std::min(nw, nh);
-  SDL_Texture* tex = cache.Picture(sprite.path, std::max(1, static_cast<int>(std::lround(nw * k))),
+  SDL_Texture* tex = cache.TextureFor(sprite, std::max(1, static_cast<int>(std::lround(nw * k))),
                                    std::max(1, static_cast<int>(std::lround(nh * k))));
   if (!tex) return;
 

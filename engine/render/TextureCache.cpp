@@ -170,6 +170,54 @@ const TextureCache::Source& TextureCache::Load(const std::string& path) {
   return src;
 }
 
+SDL_Texture* TextureCache::TextureFor(const ty::Picture& picture, int pixelWidth, int pixelHeight) {
+  if (!picture.pixels) return Picture(picture.path, pixelWidth, pixelHeight);
+  if (!Bind()) return nullptr;
+  auto it = pixelTextures_.find(picture.pixels->id);
+  if (it != pixelTextures_.end()) return it->second.texture;
+  // Pictures made from pixels come and go with their owners; drop the
+  // textures of those that are gone before adding one.
+  for (auto p = pixelTextures_.begin(); p != pixelTextures_.end();) {
+    if (p->second.owner.expired()) {
+      SDL_DestroyTexture(p->second.texture);
+      p = pixelTextures_.erase(p);
+    } else {
+      ++p;
+    }
+  }
+  SDL_Texture* t = Upload(*picture.pixels);
+  if (!t) {
+    Log::Error(std::string("cannot draw a picture made from pixels: ") + SDL_GetError());
+    return nullptr;
+  }
+  pixelTextures_.emplace(picture.pixels->id, PixelEntry{picture.pixels, t});
+  return t;
+}
+
+SDL_Texture* TextureCache::Upload(const PixelPicture& p) {
+  const SDL_Surface* img = p.image.get();
+  if (!img || img->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STATIC, p.w, p.h);
+  if (!t) return nullptr;
+  const auto* first = static_cast<const Uint8*>(img->pixels) +
+                      static_cast<size_t>(p.y) * static_cast<size_t>(img->pitch) +
+                      static_cast<size_t>(p.x) * 4;
+  if (SDL_UpdateTexture(t, nullptr, first, img->pitch) != 0) {
+    SDL_DestroyTexture(t);
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  return t;
+}
+
+bool TextureCache::NativeSizeOf(const ty::Picture& picture, float& width, float& height) {
+  if (!picture.pixels) return NativeSize(picture.path, width, height);
+  width = static_cast<float>(picture.pixels->w);
+  height = static_cast<float>(picture.pixels->h);
+  return true;
+}
+
 bool TextureCache::NativeSize(const std::string& resourcePath, float& width, float& height) {
   if (resourcePath.empty()) return false;
   const Source& src = Load(resourcePath);
@@ -279,6 +327,8 @@ void TextureCache::ReleaseRenderer(SDL_Renderer* renderer) {
 void TextureCache::Clear() {
   for (auto& [key, e] : textures_) SDL_DestroyTexture(e.texture);
   textures_.clear();
+  for (auto& [id, e] : pixelTextures_) SDL_DestroyTexture(e.texture);
+  pixelTextures_.clear();
   if (softDot_) SDL_DestroyTexture(softDot_);
   softDot_ = nullptr;
   sources_.clear();

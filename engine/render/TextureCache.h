@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -9,6 +10,9 @@ struct SDL_Texture;
 struct SDL_Renderer;
 
 namespace ty {
+
+struct Picture;
+struct PixelPicture;
 
 // Pictures by resource path ("popup/complete" is assets/popup/complete.svg),
 // rasterised at the asked pixel size and cached per size.
@@ -25,6 +29,9 @@ class TextureCache {
   static TextureCache& Get();
   // Null (with one error line per path) when the picture is missing or broken.
   SDL_Texture* Picture(const std::string& resourcePath, int pixelWidth, int pixelHeight);
+  // A picture by path as above, or one made from pixels: that is uploaded
+  // once at its own size (and stretched when drawn) while any copy of it lives.
+  SDL_Texture* TextureFor(const ty::Picture& picture, int pixelWidth, int pixelHeight);
   // True when assets/<path>.svg exists (the scene loader checks pictures).
   static bool Exists(const std::string& resourcePath);
   void Clear();
@@ -32,6 +39,7 @@ class TextureCache {
   // The picture's own size (its width/height or viewBox), for its aspect.
   // False (with the same one error line) when it is missing or broken.
   bool NativeSize(const std::string& resourcePath, float& width, float& height);
+  bool NativeSizeOf(const ty::Picture& picture, float& width, float& height);
   // A white round dot with soft edges (the default particle).
   SDL_Texture* SoftDot();
 
@@ -39,7 +47,7 @@ class TextureCache {
   static void RoundSize(int& width, int& height);
 
   // Bookkeeping that tests and benchmarks read.
-  size_t textureCount() const { return textures_.size(); }
+  size_t textureCount() const { return textures_.size() + pixelTextures_.size(); }
   int64_t rasterizations() const { return rasterizations_; }
   // Forgets every texture made for this renderer; it is about to be destroyed.
   void ReleaseRenderer(SDL_Renderer* renderer);
@@ -58,11 +66,17 @@ class TextureCache {
   SDL_Renderer* Bind();
   const Source& Load(const std::string& path);
   SDL_Texture* Rasterize(const Source& src, int width, int height);
+  SDL_Texture* Upload(const PixelPicture& picture);
   void Evict();
 
   SDL_Renderer* renderer_ = nullptr;
   std::map<std::string, Source> sources_;
   std::map<std::pair<std::string, std::pair<int, int>>, Entry> textures_;
+  struct PixelEntry {
+    std::weak_ptr<const PixelPicture> owner;
+    SDL_Texture* texture = nullptr;
+  };
+  std::map<std::uint64_t, PixelEntry> pixelTextures_;
   std::set<std::string> reported_;
   SDL_Texture* softDot_ = nullptr;
   size_t bytes_ = 0;

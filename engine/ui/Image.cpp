@@ -14,15 +14,17 @@ TY_REGISTER(Image) {
       [](Image& i, const float& v) { i.SetFillAmount(v); });
 }
 
-float PictureAspect(const std::string& path) {
+float PictureAspect(const std::string& path) { return PictureAspect(Picture(path)); }
+
+float PictureAspect(const Picture& picture) {
   float w = 0, h = 0;
-  if (!TextureCache::Get().NativeSize(path, w, h) || w <= 0 || h <= 0) return 1;
+  if (!TextureCache::Get().NativeSizeOf(picture, w, h) || w <= 0 || h <= 0) return 1;
   return w / h;
 }
 
 Rect Image::DrawnRect(const Rect& r) const {
   if (!preserveAspect || sprite.empty() || r.w <= 0 || r.h <= 0) return r;
-  float aspect = PictureAspect(sprite.path);
+  float aspect = PictureAspect(sprite);
   Vec2 pv{0.5f, 0.5f};
   if (auto* rt = rectTransform()) pv = rt->pivot;
   Rect out = r;
@@ -72,7 +74,7 @@ void Image::Draw(const UIDrawContext& ctx, const UILayout& layout) {
     // the cached texture instead of asking for a new size every frame.
     int pw = std::max(1, static_cast<int>(std::lround(r.w * layout.canvasScale)));
     int ph = std::max(1, static_cast<int>(std::lround(r.h * layout.canvasScale)));
-    tex = TextureCache::Get().Picture(sprite.path, pw, ph);
+    tex = TextureCache::Get().TextureFor(sprite, pw, ph);
     if (!tex) return;
   }
   const Rect full{0, 0, 1, 1};

@@ -35,6 +35,7 @@ class Image : public Graphic {
 
 // Width over height of a picture as its file declares it (1 when unknown).
 float PictureAspect(const std::string& path);
+float PictureAspect(const Picture& picture);
 
 }  // namespace ty
 

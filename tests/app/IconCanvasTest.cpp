@@ -2,34 +2,12 @@
 // persistent object that carries the icon feed component and a canvas.
 #include <gtest/gtest.h>
 
+#include "crosspromo/ServerIconAD.h"
 #include "engine/render/Camera.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace app::test {
 namespace {
-
-// Stands in for the icon feed where the build has none: only its type name
-// matters to the menu, which finds the feed by that name.
-class IconFeedStandIn : public ty::Component {
- public:
-  static const ty::TypeInfo& Info() {
-    static ty::TypeInfo* info = [] {
-      auto* t = new ty::TypeInfo();
-      t->name = "ServerIconAD";
-      t->base = &ty::Component::StaticType();
-      t->create = [] { return std::make_shared<IconFeedStandIn>(); };
-      ty::TypeRegistry::Get().Add(t);
-      return t;
-    }();
-    return *info;
-  }
-  const ty::TypeInfo& Type() const override { return Info(); }
-};
-
-const ty::TypeInfo& FeedType() {
-  if (const ty::TypeInfo* real = ty::TypeRegistry::Get().Find("ServerIconAD")) return *real;
-  return IconFeedStandIn::Info();
-}
 
 class IconCanvasTest : public AppTest {
  protected:
@@ -39,10 +17,10 @@ class IconCanvasTest : public AppTest {
       ty::GameObject* feed = s.CreateObject("IconFeed");
       feed->AddComponent<ty::RectTransform>();
       feed->AddComponent<ty::Canvas>()->renderMode = ty::RenderMode::ScreenSpaceCamera;
-      feed->AddComponent(FeedType());
+      feed->AddComponent<ty::ServerIconAD>();
     });
-    feed = scene().FindByName("IconFeed", false);
-    ty::GameObject::DontDestroyOnLoad(feed);
+    // The feed keeps its object for the whole run.
+    feed = ty::ServerIconAD::serverAdInstance->gameObject();
     feed->GetComponent<ty::Canvas>()->SetEnabled(false);
     OpenFile("MainMenu");
     engine->Frame();
