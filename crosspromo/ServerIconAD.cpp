@@ -74,7 +74,7 @@ Sequence ServerIconAD::GetRequest(std::string uri) {
       continue;
     }
     ++attempts_;
-    HttpHandle req = HttpClient::GetText(uri);
+    HttpHandle req = HttpClient::GetText(uri, {}, httpOptions);
     co_await HttpWait(req);
     const HttpResult& r = req->result();
     if (r.networkError || r.status != 200) {
@@ -98,7 +98,9 @@ Sequence ServerIconAD::GetRequest(std::string uri) {
 }
 
 Sequence ServerIconAD::GetTextureForAds(std::shared_ptr<IconAd> ad) {
-  HttpHandle req = HttpClient::GetImage(ad->image_link);
+  HttpOptions options = httpOptions;
+  options.maxBodyBytes = HttpClient::kImageLimit;
+  HttpHandle req = HttpClient::GetImage(ad->image_link, {}, options);
   co_await HttpWait(req);
   const HttpResult& r = req->result();
   if (!r.ok || !r.surface) {

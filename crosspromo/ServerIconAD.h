@@ -13,6 +13,7 @@
 #include "crosspromo/IconAd.h"
 #include "engine/core/Object.h"
 #include "engine/core/Sequence.h"
+#include "platform/http/HttpClient.h"
 
 namespace ty {
 
@@ -37,6 +38,10 @@ class ServerIconAD : public Component {
   std::vector<Ref<GameObject>> iconsPlacements;
 
   static Ref<ServerIconAD> serverAdInstance;
+
+  // Limits of the feed request; pictures use the same time-outs with the
+  // picture size cap. Tests shorten the time-outs.
+  HttpOptions httpOptions;
 
   // Attempts made so far (for tests and the state dump).
   int attempts() const { return attempts_; }

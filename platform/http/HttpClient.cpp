@@ -77,6 +77,11 @@ class HttpWorker {
     return inFlight_;
   }
 
+  std::size_t Running() {
+    std::lock_guard lock(mutex_);
+    return inFlight_ - finished_.size();
+  }
+
  private:
   void Run();
   void Start(HttpHandle req, std::vector<std::unique_ptr<Transfer>>& active);
@@ -264,6 +269,8 @@ void HttpClient::Pump() {
 void HttpClient::Shutdown() { TheWorker().Stop(); }
 
 std::size_t HttpClient::InFlight() { return TheWorker().InFlight(); }
+
+std::size_t HttpClient::Running() { return TheWorker().Running(); }
 
 void HttpPump::Update() { HttpClient::Pump(); }
 

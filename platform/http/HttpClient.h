@@ -95,6 +95,9 @@ class HttpClient {
   static void Shutdown();
   // Requests sent and not yet handed over by Pump().
   static std::size_t InFlight();
+  // Requests sent whose transfer has not finished yet (their results may
+  // still wait for Pump()); tests and benchmarks wait on it.
+  static std::size_t Running();
 
  private:
   static HttpHandle Send(HttpRequest::Kind kind, const std::string& url,

@@ -1,141 +1,21 @@
 // The HTTP client against a real server on a loopback port, including
 // servers that misbehave: slow, oversized, redirecting off the web, bad pictures.
 #include <SDL.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <map>
-#include <mutex>
 #include <thread>
 
 #include "platform/http/HttpClient.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/TestEngine.h"
 
 namespace ty {
 namespace {
 
-std::string Answer(int status, const std::string& body, const std::string& headers = "",
-                   bool withLength = true) {
-  std::string r = "HTTP/1.1 " + std::to_string(status) + " X\r\nConnection: close\r\n" + headers;
-  if (withLength) r += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-  return r + "\r\n" + body;
-}
-
-std::string Redirect(const std::string& to) { return Answer(302, "", "Location: " + to + "\r\n"); }
-
-// Serves fixed answers by path; a "slow" path holds the connection until the
-// server stops. One thread per connection so a slow answer blocks no other.
-class TestServer {
- public:
-  TestServer() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(fd_, 32);
-    socklen_t len = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    accepter_ = std::thread([this] { Accept(); });
-  }
-  ~TestServer() {
-    {
-      std::lock_guard lock(m_);
-      stop_ = true;
-    }
-    cv_.notify_all();
-    accepter_.join();
-    for (auto& t : connections_) t.join();
-    close(fd_);
-  }
-  void Route(const std::string& path, std::string answer) {
-    std::lock_guard lock(m_);
-    routes_[path] = std::move(answer);
-  }
-  void Slow(const std::string& path) { Route(path, "<slow>"); }
-  std::string Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
-  int Hits(const std::string& path) {
-    std::lock_guard lock(m_);
-    return hits_[path];
-  }
-
- private:
-  void Accept() {
-    for (;;) {
-      {
-        std::lock_guard lock(m_);
-        if (stop_) return;
-      }
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 20) <= 0) continue;
-      int c = accept(fd_, nullptr, nullptr);
-      if (c >= 0) connections_.emplace_back([this, c] { Serve(c); });
-    }
-  }
-  void Serve(int c) {
-    std::string req;
-    char buf[4096];
-    while (req.find("\r\n\r\n") == std::string::npos) {
-      ssize_t n = recv(c, buf, sizeof buf, 0);
-      if (n <= 0) break;
-      req.append(buf, static_cast<size_t>(n));
-    }
-    std::string path;
-    if (auto sp = req.find(' '); sp != std::string::npos)
-      path = req.substr(sp + 1, req.find(' ', sp + 1) - sp - 1);
-    std::string answer;
-    {
-      std::unique_lock lock(m_);
-      ++hits_[path];
-      auto it = routes_.find(path);
-      answer = it == routes_.end() ? Answer(404, "none") : it->second;
-      if (answer == "<slow>") {
-        cv_.wait(lock, [this] { return stop_; });
-        answer.clear();
-      }
-    }
-    size_t sent = 0;
-    while (sent < answer.size()) {
-      ssize_t n = send(c, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) break;
-      sent += static_cast<size_t>(n);
-    }
-    close(c);
-  }
-
-  int fd_ = -1;
-  int port_ = 0;
-  std::thread accepter_;
-  std::vector<std::thread> connections_;
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool stop_ = false;
-  std::map<std::string, std::string> routes_;
-  std::map<std::string, int> hits_;
-};
-
-// A BMP of the given size, made in memory.
-std::string Picture(int w, int h) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 8, SDL_PIXELFORMAT_INDEX8);
-  std::vector<char> buf(static_cast<size_t>(w + 4) * h + 4096);
-  SDL_RWops* rw = SDL_RWFromMem(buf.data(), static_cast<int>(buf.size()));
-  SDL_SaveBMP_RW(s, rw, 0);
-  const auto size = static_cast<size_t>(SDL_RWtell(rw));
-  SDL_RWclose(rw);
-  SDL_FreeSurface(s);
-  return std::string(buf.data(), size);
-}
+using test::Answer;
+using test::BmpPicture;
+using test::Redirect;
 
 // Without an engine, the test thread plays the main thread's part.
 const HttpResult& WaitFor(const HttpHandle& r) {
@@ -151,7 +31,7 @@ const HttpResult& WaitFor(const HttpHandle& r) {
 class HttpClientTest : public ::testing::Test {
  protected:
   void TearDown() override { HttpClient::Shutdown(); }
-  TestServer server;
+  test::LoopbackServer server;
 };
 
 TEST_F(HttpClientTest, TextAnswersCarryStatusBodyAndErrorKind) {
@@ -238,10 +118,10 @@ TEST_F(HttpClientTest, OnlyWebAddressesAreRequested) {
 }
 
 TEST_F(HttpClientTest, ImagesDecodeWithinTheSizeLimit) {
-  server.Route("/icon", Answer(200, Picture(8, 4)));
-  server.Route("/widest", Answer(200, Picture(1024, 2)));
-  server.Route("/wide", Answer(200, Picture(1025, 2)));
-  server.Route("/tall", Answer(200, Picture(2, 1025)));
+  server.Route("/icon", Answer(200, BmpPicture(8, 4)));
+  server.Route("/widest", Answer(200, BmpPicture(1024, 2)));
+  server.Route("/wide", Answer(200, BmpPicture(1025, 2)));
+  server.Route("/tall", Answer(200, BmpPicture(2, 1025)));
   server.Route("/broken", Answer(200, "BM this is not a picture at all"));
   server.Route("/gone", Answer(404, ""));
   server.Route("/huge", Answer(200, std::string(HttpClient::kImageLimit + 1, 'x')));
@@ -264,7 +144,7 @@ TEST_F(HttpClientTest, ImagesDecodeWithinTheSizeLimit) {
     }
   }
   // The picture cap is larger than the text cap.
-  server.Route("/mid", Answer(200, Picture(1000, 1100)));
+  server.Route("/mid", Answer(200, BmpPicture(1000, 1100)));
   EXPECT_FALSE(WaitFor(HttpClient::GetText(server.Url("/mid"))).ok);
 }
 
@@ -308,7 +188,7 @@ TY_REGISTER(HttpWaiter) { (void)t; }
 
 class HttpEngineTest : public test::EngineTest {
  protected:
-  TestServer server;
+  test::LoopbackServer server;
 };
 
 TEST_F(HttpEngineTest, CompletionAndSequenceFinishOnTheMainThreadInALaterFrame) {
