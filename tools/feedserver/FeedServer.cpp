@@ -261,7 +261,15 @@ void FeedServer::AcceptLoop() {
   while (WaitFor(listenFd_, POLLIN, Clock::time_point::max())) {
     ReapFinished(false);
     const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) continue;  // the client left already, or out of descriptors for now
+    if (fd < 0) {
+      // Out of descriptors: the pending connection stays readable, so pause
+      // instead of spinning until some close.
+      if (errno == EMFILE || errno == ENFILE) {
+        pollfd wake{wakeRead_, POLLIN, 0};
+        poll(&wake, 1, 50);
+      }
+      continue;
+    }
     if (connections_.size() >= static_cast<std::size_t>(kMaxConnections)) {
       const Response busy = Response::Error(503);
       const std::string head = "HTTP/1.1 503 " + std::string(Reason(503)) +
