@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -58,6 +60,13 @@ class LoopbackServer {
     routes_[path] = std::move(answer);
   }
   void Slow(const std::string& path) { Route(path, "<slow>"); }
+  // Sends the answer `chunk` bytes at a time with a pause after each, so
+  // that the transfer stays under way for a while.
+  void Trickle(const std::string& path, std::string answer, size_t chunk, int pauseMs) {
+    Route(path, std::move(answer));
+    std::lock_guard lock(m_);
+    trickle_[path] = {chunk, pauseMs};
+  }
   std::string Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
@@ -91,9 +100,11 @@ class LoopbackServer {
     if (auto sp = req.find(' '); sp != std::string::npos)
       path = req.substr(sp + 1, req.find(' ', sp + 1) - sp - 1);
     std::string answer;
+    std::pair<size_t, int> pace{0, 0};
     {
       std::unique_lock lock(m_);
       ++hits_[path];
+      if (auto t = trickle_.find(path); t != trickle_.end()) pace = t->second;
       auto it = routes_.find(path);
       answer = it == routes_.end() ? Answer(404, "none") : it->second;
       if (answer == "<slow>") {
@@ -103,9 +114,14 @@ class LoopbackServer {
     }
     size_t sent = 0;
     while (sent < answer.size()) {
-      ssize_t n = send(c, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+      const size_t want = pace.first ? std::min(pace.first, answer.size() - sent) : answer.size() - sent;
+      ssize_t n = send(c, answer.data() + sent, want, MSG_NOSIGNAL);
       if (n <= 0) break;
       sent += static_cast<size_t>(n);
+      if (pace.first) {
+        std::unique_lock lock(m_);
+        if (cv_.wait_for(lock, std::chrono::milliseconds(pace.second), [this] { return stop_; })) break;
+      }
     }
     close(c);
   }
@@ -119,6 +135,7 @@ class LoopbackServer {
   bool stop_ = false;
   std::map<std::string, std::string> routes_;
   std::map<std::string, int> hits_;
+  std::map<std::string, std::pair<size_t, int>> trickle_;
 };
 
 // A BMP of the given size, made in memory.
