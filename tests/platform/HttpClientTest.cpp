@@ -17,8 +17,9 @@ using test::Answer;
 using test::BmpPicture;
 using test::Redirect;
 
-// Without an engine, the test thread plays the main thread's part.
-const HttpResult& WaitFor(const HttpHandle& r) {
+// Without an engine, the test thread plays the main thread's part. The
+// result is a copy: callers often pass a handle that is gone after the call.
+HttpResult WaitFor(const HttpHandle& r) {
   const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!r->Done() && std::chrono::steady_clock::now() < guard) {
     HttpClient::Pump();
