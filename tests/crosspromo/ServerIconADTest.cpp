@@ -21,6 +21,7 @@ namespace {
 
 using test::Answer;
 using test::BmpPicture;
+using test::ClosedPort;
 using test::LoopbackServer;
 using test::Redirect;
 
@@ -34,19 +35,6 @@ std::string Feed(const std::vector<std::string>& entries) {
   std::string s = "[";
   for (const auto& e : entries) s += (s.size() > 1 ? "," : "") + e;
   return s + "]";
-}
-
-// A loopback port with nothing listening on it.
-int ClosedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
 }
 
 class FeedTest : public test::EngineTest {

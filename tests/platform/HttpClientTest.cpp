@@ -95,17 +95,8 @@ TEST_F(HttpClientTest, SlowServerTimesOutAndRefusedPortFailsAsNetworkError) {
   EXPECT_EQ(slow.status, 0);
   EXPECT_FALSE(slow.error.empty());
 
-  // A port nobody listens on: the socket is bound and closed so it is free.
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
   const HttpResult& refused = WaitFor(HttpClient::GetText(
-      "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/", {}, quick));
+      "http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/", {}, quick));
   EXPECT_FALSE(refused.ok);
   EXPECT_TRUE(refused.networkError);
 }
