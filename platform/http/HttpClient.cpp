@@ -204,6 +204,9 @@ void HttpWorker::Run() {
     curl_multi_remove_handle(multi_, t->easy);
     curl_easy_cleanup(t->easy);
   }
+  // Picture decoding may have left SDL's per-thread error text here; SDL
+  // frees it only for threads it started itself.
+  SDL_TLSCleanup();
 }
 
 namespace {

@@ -195,18 +195,20 @@ TEST_F(PlacementTest, ReactivationKeepsAShownIconAndRestartsAHiddenOne) {
 }
 
 TEST_F(PlacementTest, GroupSwitchesTurnTheirPlacementsOnAndOff) {
+  // By name, as scene buttons call them.
   struct Case {
-    void (ServerIconAD::*op)();
+    const char* op;
     bool active[3];
   };
   const Case cases[] = {
-      {&ServerIconAD::EnablePopupIconAd, {false, false, true}},
-      {&ServerIconAD::EnableMenuIconAd, {true, true, true}},
-      {&ServerIconAD::DisablePopupIconAd, {true, true, false}},
-      {&ServerIconAD::DisableMenuIconAd, {false, false, false}},
+      {"EnablePopupIconAd", {false, false, true}},
+      {"EnableMenuIconAd", {true, true, true}},
+      {"DisablePopupIconAd", {true, true, false}},
+      {"DisableMenuIconAd", {false, false, false}},
   };
   for (const Case& c : cases) {
-    (feed->*c.op)();
+    SCOPED_TRACE(c.op);
+    ASSERT_TRUE(feed->CallMethod(c.op));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(placements[i]->activeSelf(), c.active[i]) << i;
   }
   // A list shorter than the groups logs and carries on.
