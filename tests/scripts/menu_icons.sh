@@ -23,7 +23,9 @@ cat >"$tmp/icons.txt" <<SCRIPT
 until-active ConsentAccept 10
 tap ConsentAccept
 until-scene MainMenu 10
-until-active Frame 5
+# Headless game time runs far ahead of the clock; the pictures come in
+# real time, so the wait is long in game seconds.
+until-active Frame 300
 wait 1
 dump $tmp/menu.json
 tap MenuIconLeft
