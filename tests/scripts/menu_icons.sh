@@ -25,7 +25,8 @@ tap ConsentAccept
 until-scene MainMenu 10
 # Headless game time runs far ahead of the clock; the pictures come in
 # real time, so the wait is long in game seconds.
-until-active Frame 300
+until-active LeftIconFrame 300
+until-active RightIconFrame 300
 wait 1
 dump $tmp/menu.json
 tap MenuIconLeft
