@@ -2,6 +2,9 @@
 // draw of the benchmark world) with a feed request that gets no answer and
 // ten picture downloads trickling in, against the same frames with nothing
 // in flight. Target: p99 under load at most 1.1x the idle p99.
+//
+// Idle and loaded windows alternate so that a busy machine slows both alike,
+// and each side's p99 is taken over all its windows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,12 +23,17 @@
 namespace {
 
 constexpr int kDownloads = 10;
-constexpr int kWindowFrames = 240;
-constexpr int kRounds = 6;
+constexpr int kWindowFrames = 200;
+constexpr int kRounds = 9;
 
 std::vector<double> gIdle, gLoaded;
 int gArrived = 0;
 double gBusyShare = 0;  // loaded frames that began with all eleven transfers under way
+
+double Percentile(std::vector<double> v, int pct) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, v.size() * pct / 100)];
+}
 
 double TimedFrame(ty::Engine& engine) {
   const auto t0 = std::chrono::steady_clock::now();
@@ -70,8 +78,9 @@ void BM_FramesWithTheNetworkBusy(benchmark::State& state) {
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       Drain(*engine);
+      std::vector<double> idle, loaded;
       for (int f = 0; f < kWindowFrames; ++f) {
-        gIdle.push_back(TimedFrame(*engine));
+        idle.push_back(TimedFrame(*engine));
         Pace();
       }
 
@@ -87,9 +96,11 @@ void BM_FramesWithTheNetworkBusy(benchmark::State& state) {
             downloads[i] = ty::HttpClient::GetImage(server.Url("/icon" + std::to_string(i)));
           }
         if (ty::HttpClient::Running() >= kDownloads + 1) gBusyShare += 1;
-        gLoaded.push_back(TimedFrame(*engine));
+        loaded.push_back(TimedFrame(*engine));
         Pace();
       }
+      gIdle.insert(gIdle.end(), idle.begin(), idle.end());
+      gLoaded.insert(gLoaded.end(), loaded.begin(), loaded.end());
     }
   }
   Drain(*engine);
@@ -98,11 +109,6 @@ void BM_FramesWithTheNetworkBusy(benchmark::State& state) {
 
 BENCHMARK(BM_FramesWithTheNetworkBusy)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-double P99(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, v.size() * 99 / 100)];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,11 +116,14 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (gIdle.empty() || gLoaded.empty()) return 0;
-  const double idle = P99(gIdle), loaded = P99(gLoaded);
+  const double idle = Percentile(gIdle, 99), loaded = Percentile(gLoaded, 99);
+  const double ratio = loaded / idle;
   std::printf("%d pictures arrived; %.0f%% of loaded frames began with every transfer under way\n",
               gArrived, 100 * gBusyShare / static_cast<double>(gLoaded.size()));
   std::printf(
-      "frame p99 idle %.2f ms, with a slow feed and %d downloads %.2f ms: %.2fx (target <= 1.1x): %s\n",
-      idle, kDownloads, loaded, loaded / idle, loaded <= idle * 1.1 ? "met" : "NOT met");
+      "frame p50 idle %.2f ms, loaded %.2f ms; p99 idle %.2f ms, with a slow feed and %d downloads "
+      "%.2f ms: %.2fx (target <= 1.1x): %s\n",
+      Percentile(gIdle, 50), Percentile(gLoaded, 50), idle, kDownloads, loaded, ratio,
+      ratio <= 1.1 ? "met" : "NOT met");
   return 0;
 }
