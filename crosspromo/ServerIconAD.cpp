@@ -85,6 +85,11 @@ Sequence ServerIconAD::GetRequest(std::string uri) {
       continue;
     }
     IconFeed feed = ParseIconFeed(r.text);
+    if (feed.ads.size() > kMaxEntries) {
+      Log::Warning("Icon feed: " + std::to_string(feed.ads.size()) + " entries; only the first " +
+                   std::to_string(kMaxEntries) + " are used");
+      feed.ads.resize(kMaxEntries);
+    }
     for (IconAd& ad : feed.ads) fetchedAds.push_back(std::make_shared<IconAd>(std::move(ad)));
     if (!feed.complete) {
       Log::Warning("Icon feed: the response is not usable; no icons in this run");

@@ -29,6 +29,9 @@ class ServerIconAD : public Component {
   TY_COMPONENT(ServerIconAD, Component)
  public:
   static constexpr int kMaxWait = 10;
+  // Entries past this many are dropped: each may hold a picture of up to
+  // 1024x1024 in memory, and a hostile feed could name thousands.
+  static constexpr std::size_t kMaxEntries = 32;
 
   std::vector<std::shared_ptr<IconAd>> fetchedAds;  // in feed order
   bool adsFetched = false;

@@ -41,6 +41,9 @@ class HttpWorker {
       if (!thread_.joinable()) {
         stop_ = false;
         multi_ = curl_multi_init();
+        // A feed naming thousands of pictures must not open thousands of
+        // sockets: transfers beyond this wait their turn.
+        curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(HttpClient::kMaxConnections));
         thread_ = std::thread([this] { Run(); });
       }
     }

@@ -76,6 +76,7 @@ class HttpClient {
   static constexpr std::size_t kTextLimit = 1024 * 1024;
   static constexpr std::size_t kImageLimit = 2 * 1024 * 1024;
   static constexpr int kMaxImageSide = 1024;
+  static constexpr int kMaxConnections = 16;  // open at once; later requests queue
 
   // Each returns at once; `done` runs on the main thread from Pump().
   static HttpHandle GetText(const std::string& url, HttpRequest::Completion done = {},

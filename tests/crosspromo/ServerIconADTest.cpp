@@ -126,6 +126,22 @@ TEST_F(FeedTest, ReadsTheFeedOnceAndDownloadsEveryPictureOnce) {
     EXPECT_EQ(server.Hits(path), 1) << path;
 }
 
+TEST_F(FeedTest, AFeedOfManyEntriesIsCutToTheFirstOnes) {
+  std::vector<std::string> entries;
+  for (int i = 1; i <= 40; ++i) entries.push_back(Entry(i, true, server.Url("/a.bmp")));
+  server.Route("/feed", Answer(200, Feed(entries)));
+  server.Route("/a.bmp", Answer(200, BmpPicture(4, 4)));
+  test::LogCapture log;
+  ServerIconAD* feed = Start(server.Url("/feed"));
+  ASSERT_TRUE(RunUntil([&] { return feed->adsFetched; }, 5));
+  Run(2);
+  ASSERT_EQ(feed->fetchedAds.size(), ServerIconAD::kMaxEntries);
+  EXPECT_EQ(feed->fetchedAds.back()->id, 32);
+  EXPECT_TRUE(feed->fetchedAds.back()->ready);
+  EXPECT_EQ(server.Hits("/a.bmp"), 32);
+  EXPECT_TRUE(log.Contains("40 entries; only the first 32 are used"));
+}
+
 TEST_F(FeedTest, FailedAttemptsWaitLongerEachTimeThenTheFeedArrives) {
   const std::string good = Feed({Entry(1, true, "")});
   server.Route("/good", Answer(200, good));

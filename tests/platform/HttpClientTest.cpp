@@ -85,6 +85,26 @@ TEST_F(HttpClientTest, TextAnswersCarryStatusBodyAndErrorKind) {
   EXPECT_EQ(HttpClient::InFlight(), 0u);
 }
 
+TEST_F(HttpClientTest, AtMostSixteenConnectionsAreOpenAtOnce) {
+  server.Slow("/slow");
+  server.Route("/quick", Answer(200, "ok"));
+  HttpOptions held;
+  held.timeoutSeconds = 0.5;
+  std::vector<HttpHandle> slow;
+  for (int i = 0; i < HttpClient::kMaxConnections + 4; ++i)
+    slow.push_back(HttpClient::GetText(server.Url("/slow"), {}, held));
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (server.Hits("/slow") < HttpClient::kMaxConnections && std::chrono::steady_clock::now() < guard)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(server.Hits("/slow"), HttpClient::kMaxConnections);
+  // Later requests go out as connections free up; time spent waiting in
+  // the queue counts against a request's own time-out.
+  const HttpResult quick = WaitFor(HttpClient::GetText(server.Url("/quick")));
+  EXPECT_TRUE(quick.ok) << quick.error;
+  for (auto& r : slow) EXPECT_FALSE(WaitFor(r).ok);
+}
+
 TEST_F(HttpClientTest, SlowServerTimesOutAndRefusedPortFailsAsNetworkError) {
   server.Slow("/slow");
   HttpOptions quick;
