@@ -20,6 +20,17 @@ SDL_Color ToSDL(Color c) {
 }
 }  // namespace
 
+// Vertex colours carry the tint; the texture itself is drawn untinted.
+static void PrepareBlend(const UIDrawContext& ctx, SDL_Texture* texture) {
+  if (texture) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+  } else {
+    SDL_SetRenderDrawBlendMode(ctx.sdl, SDL_BLENDMODE_BLEND);
+  }
+}
+
 void Quad(const UIDrawContext& ctx, const Affine2D& m, const Rect& local, SDL_Texture* texture,
           const Rect& uv, Color color) {
   if (!ctx.sdl || color.a <= 0 || local.w <= 0 || local.h <= 0) return;
@@ -56,13 +67,7 @@ void Quad(const UIDrawContext& ctx, const Affine2D& m, const Rect& local, SDL_Te
   SDL_Vertex v[4];
   for (int i = 0; i < 4; ++i) v[i] = Vertex(ctx, m.Apply(corners[i]), c, uvs[i]);
   static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
-  if (texture) {
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
-  } else {
-    SDL_SetRenderDrawBlendMode(ctx.sdl, SDL_BLENDMODE_BLEND);
-  }
+  PrepareBlend(ctx, texture);
   SDL_RenderGeometry(ctx.sdl, texture, v, 4, kIndices, 6);
 }
 
@@ -82,13 +87,7 @@ void Fan(const UIDrawContext& ctx, const Affine2D& m, const std::vector<Vec2>& p
     idx.push_back(static_cast<int>(i));
     idx.push_back(static_cast<int>(i + 1));
   }
-  if (texture) {
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
-  } else {
-    SDL_SetRenderDrawBlendMode(ctx.sdl, SDL_BLENDMODE_BLEND);
-  }
+  PrepareBlend(ctx, texture);
   SDL_RenderGeometry(ctx.sdl, texture, v.data(), static_cast<int>(v.size()), idx.data(),
                      static_cast<int>(idx.size()));
 }

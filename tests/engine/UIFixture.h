@@ -9,20 +9,19 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UIBuild.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/PointerHandler.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIBuild.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 #include "tests/support/TestEngine.h"
 
 namespace ty::test {
 
-struct RectSpec {
-  Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f};
-  Vec2 pos{0, 0}, size{100, 100};
-};
+using RectSpec = UIBuild::Layout;
 
 inline GameObject* MakeCanvas(Scene& s, const std::string& name, int order = 0,
                               bool modal = false) {
@@ -37,12 +36,7 @@ inline GameObject* MakeCanvas(Scene& s, const std::string& name, int order = 0,
 inline GameObject* MakeRect(Scene& s, const std::string& name, GameObject* parent,
                             const RectSpec& r) {
   GameObject* g = s.CreateObject(name, parent);
-  auto* rt = g->AddComponent<RectTransform>();
-  rt->anchorMin = r.anchorMin;
-  rt->anchorMax = r.anchorMax;
-  rt->pivot = r.pivot;
-  rt->anchoredPosition = r.pos;
-  rt->sizeDelta = r.size;
+  UIBuild::Place(g, r);
   return g;
 }
 
