@@ -38,6 +38,7 @@ constexpr CommandSpec kCommands[] = {
     {"tap", Op::Tap, "NAME", 1, 1},
     {"press", Op::Press, "NAME [ID]", 1, 2},
     {"move", Op::Move, "NAME DX DY [ID]", 3, 4},
+    {"drag", Op::Move, "NAME DX DY [ID]", 3, 4},
     {"release", Op::Release, "[ID]", 0, 1},
     {"key", Op::Key, "KEY [S]", 1, 2},
     {"until-scene", Op::UntilScene, "NAME TIMEOUT", 2, 2},
@@ -47,10 +48,23 @@ constexpr CommandSpec kCommands[] = {
     {"expect-inactive", Op::ExpectInactive, "NAME", 1, 1},
     {"dump", Op::Dump, "FILE", 1, 1},
     {"screenshot", Op::Screenshot, "FILE", 1, 1},
+    {"until-field", Op::UntilField, "NAME Type.field OP VALUE TIMEOUT", 5, 5},
+    {"expect-field", Op::ExpectField, "NAME Type.field OP VALUE", 4, 4},
 };
 
-// Splits on blanks; "double quotes" keep a name with spaces together.
-bool Tokenize(const std::string& line, std::vector<std::string>& out, std::string& error) {
+using Compare = ScriptCommand::Compare;
+
+constexpr std::pair<const char*, Compare> kCompares[] = {
+    {"==", Compare::Eq}, {"!=", Compare::Ne}, {"<", Compare::Lt},
+    {"<=", Compare::Le}, {">", Compare::Gt},  {">=", Compare::Ge},
+};
+
+constexpr double kFieldTolerance = 1e-4;
+
+// Splits on blanks; "double quotes" keep a name with spaces together (and
+// mark the word as quoted).
+bool Tokenize(const std::string& line, std::vector<std::string>& out, std::vector<bool>& quoted,
+              std::string& error) {
   size_t i = 0;
   while (i < line.size()) {
     if (std::isspace(static_cast<unsigned char>(line[i]))) {
@@ -58,6 +72,7 @@ bool Tokenize(const std::string& line, std::vector<std::string>& out, std::strin
       continue;
     }
     std::string tok;
+    quoted.push_back(line[i] == '"');
     if (line[i] == '"') {
       size_t close = line.find('"', i + 1);
       if (close == std::string::npos) {
@@ -94,6 +109,27 @@ bool ToCount(const std::string& s, int& out) {
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
+// A value as a message shows it: numbers briefly, the rest as JSON.
+std::string Show(const json& v) {
+  if (!v.is_number()) return v.dump();
+  std::ostringstream out;
+  out << v.get<double>();
+  return out.str();
+}
+
+bool Holds(Compare op, double a, double b) {
+  const bool eq = std::fabs(a - b) <= kFieldTolerance;
+  switch (op) {
+    case Compare::Eq: return eq;
+    case Compare::Ne: return !eq;
+    case Compare::Lt: return a < b && !eq;
+    case Compare::Le: return a < b || eq;
+    case Compare::Gt: return a > b && !eq;
+    case Compare::Ge: return a > b || eq;
+  }
+  return false;
+}
+
 // The first object by that name in the open scene or the persistent ones,
 // active or not.
 GameObject* FindAny(Engine& engine, const std::string& name) {
@@ -117,10 +153,11 @@ bool Script::Parse(const std::string& text, const std::string& file, Script& out
       return false;
     };
     std::vector<std::string> tok;
+    std::vector<bool> quoted;
     std::string tokError;
     size_t first = raw.find_first_not_of(" \t");
     if (first == std::string::npos || raw[first] == '#') continue;
-    if (!Tokenize(raw, tok, tokError)) return fail(tokError);
+    if (!Tokenize(raw, tok, quoted, tokError)) return fail(tokError);
     const CommandSpec* form = nullptr;
     for (const auto& s : kCommands)
       if (tok[0] == s.word) form = &s;
@@ -197,6 +234,31 @@ bool Script::Parse(const std::string& text, const std::string& file, Script& out
       case Op::Screenshot:
         if (!name(tok[1], "FILE")) return false;
         break;
+      case Op::UntilField:
+      case Op::ExpectField: {
+        const std::string word = form->word;
+        std::string why;
+        if (!name(tok[1], "NAME")) return false;
+        if (!ParseFieldPath(tok[2], c.field, why)) return fail(word + ": " + why);
+        const auto* cmp = std::find_if(std::begin(kCompares), std::end(kCompares),
+                                       [&](const auto& e) { return tok[3] == e.first; });
+        if (cmp == std::end(kCompares))
+          return fail(word + ": OP must be one of == != < <= > >=, got " + Quote(tok[3]));
+        c.compare = cmp->second;
+        if (quoted[4]) {
+          c.value = tok[4];
+        } else {
+          c.value = json::parse(tok[4], nullptr, false);
+          const bool scalar = c.value.is_boolean() || c.value.is_null() ||
+                              (c.value.is_number() && std::isfinite(c.value.get<double>()));
+          if (!scalar)
+            return fail(word + ": VALUE must be a number, true, false, null or \"text\", got " + Quote(tok[4]));
+        }
+        if (!c.value.is_number() && c.compare != Compare::Eq && c.compare != Compare::Ne)
+          return fail(word + ": " + tok[3] + " compares numbers only, got " + Show(c.value));
+        if (c.op == Op::UntilField && !seconds(tok[5], "TIMEOUT")) return false;
+        break;
+      }
     }
     out.commands.push_back(std::move(c));
   }
@@ -314,6 +376,51 @@ bool ScriptRunner::PointAt(const ScriptCommand& c, Vec2 offset, Vec2& out) {
   return true;
 }
 
+std::string ScriptRunner::Missing(const std::string& name) {
+  return FindAny(engine_, name) ? Quote(name) + " exists but is inactive" : "no object named " + Quote(name);
+}
+
+bool ScriptRunner::GaveUp() const {
+  return Time::time + 1e-9 >= deadline_ || engine_.quitRequested();
+}
+
+std::string ScriptRunner::WhyStopped(const ScriptCommand& c) {
+  std::ostringstream what;
+  what << (engine_.quitRequested() ? "the game quit" : "timed out") << " after " << (Time::time - (deadline_ - c.number))
+       << " s; ";
+  return what.str();
+}
+
+bool ScriptRunner::FieldHolds(const ScriptCommand& c, std::string& seen) {
+  // An object's own flags are worth reading while it is inactive.
+  GameObject* g = GameObject::Find(c.name);
+  if (!g && c.field.ofGameObject()) g = FindAny(engine_, c.name);
+  if (!g) {
+    seen = Missing(c.name);
+    return false;
+  }
+  json v;
+  std::string why;
+  switch (ReadField(*g, c.field, v, why)) {
+    case FieldRead::Ok: break;
+    case FieldRead::Absent: seen = why; return false;
+    case FieldRead::Bad: Fail(c, why); return false;
+  }
+  seen = c.field.text + " of " + Quote(c.name) + " is " + Show(v);
+  if (c.value.is_number() && v.is_number()) return Holds(c.compare, v.get<double>(), c.value.get<double>());
+  // Values of different kinds are only ever unequal when one is null.
+  const bool numbers = c.value.is_number() || v.is_number();
+  if (!v.is_null() && !c.value.is_null() && (numbers || v.type() != c.value.type())) {
+    Fail(c, seen + ", which does not compare with " + Show(c.value));
+    return false;
+  }
+  if (c.compare != Compare::Eq && c.compare != Compare::Ne) {
+    Fail(c, seen + ", not a number");
+    return false;
+  }
+  return (v == c.value) == (c.compare == Compare::Eq);
+}
+
 int ScriptRunner::FreePointer() const {
   int id = 0;
   while (std::find(held_.begin(), held_.end(), id) != held_.end()) ++id;
@@ -420,14 +527,28 @@ bool ScriptRunner::Step(const ScriptCommand& c) {
         Next();
         return false;
       }
-      if (now + kEps >= deadline_ || engine_.quitRequested()) {
-        std::ostringstream what;
-        what << (engine_.quitRequested() ? "the game quit" : "timed out") << " after " << (now - (deadline_ - c.number))
-             << " s; ";
-        if (c.op == Op::UntilScene) what << "the open scene is " << Quote(engine_.activeScene().name());
-        else if (FindAny(engine_, c.name)) what << Quote(c.name) << " exists but is inactive";
-        else what << "no object named " << Quote(c.name);
-        Fail(c, what.str());
+      if (GaveUp()) {
+        Fail(c, c.op == Op::UntilScene ? WhyStopped(c) + "the open scene is " + Quote(engine_.activeScene().name())
+                                       : WhyStopped(c) + Missing(c.name));
+        return false;
+      }
+      return true;
+    }
+
+    case Op::UntilField:
+    case Op::ExpectField: {
+      if (c.op == Op::UntilField && phase_ == 0) {
+        deadline_ = now + c.number;
+        phase_ = 1;
+      }
+      std::string seen;
+      if (FieldHolds(c, seen)) {
+        Next();
+        return false;
+      }
+      if (failed()) return false;
+      if (c.op == Op::ExpectField || GaveUp()) {
+        Fail(c, (c.op == Op::UntilField ? WhyStopped(c) : "") + seen);
         return false;
       }
       return true;
@@ -440,9 +561,7 @@ bool ScriptRunner::Step(const ScriptCommand& c) {
       return false;
 
     case Op::ExpectActive:
-      if (!GameObject::Find(c.name))
-        Fail(c, FindAny(engine_, c.name) ? Quote(c.name) + " exists but is inactive"
-                                         : "no object named " + Quote(c.name));
+      if (!GameObject::Find(c.name)) Fail(c, Missing(c.name));
       else Next();
       return false;
 

@@ -5,6 +5,7 @@
 //   tap NAME               pointer down on the object in one frame, up in the next
 //   press NAME [ID]        pointer ID (default 0) goes down on the object and stays
 //   move NAME DX DY [ID]   pointer moves to the object's centre + (DX, DY) * half its size
+//   drag ...               another name of move
 //   release [ID]           pointer goes up
 //   key KEY [S]            key (SDL's name: Escape, Left, A) held for S seconds (one frame)
 //   until-scene NAME T     frames run until that scene is open; fails after T seconds
@@ -12,6 +13,14 @@
 //   expect-scene NAME      fails unless that scene is open
 //   expect-active NAME     fails unless an active object has that name
 //   expect-inactive NAME   fails unless the object exists and is inactive
+//   until-field NAME PATH OP VALUE T
+//                          frames run until the object's value at PATH (see
+//                          FieldPath: Image.fillAmount, Transform.position.x)
+//                          compares true with VALUE; fails after T seconds
+//   expect-field NAME PATH OP VALUE
+//                          fails unless that holds now
+// OP is == != < <= > >=; VALUE is a number, true, false, null or "text".
+// Numbers are equal within 1e-4; other values compare with == and != only.
 //   dump FILE              writes the scene state as JSON
 //   screenshot FILE        draws one frame and saves it as PNG
 // Names with spaces go in double quotes. Lines starting with # are comments.
@@ -21,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/automation/StateDump.h"
 #include "engine/core/Math.h"
 
 namespace ty {
@@ -32,14 +42,19 @@ class Input;
 struct ScriptCommand {
   enum class Op {
     Wait, Frames, Tap, Press, Move, Release, Key,
-    UntilScene, UntilActive, ExpectScene, ExpectActive, ExpectInactive, Dump, Screenshot
+    UntilScene, UntilActive, ExpectScene, ExpectActive, ExpectInactive, Dump, Screenshot,
+    UntilField, ExpectField
   };
+  enum class Compare { Eq, Ne, Lt, Le, Gt, Ge };
   Op op = Op::Wait;
   std::string name;       // object, scene, key or file
   double number = 0;      // seconds, frames or timeout
   Vec2 offset;            // move
   int pointer = 0;
   bool pointerGiven = false;
+  FieldPath field;        // until-field, expect-field
+  Compare compare = Compare::Eq;
+  json value;
   int line = 0;
   std::string text;       // the line as written, for messages
 };
@@ -86,6 +101,14 @@ class ScriptRunner {
   GameObject* Target(const ScriptCommand& c);
   bool PointAt(const ScriptCommand& c, Vec2 offset, Vec2& out);
   int FreePointer() const;
+  // The field command's object and whether its value compares true now;
+  // false with `seen` telling why. Fails the script when it never can.
+  bool FieldHolds(const ScriptCommand& c, std::string& seen);
+  // What the open scenes hold of a name that is not active.
+  std::string Missing(const std::string& name);
+  // A waiting command's deadline passed or the game quit; and how to say so.
+  bool GaveUp() const;
+  std::string WhyStopped(const ScriptCommand& c);
 
   Engine& engine_;
   Script script_;

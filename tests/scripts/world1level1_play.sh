@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the first level as a child would: from world selection into level 1,
 # gas over the hills into the dip by the flag, brake, wait for the ring and
-# the completion popup, then Next. Level 2 must then be open and the
+# the completion popup, then Next. Nothing waits a fixed time except to let
+# a picture settle. Level 2 must then be open and the
 # analytics log must hold the level's start, completion and Next events.
 # Screenshots of the start, the drive and the completion are kept when
 # TRUCKYARD_SHOTS names a folder.
@@ -24,12 +25,16 @@ until-active GasBtn 2
 wait 1
 screenshot $shots/world1level1_start.png
 tap GasBtn
-wait 9
+until-field Truck Transform.position.x >= 10 20
 screenshot $shots/world1level1_drive.png
 expect-active BreakBtn
-# The flag post in the dip stops the truck; brake there.
-wait 11.5
+expect-field Truck DumperControl.motorBack.motorSpeed != 0
+# The flag post in the dip stops the truck by the spot, where the ring starts
+# filling; brake there.
+until-field Radial Image.fillAmount > 0 20
 tap BreakBtn
+until-field Truck DumperControl.motorBack.motorSpeed == 0 3
+until-field Radial Image.fillAmount >= 1 8
 until-active PauseBox 8
 wait 0.4
 screenshot $shots/world1level1_complete.png
