@@ -50,6 +50,47 @@ TY_REGISTER(ScriptSwitch) {
   t.Field("atFrame", &ScriptSwitch::atFrame);
 }
 
+struct ScriptGaugeLimits {
+  float low = 0, high = 0;
+};
+
+}  // namespace
+}  // namespace ty
+
+template <>
+struct ty::StructFields<ty::ScriptGaugeLimits> {
+  static constexpr bool kIsStruct = true;
+  static void Apply(ty::ScriptGaugeLimits& l, auto&& fn) {
+    fn("low", l.low);
+    fn("high", l.high);
+  }
+};
+
+namespace ty {
+namespace {
+
+// A value that climbs by `rate` each frame, next to fields of every shape.
+class ScriptGauge : public Component {
+  TY_COMPONENT(ScriptGauge, Component)
+ public:
+  float level = 0, rate = 0;
+  bool on = true;
+  std::string label = "ready";
+  std::vector<Vec2> points{{0, 0}, {2.5f, -1}};
+  ScriptGaugeLimits limits{1, 3};
+  Ref<GameObject> target;
+  void Update() override { level += rate; }
+};
+TY_REGISTER(ScriptGauge) {
+  t.Field("level", &ScriptGauge::level);
+  t.Field("rate", &ScriptGauge::rate);
+  t.Field("on", &ScriptGauge::on);
+  t.Field("label", &ScriptGauge::label);
+  t.Field("points", &ScriptGauge::points);
+  t.Field("limits", &ScriptGauge::limits);
+  t.Field("target", &ScriptGauge::target);
+}
+
 class ScriptRunnerTest : public test::EngineTest {
  protected:
   void SetUp() override {
@@ -95,6 +136,66 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber) {
   EXPECT_EQ(ok.commands[0].line, 2);
   EXPECT_EQ(ok.commands[1].name, "Left");
   EXPECT_DOUBLE_EQ(ok.commands[1].number, 2);
+}
+
+TEST(ScriptParse, FieldCommands) {
+  const std::pair<const char*, const char*> bad[] = {
+      {"until-field G ScriptGauge.level >= 1\n",
+       "script t.txt:1: until-field takes NAME Type.field OP VALUE TIMEOUT, got 4 arguments"},
+      {"expect-field G ScriptGauge.level\n", "script t.txt:1: expect-field takes NAME Type.field OP VALUE, got 2 arguments"},
+      {"expect-field G ScriptGauge.level =< 1\n",
+       "script t.txt:1: expect-field: OP must be one of == != < <= > >=, got \"=<\""},
+      {"expect-field G ScriptGauge.label == ready\n",
+       "script t.txt:1: expect-field: VALUE must be a number, true, false, null or \"text\", got \"ready\""},
+      {"expect-field G ScriptGauge.points == [1,2]\n",
+       "script t.txt:1: expect-field: VALUE must be a number, true, false, null or \"text\", got \"[1,2]\""},
+      {"expect-field G ScriptGauge.label < \"a\"\n", "script t.txt:1: expect-field: < compares numbers only, got \"a\""},
+      {"expect-field G ScriptGauge.on >= true\n", "script t.txt:1: expect-field: >= compares numbers only, got true"},
+      {"expect-field G NoSuchType.level == 1\n", "script t.txt:1: expect-field: unknown component type \"NoSuchType\""},
+      {"expect-field G ScriptGauge.lvl == 1\n", "script t.txt:1: expect-field: ScriptGauge has no field \"lvl\""},
+      {"expect-field G Transform.pos == 1\n",
+       "script t.txt:1: expect-field: Transform has no field \"pos\" (it has position, rotation, localPosition, "
+       "localRotation, localScale)"},
+      {"expect-field G ScriptGauge == 1\n", "script t.txt:1: expect-field: expected Type.field, got \"ScriptGauge\""},
+      {"expect-field G ScriptGauge.points[x] == 1\n",
+       "script t.txt:1: expect-field: expected [INDEX] at \"ScriptGauge.points[\""},
+      {"expect-field G ScriptGauge.limits. == 1\n",
+       "script t.txt:1: expect-field: expected a member name at \"ScriptGauge.limits.\""},
+      {"until-field G ScriptGauge.level == 1 soon\n",
+       "script t.txt:1: until-field: TIMEOUT must be a number of seconds, got \"soon\""},
+      {"drag Stick 1\n", "script t.txt:1: drag takes NAME DX DY [ID], got 2 arguments"},
+  };
+  for (const auto& [text, message] : bad) {
+    Script s;
+    std::string error;
+    EXPECT_FALSE(Script::Parse(text, "t.txt", s, error)) << text;
+    EXPECT_EQ(error, message);
+  }
+
+  Script ok;
+  std::string error;
+  ASSERT_TRUE(Script::Parse("drag Stick 0 1 2\n"
+                            "until-field \"Main Camera\" Camera.orthographicSize <= 5.5 2\n"
+                            "expect-field G ScriptGauge.label != \"two words\"\n"
+                            "expect-field G ScriptGauge.points[1].y == -1\n"
+                            "expect-field G ScriptGauge.target == null\n",
+                            "t.txt", ok, error))
+      << error;
+  ASSERT_EQ(ok.commands.size(), 5u);
+  EXPECT_EQ(ok.commands[0].op, ScriptCommand::Op::Move);
+  EXPECT_EQ(ok.commands[0].pointer, 2);
+  const ScriptCommand& until = ok.commands[1];
+  EXPECT_EQ(until.name, "Main Camera");
+  EXPECT_EQ(until.field.component, TypeRegistry::Get().Find("Camera"));
+  EXPECT_EQ(until.compare, ScriptCommand::Compare::Le);
+  EXPECT_EQ(until.value, json(5.5));
+  EXPECT_DOUBLE_EQ(until.number, 2);
+  EXPECT_EQ(ok.commands[2].value, json("two words"));  // quoted: text, never a number
+  const auto& steps = ok.commands[3].field.steps;
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].index, 1);
+  EXPECT_EQ(steps[1].member, "y");
+  EXPECT_TRUE(ok.commands[4].value.is_null());
 }
 
 TEST_F(ScriptRunnerTest, PointerAndKeyCommandsLandOnTheirFramesAndPoints) {
@@ -185,6 +286,104 @@ TEST_F(ScriptRunnerTest, FailuresNameTheLineAndWhatWasSeen) {
       EXPECT_EQ(runner.failure().substr(0, m.size()), m);
     } else {
       EXPECT_EQ(runner.failure(), m);
+    }
+  }
+}
+
+class ScriptFieldTest : public test::EngineTest {
+ protected:
+  // A gauge (climbing 0.1 a frame) on a child at local x 3 of a parent at
+  // x 1, and an inactive object with no gauge that a switch turns on in frame 5.
+  void SetUp() override {
+    test::EngineTest::SetUp();
+    OpenScene("ScriptFields", [](Scene& s) {
+      GameObject* parent = s.CreateObject("Parent");
+      parent->transform().SetLocalPosition({1, 0, 0});
+      GameObject* gauge = s.CreateObject("Gauge", parent);
+      gauge->transform().SetLocalPosition({3, 0, 0});
+      gauge->AddComponent<ScriptGauge>()->rate = 0.1f;
+      GameObject* late = s.CreateObject("Late");
+      late->SetActive(false);
+      auto* sw = s.CreateObject("Switch")->AddComponent<ScriptSwitch>();
+      sw->target = late;
+      sw->atFrame = static_cast<int>(Time::frameCount) + 5;
+    });
+  }
+};
+
+struct FieldRun {
+  const char* script;
+  const char* failure;  // empty: the script runs through
+  int frames;           // frames it took (checked when it runs through)
+};
+
+TEST_F(ScriptFieldTest, CommandsReadEveryKindOfFieldAndFailWithWhatTheySaw) {
+  const FieldRun runs[] = {
+      {"until-field Gauge ScriptGauge.level >= 1 5\n", "", 10},
+      {"until-field Gauge ScriptGauge.level > 0.55 5\nexpect-field Gauge ScriptGauge.level < 0.65\n", "", 6},
+      {"expect-field Gauge ScriptGauge.label == \"ready\"\n"
+       "expect-field Gauge ScriptGauge.on != false\n"
+       "expect-field Gauge ScriptGauge.points[1][0] == 2.5\n"
+       "expect-field Gauge ScriptGauge.points[1].y <= -1\n"
+       "expect-field Gauge ScriptGauge.limits.high == 3\n"
+       "expect-field Gauge ScriptGauge.target == null\n"
+       "expect-field Gauge Transform.position.x == 4\n"
+       "expect-field Gauge Transform.localPosition.x == 3\n"
+       "expect-field Gauge Transform.localScale.z == 1\n"
+       "expect-field Late GameObject.activeSelf == false\n",
+       "", 0},
+      // An object that is not there yet is waited for.
+      {"until-field Late Transform.position.y == 0 1\nexpect-field Late GameObject.activeInHierarchy == true\n", "", 5},
+      {"frames 1\nuntil-field Gauge ScriptGauge.level >= 100 0.5\n",
+       "script test.txt:2: until-field Gauge ScriptGauge.level >= 100 0.5: timed out after 0.5 s; "
+       "ScriptGauge.level of \"Gauge\" is 3.1", 0},
+      {"until-field Nobody Transform.position.x == 0 0.1\n",
+       "script test.txt:1: until-field Nobody Transform.position.x == 0 0.1: timed out after 0.1 s; "
+       "no object named \"Nobody\"", 0},
+      {"until-field Late ScriptGauge.level == 0 0.2\n",
+       "script test.txt:1: until-field Late ScriptGauge.level == 0 0.2: timed out after 0.2 s; \"Late\" has no ScriptGauge",
+       0},
+      {"until-field Gauge ScriptGauge.points[5][0] == 1 0.1\n",
+       "script test.txt:1: until-field Gauge ScriptGauge.points[5][0] == 1 0.1: timed out after 0.1 s; "
+       "ScriptGauge.points has 2 elements, so no ScriptGauge.points[5]", 0},
+      {"expect-field Gauge ScriptGauge.label == \"done\"\n",
+       "script test.txt:1: expect-field Gauge ScriptGauge.label == \"done\": ScriptGauge.label of \"Gauge\" is \"ready\"", 0},
+      {"expect-field Late Transform.position.x == 0\n",
+       "script test.txt:1: expect-field Late Transform.position.x == 0: \"Late\" exists but is inactive", 0},
+      {"expect-field Gauge ScriptGauge.label > 1\n",
+       "script test.txt:1: expect-field Gauge ScriptGauge.label > 1: ScriptGauge.label of \"Gauge\" is \"ready\", "
+       "which does not compare with 1", 0},
+      {"expect-field Gauge ScriptGauge.on == 1\n",
+       "script test.txt:1: expect-field Gauge ScriptGauge.on == 1: ScriptGauge.on of \"Gauge\" is true, "
+       "which does not compare with 1", 0},
+      {"expect-field Gauge ScriptGauge.target < 1\n",
+       "script test.txt:1: expect-field Gauge ScriptGauge.target < 1: ScriptGauge.target of \"Gauge\" is null, not a number",
+       0},
+      {"expect-field Gauge ScriptGauge.points == 1\n",
+       "script test.txt:1: expect-field Gauge ScriptGauge.points == 1: ScriptGauge.points is a list: name one of its elements",
+       0},
+      {"expect-field Gauge ScriptGauge.label.x == 1\n",
+       "script test.txt:1: expect-field Gauge ScriptGauge.label.x == 1: ScriptGauge.label is \"ready\", which has no .x", 0},
+      // A path that can never be read fails at once, not at the timeout.
+      {"until-field Gauge ScriptGauge.limits.mid == 1 5\n",
+       "script test.txt:1: until-field Gauge ScriptGauge.limits.mid == 1 5: ScriptGauge.limits has no member \"mid\"", 0},
+  };
+  for (const FieldRun& run : runs) {
+    SCOPED_TRACE(run.script);
+    std::string error;
+    ASSERT_TRUE(engine->OpenScene("ScriptFields", &error)) << error;
+    Script script;
+    ASSERT_TRUE(Script::Parse(run.script, "test.txt", script, error)) << error;
+    ScriptRunner runner(*engine, std::move(script));
+    int frames = 0;
+    for (; frames < 200; ++frames) {
+      runner.Advance();
+      if (runner.done() || runner.failed()) break;
+      engine->Frame();
+    }
+    EXPECT_EQ(runner.failure(), run.failure);
+    if (!*run.failure) {
+      EXPECT_EQ(frames, run.frames);
     }
   }
 }

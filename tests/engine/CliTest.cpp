@@ -230,10 +230,15 @@ frames 2
 tap Box
 press Box 2
 move "Box" 0.5 -0.5 2
+drag Box 0 1 2
 release 2
 key Escape 0.1
 until-scene CliBasic 1
 until-active Box 1
+until-field Lid Transform.position.y >= 2 1
+expect-field Lid Transform.localPosition.y == 0.5
+expect-field Hidden GameObject.activeSelf == false
+expect-field "Main Camera" Camera.orthographicSize < 5.5
 dump state.json
 screenshot shot.png
 )";
@@ -257,6 +262,10 @@ const CliCase kCliCases[] = {
      "script run.txt:2: move takes NAME DX DY [ID], got 2 arguments"},
     {"ScriptUnknownKey", {"--scene", "CliBasic"}, "key Hyperdrive 1\n", 2,
      "script run.txt:1: key: unknown key \"Hyperdrive\""},
+    {"ScriptFieldOfAnUnknownType", {"--scene", "CliBasic"}, "wait 0.1\nexpect-field Box Crate.weight > 1\n", 2,
+     "script run.txt:2: expect-field: unknown component type \"Crate\""},
+    {"ExpectFieldFails", {"--scene", "CliBasic"}, "expect-field Lid Transform.position.x != 2\n", 1,
+     "script run.txt:1: expect-field Lid Transform.position.x != 2: Transform.position.x of \"Lid\" is 2"},
     {"ScriptMissingFile", {"--scene", "CliBasic", "--script", "nowhere.txt"}, nullptr, 2,
      "script nowhere.txt: cannot be read"},
     {"ExpectSceneFails", {"--scene", "CliBasic"}, "wait 0.1\nexpect-scene Elsewhere\nwait 5\n", 1,

@@ -123,7 +123,7 @@ class Parser {
     };
     if (s_[i_] == '-') ++i_;
     const bool leadingZero = i_ < s_.size() && s_[i_] == '0';
-    if (digits() > 1 && leadingZero) Fail("a number with a leading zero");
+    if (digits() > 1 && leadingZero) throw ParseError{start, "a number with a leading zero"};
     if (i_ < s_.size() && s_[i_] == '.') {
       ++i_;
       digits();
