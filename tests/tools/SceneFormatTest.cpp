@@ -36,15 +36,19 @@ TEST(SceneFormat, LaysOutTextInTheOneForm) {
        R"({"url": "http://host//x", "s": "/* no */"})"
        "\n// end\n"},
       // exactly the width fits, one more breaks; what fits inside stays on one line
-      {R"({"a":[")" + s89 + R"("]})", R"({"a": [")" + s89 + R"("]})" "\n"},
+      {R"({"a":[")" + s89 + R"("]})", R"({"a": [")" + s89 +
+                                          R"("]})"
+                                          "\n"},
       {R"({"a":[")" + s89 + R"(s"]})", "{\n  \"a\": [\n    \"" + s89 + "s\"\n  ]\n}\n"},
       {R"({"objects":[{"name":"A","position":[0,2.6,-20]},{"name":")" + s80 + R"("}]})",
-       "{\n  \"objects\": [\n    {\"name\": \"A\", \"position\": [0, 2.6, -20]},\n    {\"name\": \"" + s80 +
-           "\"}\n  ]\n}\n"},
+       "{\n  \"objects\": [\n    {\"name\": \"A\", \"position\": [0, 2.6, -20]},\n    {\"name\": "
+       "\"" +
+           s80 + "\"}\n  ]\n}\n"},
       // comments inside: before an entry on their own line, after the entry
       // whose line they ended, and before the closing bracket
       {"{\"a\": 1, // of a\n // of b\n \"b\": [2 /* of 2 */, 3\n // last\n ]}",
-       "{\n  \"a\": 1, // of a\n  // of b\n  \"b\": [\n    2, /* of 2 */\n    3\n    // last\n  ]\n}\n"},
+       "{\n  \"a\": 1, // of a\n  // of b\n  \"b\": [\n    2, /* of 2 */\n    3\n    // last\n  "
+       "]\n}\n"},
       {"[ // first\n 1, /* a\n  b */ 2]", "[\n  // first\n  1, /* a\n  b */\n  2\n]\n"},
   };
   for (const auto& [in, want] : cases) {

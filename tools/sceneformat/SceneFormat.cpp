@@ -71,8 +71,11 @@ class Parser {
         Fail("unexpected '/'");
       }
       std::string text(s_.substr(start, i_ - start));
-      while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-      const bool same = s_.substr(lastEnd_, start - lastEnd_).find('\n') == std::string_view::npos && lastEnd_ > 0;
+      while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.pop_back();
+      const bool same =
+          s_.substr(lastEnd_, start - lastEnd_).find('\n') == std::string_view::npos &&
+          lastEnd_ > 0;
       out.push_back({std::move(text), same});
     }
     return out;
@@ -239,7 +242,8 @@ std::string Join(const std::vector<std::string>& comments) {
   return out;
 }
 
-void Emit(const Node& n, int indent, const std::string& prefix, const std::string& suffix, std::string& out) {
+void Emit(const Node& n, int indent, const std::string& prefix, const std::string& suffix,
+          std::string& out) {
   const std::string pad(static_cast<size_t>(indent), ' ');
   if (n.kind == Node::Kind::Scalar || !HasComments(n)) {
     const std::string line = pad + prefix + Flat(n) + suffix;
@@ -254,7 +258,8 @@ void Emit(const Node& n, int indent, const std::string& prefix, const std::strin
   for (size_t k = 0; k < n.entries.size(); ++k) {
     const Entry& e = n.entries[k];
     for (const auto& c : e.before) out += inner + c + "\n";
-    Emit(e.value[0], indent + 2, e.key.empty() ? "" : e.key + ": ", k + 1 < n.entries.size() ? "," : "", out);
+    Emit(e.value[0], indent + 2, e.key.empty() ? "" : e.key + ": ",
+         k + 1 < n.entries.size() ? "," : "", out);
     out += Join(e.after) + "\n";
   }
   for (const auto& c : n.tail) out += inner + c + "\n";
