@@ -51,7 +51,9 @@ std::string Num(float v) {
   return s.str();
 }
 
-uint32_t Pack(Color c) { return ty::raster::PackTint(c); }
+uint32_t Pack(Color c) {
+  return ty::raster::PackTint(c);
+}
 
 // Three repeatable fractions in [0, 1) for pebble k.
 void Scatter(int k, float out[3]) {
@@ -92,21 +94,21 @@ struct MeshBuilder {
       float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kRim;
       Vertex({centre.x + rx * std::cos(a), centre.y + ry * std::sin(a)}, color);
     }
-    for (int i = 0; i < kRim; ++i) indices.insert(indices.end(), {c, c + 1 + i, c + 1 + (i + 1) % kRim});
+    for (int i = 0; i < kRim; ++i)
+      indices.insert(indices.end(), {c, c + 1 + i, c + 1 + (i + 1) % kRim});
   }
 };
 
 }  // namespace
 
 std::string Terrain::Problem() const {
-  if (points.size() < 2)
-    return "needs at least 2 points, has " + std::to_string(points.size());
+  if (points.size() < 2) return "needs at least 2 points, has " + std::to_string(points.size());
   for (size_t i = 0; i < points.size(); ++i) {
     if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y))
       return "point " + std::to_string(i) + " is not a number";
     if (i > 0 && points[i].x < points[i - 1].x)
-      return "points must run left to right, but point " + std::to_string(i) + " (x = " +
-             Num(points[i].x) + ") is left of point " + std::to_string(i - 1) +
+      return "points must run left to right, but point " + std::to_string(i) +
+             " (x = " + Num(points[i].x) + ") is left of point " + std::to_string(i - 1) +
              " (x = " + Num(points[i - 1].x) + ")";
   }
   for (size_t i = 0; i < hills.size(); ++i) {
@@ -121,11 +123,14 @@ std::string Terrain::Problem() const {
   if (span / step > kMostSamples)
     return "step " + Num(step) + " is too small for ground " + Num(static_cast<float>(span)) +
            " units wide";
-  const std::pair<const char*, float> lengths[] = {
-      {"bottom", bottom},         {"grassWidth", grassWidth}, {"outlineWidth", outlineWidth},
-      {"deepDepth", deepDepth},   {"pebbleSpacing", pebbleSpacing}};
+  const std::pair<const char*, float> lengths[] = {{"bottom", bottom},
+                                                   {"grassWidth", grassWidth},
+                                                   {"outlineWidth", outlineWidth},
+                                                   {"deepDepth", deepDepth},
+                                                   {"pebbleSpacing", pebbleSpacing}};
   for (auto [name, v] : lengths)
-    if (!(v >= 0) || !std::isfinite(v)) return std::string(name) + " must not be negative, is " + Num(v);
+    if (!(v >= 0) || !std::isfinite(v))
+      return std::string(name) + " must not be negative, is " + Num(v);
   return {};
 }
 
@@ -149,8 +154,8 @@ void Terrain::AppendSettings(std::vector<float>& out) const {
   out.push_back(-1e30f);  // keeps points and hills apart
   for (const TerrainHill& h : hills) out.insert(out.end(), {h.x, h.width, h.height});
   out.insert(out.end(), {step, bottom, grassWidth, outlineWidth, deepDepth, pebbleSpacing});
-  for (const Color& c : {soilColor, deepSoilColor, grassColor, grassShadeColor, highlightColor,
-                         outlineColor})
+  for (const Color& c :
+       {soilColor, deepSoilColor, grassColor, grassShadeColor, highlightColor, outlineColor})
     out.insert(out.end(), {c.r, c.g, c.b, c.a});
 }
 
@@ -166,7 +171,8 @@ bool Terrain::Refresh() {
   chunks_.clear();
   std::string problem = Problem();
   if (!problem.empty()) {
-    if (problem != reported_) ty::Log::Error("Terrain on " + ty::ObjectPath(gameObject()) + ": " + problem);
+    if (problem != reported_)
+      ty::Log::Error("Terrain on " + ty::ObjectPath(gameObject()) + ": " + problem);
     reported_ = problem;
     return false;
   }
@@ -270,7 +276,8 @@ void Terrain::BuildMesh() {
   for (size_t i = 1; i < n; ++i)
     along[i] = along[i - 1] + Vec2::Distance(down(i - 1, grassWidth), down(i, grassWidth));
   auto lipDepth = [&](size_t i) {
-    return grassWidth + scallop * std::fabs(std::sin(std::numbers::pi_v<float> * along[i] / period));
+    return grassWidth +
+           scallop * std::fabs(std::sin(std::numbers::pi_v<float> * along[i] / period));
   };
 
   const float half = outlineWidth * 0.5f, shine = outlineWidth * 0.6f, lip = grassWidth * 0.18f;
@@ -301,7 +308,7 @@ void Terrain::BuildMesh() {
     }
     switch (layer) {
       case kSoil:
-        mb.Quad(d[i], d[j], deepTop(j), deepTop(i), soilTop, deepDepth > 0 ? soilLow : deepLow);
+        mb.Quad(d[i], d[j], deepTop(j), deepTop(i), soilTop, soilLow);
         break;
       case kDeep:
         if (deepDepth > 0)
@@ -418,7 +425,9 @@ void Terrain::Awake() {
   Refresh();
 }
 
-void Terrain::Update() { Refresh(); }
+void Terrain::Update() {
+  Refresh();
+}
 
 void Terrain::Draw(ty::Renderer& renderer, const ty::WorldView& view) {
   if (!Refresh() || chunks_.empty()) return;
@@ -447,8 +456,8 @@ void Terrain::Draw(ty::Renderer& renderer, const ty::WorldView& view) {
     if (!view.Visible({mn.x, mn.y, mx.x - mn.x, mx.y - mn.y})) continue;
     base[c] = static_cast<int>(verts.size()) - ch.firstVertex;
     for (int v = ch.firstVertex; v < ch.firstVertex + ch.vertexCount; ++v)
-      verts.push_back({view.ToPixel(world(vertices_[v].pos)) - Vec2{0, lifts_[v]},
-                       vertices_[v].color});
+      verts.push_back(
+          {view.ToPixel(world(vertices_[v].pos)) - Vec2{0, lifts_[v]}, vertices_[v].color});
   }
   if (verts.empty()) return;
   for (int layer = 0; layer < kLayers; ++layer)

@@ -44,12 +44,12 @@ class Terrain : public ty::WorldDrawable {
   float deepDepth = 1.4f;
   // Average distance between pebbles in the soil; 0 for none.
   float pebbleSpacing = 1.6f;
-  ty::Color soilColor{0.69f, 0.47f, 0.27f};       // #b07845
-  ty::Color deepSoilColor{0.54f, 0.34f, 0.18f};   // #8a572e
-  ty::Color grassColor{0.56f, 0.86f, 0.35f};      // #8fdc5a
-  ty::Color grassShadeColor{0.24f, 0.56f, 0.17f}; // #3e8f2c
-  ty::Color highlightColor{0.72f, 0.94f, 0.54f};  // #b8f08a
-  ty::Color outlineColor{0.17f, 0.18f, 0.26f};    // #2b2d42
+  ty::Color soilColor{0.69f, 0.47f, 0.27f};        // #b07845
+  ty::Color deepSoilColor{0.54f, 0.34f, 0.18f};    // #8a572e
+  ty::Color grassColor{0.56f, 0.86f, 0.35f};       // #8fdc5a
+  ty::Color grassShadeColor{0.24f, 0.56f, 0.17f};  // #3e8f2c
+  ty::Color highlightColor{0.72f, 0.94f, 0.54f};   // #b8f08a
+  ty::Color outlineColor{0.17f, 0.18f, 0.26f};     // #2b2d42
 
   // Why the settings make no ground; empty when they are fine.
   std::string Problem() const;
@@ -84,7 +84,7 @@ class Terrain : public ty::WorldDrawable {
   std::string reported_;
   std::vector<ty::Vec2> surface_;
   std::vector<ty::raster::MeshVertex> vertices_;  // local positions
-  std::vector<float> lifts_;  // pixels each vertex is raised by when drawn
+  std::vector<float> lifts_;                      // pixels each vertex is raised by when drawn
   std::vector<int> indices_;
   std::vector<Chunk> chunks_;
 };
