@@ -223,15 +223,17 @@ void FillTriangle(Pixels& dst, const MeshVertex& a, const MeshVertex& b, const M
   });
   const Vec2 p0 = v[0]->pos, p1 = v[1]->pos, p2 = v[2]->pos;
   const int y0 = std::max(0, static_cast<int>(std::ceil(std::max(-1.0f, p0.y) - 0.5)));
-  const int y1 = std::min(
-      dst.height, static_cast<int>(std::ceil(std::min(dst.height + 1.0f, p2.y) - 0.5)));
+  const int y1 =
+      std::min(dst.height, static_cast<int>(std::ceil(std::min(dst.height + 1.0f, p2.y) - 0.5)));
   if (y0 >= y1) return;
 
   // Colour channels (0..255) as planes over the frame.
   const bool flat = a.color == b.color && b.color == c.color;
   double f0[4], fx[4], fy[4];
   if (!flat) {
-    auto channel = [](uint32_t col, int k) { return static_cast<double>((col >> (24 - 8 * k)) & 0xff); };
+    auto channel = [](uint32_t col, int k) {
+      return static_cast<double>((col >> (24 - 8 * k)) & 0xff);
+    };
     for (int k = 0; k < 4; ++k) {
       double ca = channel(a.color, k), cb = channel(b.color, k), cc = channel(c.color, k);
       fx[k] = ((cb - ca) * (c.pos.y - a.pos.y) - (cc - ca) * (b.pos.y - a.pos.y)) / det;
