@@ -12,6 +12,15 @@
 
 namespace ty {
 
+namespace {
+
+SDL_Color ToSDL(uint32_t argb) {
+  return {static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8), static_cast<Uint8>(argb),
+          static_cast<Uint8>(argb >> 24)};
+}
+
+}  // namespace
+
 TY_REGISTER_ABSTRACT(WorldDrawable) {
   t.Field("sortingOrder", &WorldDrawable::sortingOrder);
 }
@@ -119,6 +128,26 @@ void Renderer::DrawGeometry(SDL_Texture* texture, const SDL_Vertex* vertices, in
                      static_cast<int>(need));
 }
 
+void Renderer::DrawMesh(const raster::MeshVertex* vertices, int vertexCount, const int* indices,
+                        int indexCount) {
+  if (!vertices || !indices || vertexCount <= 0 || indexCount < 3) return;
+  indexCount -= indexCount % 3;
+  if (direct()) {
+    SyncDirect();
+    raster::Pixels dst{static_cast<uint32_t*>(target_->pixels), target_->w, target_->h,
+                       target_->pitch / 4};
+    raster::FillTriangles(dst, vertices, vertexCount, indices, indexCount);
+    return;
+  }
+  static std::vector<SDL_Vertex> verts;  // scratch; drawing is single-threaded
+  verts.resize(static_cast<size_t>(vertexCount));
+  for (int i = 0; i < vertexCount; ++i) {
+    const raster::MeshVertex& v = vertices[i];
+    verts[static_cast<size_t>(i)] = SDL_Vertex{{v.pos.x, v.pos.y}, ToSDL(v.color), {0, 0}};
+  }
+  SDL_RenderGeometry(renderer_, nullptr, verts.data(), vertexCount, indices, indexCount);
+}
+
 void Renderer::DrawQuads(SDL_Texture* texture, const raster::Quad* quads, int count) {
   if (!texture || count <= 0) return;
   if (direct()) {
@@ -143,9 +172,7 @@ void Renderer::DrawQuads(SDL_Texture* texture, const raster::Quad* quads, int co
   verts.clear();
   for (int i = 0; i < count; ++i) {
     const raster::Quad& q = quads[i];
-    uint32_t t = q.tint;
-    SDL_Color c{static_cast<Uint8>(t >> 16), static_cast<Uint8>(t >> 8), static_cast<Uint8>(t),
-                static_cast<Uint8>(t >> 24)};
+    SDL_Color c = ToSDL(q.tint);
     Vec2 p2 = q.p1 + q.p3 - q.p0, uv2 = q.uv1 + q.uv3 - q.uv0;
     verts.push_back({{q.p0.x, q.p0.y}, c, {q.uv0.x, q.uv0.y}});
     verts.push_back({{q.p1.x, q.p1.y}, c, {q.uv1.x, q.uv1.y}});

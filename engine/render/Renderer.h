@@ -75,6 +75,11 @@ class Renderer {
   // Quads of four vertices each (corners in order around the quad) through
   // SDL_RenderGeometry; texture may be null for flat colour.
   void DrawGeometry(SDL_Texture* texture, const SDL_Vertex* vertices, int quadCount);
+  // Flat or shaded triangles in frame pixels (three indices each), blended
+  // over the frame: written straight into the headless software frame,
+  // through SDL_RenderGeometry elsewhere.
+  void DrawMesh(const raster::MeshVertex* vertices, int vertexCount, const int* indices,
+                int indexCount);
   // True when world drawing writes straight into the frame's pixels.
   bool direct() const { return target_ != nullptr; }
 

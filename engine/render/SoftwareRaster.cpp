@@ -194,4 +194,94 @@ void DrawQuad(Pixels& dst, const ConstPixels& src, const Quad& q) {
   }
 }
 
+namespace {
+
+// Where the edge from a to b (b lower on screen) crosses the row at y.
+inline double EdgeX(Vec2 a, Vec2 b, double y) {
+  return a.x + (static_cast<double>(b.x) - a.x) * ((y - a.y) / (static_cast<double>(b.y) - a.y));
+}
+
+// Pixels [xa, xb) whose centres lie in [left, right).
+inline void Covered(double left, double right, int width, int& xa, int& xb) {
+  left = std::clamp(left, -1.0, width + 1.0);
+  right = std::clamp(right, -1.0, width + 1.0);
+  xa = std::max(0, static_cast<int>(std::ceil(left - 0.5)));
+  xb = std::min(width, static_cast<int>(std::ceil(right - 0.5)));
+}
+
+void FillTriangle(Pixels& dst, const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) {
+  for (const MeshVertex* p : {&a, &b, &c})
+    if (!std::isfinite(p->pos.x) || !std::isfinite(p->pos.y)) return;
+  const double det = (static_cast<double>(b.pos.x) - a.pos.x) * (c.pos.y - a.pos.y) -
+                     (static_cast<double>(c.pos.x) - a.pos.x) * (b.pos.y - a.pos.y);
+  if (std::fabs(det) < 1e-12) return;
+  // Sorted top to bottom, so a shared edge is always walked from the same end
+  // and both of its triangles see the same crossings.
+  const MeshVertex* v[3] = {&a, &b, &c};
+  std::sort(v, v + 3, [](const MeshVertex* p, const MeshVertex* q) {
+    return p->pos.y < q->pos.y || (p->pos.y == q->pos.y && p->pos.x < q->pos.x);
+  });
+  const Vec2 p0 = v[0]->pos, p1 = v[1]->pos, p2 = v[2]->pos;
+  const int y0 = std::max(0, static_cast<int>(std::ceil(std::max(-1.0f, p0.y) - 0.5)));
+  const int y1 =
+      std::min(dst.height, static_cast<int>(std::ceil(std::min(dst.height + 1.0f, p2.y) - 0.5)));
+  if (y0 >= y1) return;
+
+  // Colour channels (0..255) as planes over the frame.
+  const bool flat = a.color == b.color && b.color == c.color;
+  double f0[4], fx[4], fy[4];
+  if (!flat) {
+    auto channel = [](uint32_t col, int k) {
+      return static_cast<double>((col >> (24 - 8 * k)) & 0xff);
+    };
+    for (int k = 0; k < 4; ++k) {
+      double ca = channel(a.color, k), cb = channel(b.color, k), cc = channel(c.color, k);
+      fx[k] = ((cb - ca) * (c.pos.y - a.pos.y) - (cc - ca) * (b.pos.y - a.pos.y)) / det;
+      fy[k] = ((cc - ca) * (b.pos.x - a.pos.x) - (cb - ca) * (c.pos.x - a.pos.x)) / det;
+      f0[k] = ca - fx[k] * a.pos.x - fy[k] * a.pos.y;
+    }
+  }
+
+  constexpr int kChunk = 256;
+  uint32_t texels[kChunk];
+  if (flat) std::fill(texels, texels + kChunk, a.color);
+  for (int y = y0; y < y1; ++y) {
+    const double yc = y + 0.5;
+    const double xl = EdgeX(p0, p2, yc);
+    const double xs = yc < p1.y ? EdgeX(p0, p1, yc) : EdgeX(p1, p2, yc);
+    int xa = 0, xb = 0;
+    Covered(std::min(xl, xs), std::max(xl, xs), dst.width, xa, xb);
+    uint32_t* row = dst.data + static_cast<std::ptrdiff_t>(y) * dst.pitch;
+    for (int x = xa; x < xb; x += kChunk) {
+      const int n = std::min(kChunk, xb - x);
+      if (!flat) {
+        double f[4];
+        for (int k = 0; k < 4; ++k) f[k] = f0[k] + fx[k] * (x + 0.5) + fy[k] * yc;
+        for (int i = 0; i < n; ++i) {
+          uint32_t px = 0;
+          for (int k = 0; k < 4; ++k) {
+            auto byte = static_cast<uint32_t>(std::clamp(f[k] + 0.5, 0.0, 255.0));
+            px |= byte << (24 - 8 * k);
+            f[k] += fx[k];
+          }
+          texels[i] = px;
+        }
+      }
+      BlendRow(row + x, texels, n, 0xffffffffu);
+    }
+  }
+}
+
+}  // namespace
+
+void FillTriangles(Pixels& dst, const MeshVertex* vertices, int vertexCount, const int* indices,
+                   int indexCount) {
+  if (!dst.data || !vertices || !indices) return;
+  for (int i = 0; i + 2 < indexCount; i += 3) {
+    const int ia = indices[i], ib = indices[i + 1], ic = indices[i + 2];
+    if (std::min({ia, ib, ic}) < 0 || std::max({ia, ib, ic}) >= vertexCount) continue;
+    FillTriangle(dst, vertices[ia], vertices[ib], vertices[ic]);
+  }
+}
+
 }  // namespace ty::raster

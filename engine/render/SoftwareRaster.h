@@ -1,6 +1,7 @@
 #pragma once
 // Straight into the pixels of a software frame: textured parallelograms
-// with a tint, the shapes every sprite, slice and particle is made of. SDL's
+// with a tint, the shapes every sprite, slice and particle is made of, and
+// flat or shaded triangles for drawings made of geometry. SDL's
 // software renderer takes a slow generic path for anything but a 1:1 blit
 // (tinted, scaled or turned), which a frame full of sprites cannot afford.
 #include <cstdint>
@@ -31,6 +32,19 @@ struct Quad {
 // Blends the textured parallelogram over dst, sampling the nearest texel at
 // each covered pixel centre.
 void DrawQuad(Pixels& dst, const ConstPixels& src, const Quad& q);
+
+// A corner of a filled triangle: frame pixels and an ARGB colour (straight
+// alpha) that is blended across the triangle.
+struct MeshVertex {
+  Vec2 pos;
+  uint32_t color = 0xffffffff;
+};
+
+// Blends the triangles (three indices each) over dst. Pixel centres on an
+// edge shared by two triangles belong to exactly one of them, so a mesh of
+// translucent triangles has no seams or doubled pixels.
+void FillTriangles(Pixels& dst, const MeshVertex* vertices, int vertexCount, const int* indices,
+                   int indexCount);
 
 uint32_t PackTint(Color c);
 

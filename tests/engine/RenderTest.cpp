@@ -409,6 +409,91 @@ TEST_F(RenderLineTest, LocalPointsFollowTheTransform) {
   EXPECT_TRUE(Near(At({0, 4.5f}), kBlack));
 }
 
+// ---- Meshes ------------------------------------------------------------------------------
+
+// Frames of their own, drawn with DrawMesh straight into the pixels and,
+// for comparison, by SDL's own software renderer.
+class RenderMeshTest : public test::RenderFixture {
+ protected:
+  static constexpr int kW = 64, kH = 48;
+  // The whole frame as ARGB, after the mesh is drawn over black.
+  static std::vector<uint32_t> Frame(const std::vector<raster::MeshVertex>& v,
+                                     const std::vector<int>& idx, bool throughSDL) {
+    std::vector<uint32_t> px(kW * kH);
+    if (!throughSDL) {
+      Renderer r;
+      std::string error;
+      EXPECT_TRUE(r.Init(nullptr, kW, kH, error)) << error;
+      r.BeginFrame();
+      r.DrawMesh(v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+      SDL_RenderReadPixels(r.sdl(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), kW * 4);
+      return px;
+    }
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sw = SDL_CreateSoftwareRenderer(surf);
+    SDL_SetRenderDrawBlendMode(sw, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sw, 0, 0, 0, 255);
+    SDL_RenderClear(sw);
+    std::vector<SDL_Vertex> sv;
+    for (const raster::MeshVertex& m : v)
+      sv.push_back({{m.pos.x, m.pos.y},
+                    {static_cast<Uint8>(m.color >> 16), static_cast<Uint8>(m.color >> 8),
+                     static_cast<Uint8>(m.color), static_cast<Uint8>(m.color >> 24)},
+                    {0, 0}});
+    SDL_RenderGeometry(sw, nullptr, sv.data(), static_cast<int>(sv.size()), idx.data(),
+                       static_cast<int>(idx.size()));
+    SDL_RenderReadPixels(sw, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), kW * 4);
+    SDL_DestroyRenderer(sw);
+    SDL_FreeSurface(surf);
+    return px;
+  }
+  static int Channel(uint32_t px, int shift) { return static_cast<int>((px >> shift) & 0xff); }
+};
+
+TEST_F(RenderMeshTest, TranslucentTrianglesMeetWithoutSeamsOrDoubledPixels) {
+  // A square as a fan of four triangles around an off-centre point, half-transparent red.
+  const uint32_t red = raster::PackTint({1, 0, 0, 0.5f});
+  std::vector<raster::MeshVertex> v = {{{10.3f, 8.6f}, red},  {{50.7f, 8.6f}, red},
+                                       {{50.7f, 40.2f}, red}, {{10.3f, 40.2f}, red},
+                                       {{23.9f, 19.1f}, red}};
+  std::vector<int> idx = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
+  std::vector<uint32_t> px = Frame(v, idx, false);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      bool inside = x + 0.5f > 10.3f && x + 0.5f < 50.7f && y + 0.5f > 8.6f && y + 0.5f < 40.2f;
+      int r = Channel(px[y * kW + x], 16);
+      ASSERT_NEAR(r, inside ? 128 : 0, 1) << x << ", " << y;
+      ASSERT_EQ(Channel(px[y * kW + x], 8), 0) << x << ", " << y;
+    }
+}
+
+TEST_F(RenderMeshTest, CornerColoursBlendAcrossAndBothPathsAgree) {
+  const uint32_t red = raster::PackTint({1, 0, 0}), blue = raster::PackTint({0, 0, 1});
+  std::vector<raster::MeshVertex> v = {
+      {{4, 4}, red}, {{60, 4}, blue}, {{60, 44}, blue}, {{4, 44}, red},  // shaded quad
+      {{20, -10}, raster::PackTint({0, 1, 0, 0.5f})}, {{80, 30}, raster::PackTint({0, 1, 0, 0.5f})},
+      {{-5, 40}, raster::PackTint({0, 1, 0, 0.5f})}};  // translucent, past the frame's edges
+  std::vector<int> idx = {0, 1, 2, 0, 2, 3, 4, 5, 6};
+  std::vector<uint32_t> direct = Frame(v, idx, false), sdl = Frame(v, idx, true);
+  // Left to right across the shaded quad, below the green triangle.
+  uint32_t mid = direct[42 * kW + 32];
+  EXPECT_NEAR(Channel(mid, 16), 128, 8);
+  EXPECT_NEAR(Channel(mid, 0), 128, 8);
+  EXPECT_GT(Channel(direct[42 * kW + 5], 16), 240);
+  EXPECT_GT(Channel(direct[42 * kW + 58], 0), 240);
+  int covered = 0, differ = 0;
+  for (size_t i = 0; i < direct.size(); ++i) {
+    if ((direct[i] & 0xffffff) != 0 || (sdl[i] & 0xffffff) != 0) ++covered;
+    for (int shift : {0, 8, 16})
+      if (std::abs(Channel(direct[i], shift) - Channel(sdl[i], shift)) > 6) {
+        ++differ;
+        break;
+      }
+  }
+  EXPECT_GT(covered, kW * kH / 2);
+  EXPECT_LE(differ, covered / 50) << differ << " of " << covered << " pixels differ";
+}
+
 // ---- A whole frame -------------------------------------------------------------------------
 
 class RenderSceneTest : public test::RenderFixture {};
