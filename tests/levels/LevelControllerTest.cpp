@@ -324,10 +324,10 @@ TEST_F(LevelTest, DrillSwitchesTheStoneFlagSoundAndRod) {
   EXPECT_FALSE(World2Level2::StoneAl);
   EXPECT_FALSE(rod->enabled());
   auto* level = static_cast<World2Level2*>(Controller());
-  level->Drilling();
+  ASSERT_TRUE(level->CallMethod("Drilling"));
   EXPECT_TRUE(World2Level2::StoneAl);
   EXPECT_TRUE(rod->enabled());
-  level->DrillingStop();
+  ASSERT_TRUE(level->CallMethod("DrillingStop"));
   EXPECT_FALSE(World2Level2::StoneAl);
   EXPECT_FALSE(rod->enabled());
 }

@@ -6,8 +6,6 @@
 #include "engine/physics/Joint2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "machines/ButtonPart.h"
-#include "machines/Dumper.h"
-#include "machines/World1Level5CraneJawControl.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -100,9 +98,9 @@ TEST_F(ButtonPartTest, ForkCarriageSpeedScalesWithTheStep) {
 
 TEST_F(ButtonPartTest, DumperStopZeroesTheMotorAtOnceAndTheJointNextStep) {
   auto* d = static_cast<Dumper*>(MakePart("Dumper", false));
-  d->DumperUp();
+  ASSERT_TRUE(d->CallMethod("DumperUp"));
   EXPECT_EQ(Stepped().motorSpeed, -10);
-  d->DumperStop();
+  ASSERT_TRUE(d->CallMethod("DumperStop"));
   EXPECT_EQ(d->motor.motorSpeed, 0);
   auto* hinge = d->GetComponent<ty::HingeJoint2D>();
   EXPECT_EQ(hinge->motor.motorSpeed, -10);
@@ -130,7 +128,7 @@ TEST_F(ButtonPartTest, MissingJointIsLoggedNotFatal) {
   OpenScene("NoJoint", [](ty::Scene& s) { s.CreateObject("Part")->AddComponent<Dumper>(); });
   engine->Frame();
   auto* d = ty::GameObject::Find("Part")->GetComponent<Dumper>();
-  d->DumperDown();
+  ASSERT_TRUE(d->CallMethod("DumperDown"));
   engine->Frame();
   engine->Frame();
   EXPECT_EQ(d->motor.motorSpeed, 10);
