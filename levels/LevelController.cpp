@@ -359,7 +359,8 @@ void LevelController::NextSceneBtn() {
   if (r.nextEventWhen == When::First)
     G_Analytics::LogEvent(r.name, "NextBtn", static_cast<float>(r.score));
   Selections::LevelNumber = r.world;
-  if (r.nextEventWhen == When::Last) G_Analytics::LogEvent(r.name, "NextBtn", static_cast<float>(r.score));
+  if (r.nextEventWhen == When::Last)
+    G_Analytics::LogEvent(r.name, "NextBtn", static_cast<float>(r.score));
   app::LeaveThroughLoading("SubSelection");
   if (r.nextSceneLog) ty::Log::Debug("Next Scene");
 }
@@ -445,37 +446,32 @@ TY_REGISTER_ABSTRACT(LevelController) {
 
 TY_FAMILY_ROW(World1Level1, .score = 3, .world = 1, .ringField = true, .banner = true,
               .goal = LevelGoal::Distance3D, .subject = "Truck",
-              .brakes = {{"Truck", "DumperControl"}},
-              .completionHides = PopupHides::UiAndControls)
+              .brakes = {{"Truck", "DumperControl"}}, .completionHides = PopupHides::UiAndControls)
 TY_FAMILY_ROW(World1Level2, .score = 4, .world = 1, .ringField = true,
               .startReport = StartReport::AfterMarkerColour, .subject = "Loader",
               .brakes = {{"Loader", "LoaderControl"}}, .completionHides = PopupHides::Nothing,
               .resumeNeedsControls = true)
 TY_FAMILY_ROW(World1Level3, .score = 5, .world = 1, .controlsField = "ContollBtns",
-              .watchedFlag = &World1Level3::FinalDestination, .orientation = false,
-              .marker = false, .goal = LevelGoal::None, .drains = false, .logNext = false,
+              .watchedFlag = &World1Level3::FinalDestination, .orientation = false, .marker = false,
+              .goal = LevelGoal::None, .drains = false, .logNext = false,
               .brakes = {{"Loader", "LoaderControl"}}, .brakesWhen = When::Last,
-              .completionHides = PopupHides::UiAndControls, .asdLog = false,
-              .resumeLogs = false)
+              .completionHides = PopupHides::UiAndControls, .asdLog = false, .resumeLogs = false)
 TY_FAMILY_ROW(World1Level4, .score = 6, .world = 1, .ringField = true,
               .onFirstFrame = {&ResetFires}, .marker = false, .goal = LevelGoal::ChildCount,
               .countObject = "ParitlceChilds", .count = 6, .eachFrame = {&FireStep},
               .drains = false, .onGoalMet = {&StopWater}, .logNext = false,
-              .brakes = {{"TruckFire", "TrcukFireControl"}}, .asdLog = false,
-              .resumeLogs = false)
-TY_FAMILY_ROW(World1Level5, .score = 7, .world = 1, .marker = false,
-              .goal = LevelGoal::ChildCount, .countObject = "Sones", .count = 0,
-              .drains = false, .onGoalMet = {&BrakeCrushingMachines},
-              .completionHides = PopupHides::Nothing, .storesWorld2 = true,
-              .nextEventWhen = When::First, .nextSceneLog = true)
-TY_FAMILY_ROW(World2Level1, .score = 8, .world = 2,
-              .startReport = StartReport::AfterMarkerColour, .subject = "Loader",
-              .logDistance = true,
+              .brakes = {{"TruckFire", "TrcukFireControl"}}, .asdLog = false, .resumeLogs = false)
+TY_FAMILY_ROW(World1Level5, .score = 7, .world = 1, .marker = false, .goal = LevelGoal::ChildCount,
+              .countObject = "Sones", .count = 0, .drains = false,
+              .onGoalMet = {&BrakeCrushingMachines}, .completionHides = PopupHides::Nothing,
+              .storesWorld2 = true, .nextEventWhen = When::First, .nextSceneLog = true)
+TY_FAMILY_ROW(World2Level1, .score = 8, .world = 2, .startReport = StartReport::AfterMarkerColour,
+              .subject = "Loader", .logDistance = true,
               .brakes = {{"Loader", "World2Level1LoaderControl"},
                          {"TruckDumper", "World2Level1TrcukDumperControl"}})
 TY_FAMILY_ROW(World2Level2, .score = 9, .world = 2, .startReport = StartReport::First,
-              .onFirstFrame = {&StartDrillLevel}, .subject = "CimentFiller",
-              .logDistance = true, .onGoalMet = {&StopDrilling}, .onPopup = {&StopDrilling},
+              .onFirstFrame = {&StartDrillLevel}, .subject = "CimentFiller", .logDistance = true,
+              .onGoalMet = {&StopDrilling}, .onPopup = {&StopDrilling},
               .brakes = {{"DrillerCrane", "World2Level2Driller"},
                          {"CimentFiller", "World2Level2Filler"}},
               .operations = {{"Drilling", &Drilling}, {"DrillingStop", &DrillingStop}})
@@ -489,7 +485,6 @@ TY_FAMILY_ROW(World2Level5, .score = 12, .world = 2, .startReport = StartReport:
               .onFirstFrame = {&StopFireEffects}, .subject = "LifterCrane",
               .brakes = {{"LifterCrane", "World2Level5TrcukLifter"},
                          {"TruckFire", "WorldLevel5TrcukFireControl"}},
-              .gameOverFailEvent = true,
-              .operations = {{"GameOver", &LevelController::GameOver}})
+              .gameOverFailEvent = true, .operations = {{"GameOver", &LevelController::GameOver}})
 
 TY_REGISTER(World1Level) {}

@@ -71,9 +71,8 @@ TY_FAMILY_ROW(World1Level5CraneDumperBoxControl, .speed = 10, .directionField = 
               .operations = {{"DumperBoxOpen", +1}, {"DumperBoxClose", -1}, {"DumperBoxStop", 0}})
 // The lifting arm of the tow truck.
 TY_FAMILY_ROW(World2Level3TowTruckArm, .speed = 20, .directionField = "ArmDirY",
-              .operations = {{"TowTruckArmUp", -1},
-                             {"TowTruckArmDown", +1},
-                             {"TowTruckArmStop", 0}})
+              .operations = {
+                  {"TowTruckArmUp", -1}, {"TowTruckArmDown", +1}, {"TowTruckArmStop", 0}})
 // The fork carriage of the fork lifter.
 TY_FAMILY_ROW(World3Level1ForkStand, .joint = PartJoint::Slider, .speed = 10,
               .speedScale = PartSpeed::PerStep, .directionField = "StandDir",

@@ -16,7 +16,7 @@ enum class PartSpeed { Fixed, PerStep };
 // An operation a button binds: it sets the part's direction.
 struct PartOperation {
   const char* name;
-  int direction;            // -1, 0 or +1
+  int direction;             // -1, 0 or +1
   bool haltsAtOnce = false;  // the motor speed is zeroed now, not at the next step
 };
 

@@ -168,14 +168,14 @@ void WheelDrive::Step(float dt) {
     if (s > 0) {
       if (Logs(DriveLog::BrakeBackward)) ty::Log::Debug("brake1");
       for (R r : kRecords) {
-      if (!Moves(r)) continue;
+        if (!Moves(r)) continue;
         float& v = record(r).motorSpeed;
         v = Clamp(v - brakeSpeed * dt, 0, maxBwdSpeed);
       }
     } else if (s < 0) {
       if (Logs(DriveLog::BrakeForward)) ty::Log::Debug("brake2");
       for (R r : kRecords) {
-      if (!Moves(r)) continue;
+        if (!Moves(r)) continue;
         float& v = record(r).motorSpeed;
         v = Clamp(v + brakeSpeed * dt, maxFwdSpeed, 0);
       }
@@ -198,11 +198,11 @@ TY_FAMILY_ROW(CraneControl, .topSpeed = 80, .loads = {F, M, B}, .writes = {B, F,
               .sounds = Intro)
 TY_FAMILY_ROW(LoaderControl, .topSpeed = 125, .loads = {B, F}, .writes = {B, F},
               .coastForward = Coasting::BackOnly, .sounds = Intro)
-TY_FAMILY_ROW(TrcukCrushControl, .topSpeed = 50, .loads = {F}, .writes = {B, F},
-              .sounds = Buttons, .logs = {L::BrakeButton, L::BrakeForward})
+TY_FAMILY_ROW(TrcukCrushControl, .topSpeed = 50, .loads = {F}, .writes = {B, F}, .sounds = Buttons,
+              .logs = {L::BrakeButton, L::BrakeForward})
 TY_FAMILY_ROW(TrcukFireControl, .topSpeed = 250, .loads = {F}, .writes = {B, F}, .sounds = Intro)
-TY_FAMILY_ROW(TrcukLifterControl, .topSpeed = 200, .loads = {F, M, M2, B},
-              .writes = {B, F, M, M2}, .sounds = Intro, .logs = {L::CoastBackward})
+TY_FAMILY_ROW(TrcukLifterControl, .topSpeed = 200, .loads = {F, M, M2, B}, .writes = {B, F, M, M2},
+              .sounds = Intro, .logs = {L::CoastBackward})
 TY_FAMILY_ROW(World1Level5TrcukDumperControl, .topSpeed = 200, .loads = {F, M, B},
               .writes = {B, M, F}, .sounds = Buttons)
 TY_FAMILY_ROW(World2Level1LoaderControl, .topSpeed = 125, .loads = {B, F}, .writes = {B, F},
@@ -211,8 +211,8 @@ TY_FAMILY_ROW(World2Level1TrcukDumperControl, .topSpeed = 100, .loads = {None, M
               .writes = {None, B, M}, .sounds = Intro)
 TY_FAMILY_ROW(World2Level2Driller, .topSpeed = 200, .loads = {B, M, F}, .writes = {B, M, F},
               .coastForward = Coasting::BackOnly, .sounds = Intro)
-TY_FAMILY_ROW(World2Level2Filler, .topSpeed = 200, .loads = {B, M, M2, F},
-              .writes = {B, M, M2, F}, .coastForward = Coasting::BackOnly, .sounds = Buttons)
+TY_FAMILY_ROW(World2Level2Filler, .topSpeed = 200, .loads = {B, M, M2, F}, .writes = {B, M, M2, F},
+              .coastForward = Coasting::BackOnly, .sounds = Buttons)
 TY_FAMILY_ROW(World2Level3TowCarControl, .topSpeed = 500, .loads = {F}, .writes = {B, F})
 TY_FAMILY_ROW(World2Level3TowTruckControl, .topSpeed = 300, .loads = {F}, .writes = {B, F},
               .sounds = Intro)

@@ -22,12 +22,12 @@ enum class EngineSounds { None, Buttons, WithIntro };
 
 // Debug log lines a model writes.
 enum class DriveLog {
-  CoastForward,  // "next", each step coasting forward
+  CoastForward,   // "next", each step coasting forward
   CoastBackward,  // "Back", each step coasting backward
-  BrakeButton,  // "ok", on the brake button
-  Moving,  // "Move Forwerd", each step with dir != 0
+  BrakeButton,    // "ok", on the brake button
+  Moving,         // "Move Forwerd", each step with dir != 0
   BrakeBackward,  // "brake1", each braking step with motorBack > 0
-  BrakeForward,  // "brake2", each braking step with motorBack < 0
+  BrakeForward,   // "brake2", each braking step with motorBack < 0
 };
 
 struct DriveRow {

@@ -54,6 +54,14 @@ class Family {
       if (name == r.name) return &r;
     return nullptr;
   }
+  // Creatable registered types of the family without a row (a class given
+  // the family's base by hand, say): empty while the table is whole.
+  static std::vector<std::string> Unlisted() {
+    std::vector<std::string> out;
+    for (const auto& [name, type] : TypeRegistry::Get().All())
+      if (type->create && type->IsA(Base::StaticType()) && !Find(name)) out.push_back(name);
+    return out;
+  }
   static bool Add(const Row& row) {
     rows().push_back(std::cref(row));
     return true;
@@ -97,10 +105,10 @@ void ReflectFamilyMember(TypeBuilder<C>& t) {
 
 // The member's row, given by its named fields, and its registration (in the
 // family's .cpp, where the table is).
-#define TY_FAMILY_ROW(Class, ...)                                \
-  const Class::Row Class::kRow{.name = #Class, __VA_ARGS__};     \
-  static const bool ty_family_row_##Class [[maybe_unused]] =     \
-      ::ty::Family<Class::Super>::Add(Class::kRow);              \
-  TY_REGISTER(Class) {                                           \
-    ::ty::detail::ReflectFamilyMember<Class>(t);                 \
+#define TY_FAMILY_ROW(Class, ...)                            \
+  const Class::Row Class::kRow{.name = #Class, __VA_ARGS__}; \
+  static const bool ty_family_row_##Class [[maybe_unused]] = \
+      ::ty::Family<Class::Super>::Add(Class::kRow);          \
+  TY_REGISTER(Class) {                                       \
+    ::ty::detail::ReflectFamilyMember<Class>(t);             \
   }
