@@ -75,119 +75,6 @@ void StopFireEffects(LevelController& c) {
   c.StopSteamSprays();
 }
 
-std::vector<LevelRow> MakeRows() {
-  std::vector<LevelRow> rows;
-  {
-    LevelRow r{.name = "World1Level1", .score = 3, .world = 1};
-    r.banner = true;
-    r.goal = LevelGoal::Distance3D;
-    r.subject = "Truck";
-    r.brakes = {{"Truck", "DumperControl"}};
-    r.completeHidesControls = true;
-    rows.push_back(r);
-  }
-  {
-    LevelRow r{.name = "World1Level2", .score = 4, .world = 1};
-    r.startReport = StartReport::AfterMarkerColour;
-    r.subject = "Loader";
-    r.brakes = {{"Loader", "LoaderControl"}};
-    r.completeHidesUi = false;
-    r.resumeNeedsControls = true;
-    rows.push_back(r);
-  }
-  {
-    LevelRow r{.name = "World1Level3", .score = 5, .world = 1};
-    r.orientation = false;
-    r.marker = false;
-    r.goal = LevelGoal::None;
-    r.drains = false;
-    r.logNext = false;
-    r.brakes = {{"Loader", "LoaderControl"}};
-    r.brakeLast = true;
-    r.completeHidesControls = true;
-    r.asdLog = false;
-    r.resumeLogs = false;
-    rows.push_back(r);
-  }
-  {
-    LevelRow r{.name = "World1Level4", .score = 6, .world = 1};
-    r.firstFrameExtras = &ResetFires;
-    r.marker = false;
-    r.goal = LevelGoal::ChildCount;
-    r.countObject = "ParitlceChilds";
-    r.count = 6;
-    r.drains = false;
-    r.fireStep = true;
-    r.completionExtras = &StopWater;
-    r.logNext = false;
-    r.brakes = {{"TruckFire", "TrcukFireControl"}};
-    r.asdLog = false;
-    r.resumeLogs = false;
-    rows.push_back(r);
-  }
-  {
-    LevelRow r{.name = "World1Level5", .score = 7, .world = 1};
-    r.marker = false;
-    r.goal = LevelGoal::ChildCount;
-    r.countObject = "Sones";
-    r.count = 0;
-    r.drains = false;
-    r.completionExtras = &BrakeCrushingMachines;
-    r.completeHidesUi = false;
-    r.storesWorld2 = true;
-    r.nextLogsFirst = true;
-    r.nextSceneLog = true;
-    rows.push_back(r);
-  }
-  {
-    LevelRow r{.name = "World2Level1", .score = 8, .world = 2};
-    r.startReport = StartReport::AfterMarkerColour;
-    r.subject = "Loader";
-    r.logDistance = true;
-    r.brakes = {{"Loader", "World2Level1LoaderControl"},
-                {"TruckDumper", "World2Level1TrcukDumperControl"}};
-    rows.push_back(r);
-  }
-  {
-    LevelRow r{.name = "World2Level2", .score = 9, .world = 2};
-    r.startReport = StartReport::First;
-    r.firstFrameExtras = &StartDrillLevel;
-    r.subject = "CimentFiller";
-    r.logDistance = true;
-    r.completionExtras = &StopDrilling;
-    r.stopDrillingFirst = true;
-    r.brakes = {{"DrillerCrane", "World2Level2Driller"}, {"CimentFiller", "World2Level2Filler"}};
-    rows.push_back(r);
-  }
-  {
-    LevelRow r{.name = "World2Level3", .score = 10, .world = 2};
-    r.subject = "Car";
-    r.brakes = {{"TowTruck", "World2Level3TowTruckControl"}};
-    rows.push_back(r);
-  }
-  {
-    LevelRow r{.name = "World2Level4", .score = 11, .world = 2};
-    r.subject = "Truck";
-    r.brakes = {{"Truck", "World2Level4Truck"}};
-    r.nextLogsFirst = true;
-    r.replayEvent = "RepalyBtn";
-    r.gameOver = PopupGameOver::Brake;
-    r.gameOverBrakes = {{"Truck", "World2Level4Truck"}};
-    rows.push_back(r);
-  }
-  {
-    LevelRow r{.name = "World2Level5", .score = 12, .world = 2};
-    r.startReport = StartReport::AfterExtras;
-    r.firstFrameExtras = &StopFireEffects;
-    r.subject = "LifterCrane";
-    r.brakes = {{"LifterCrane", "World2Level5TrcukLifter"},
-                {"TruckFire", "WorldLevel5TrcukFireControl"}};
-    r.gameOver = PopupGameOver::FailEvent;
-    rows.push_back(r);
-  }
-  return rows;
-}
-
 std::string NumberText(float fill) {
   // The default rounding mode sends halves to the even neighbour.
   return std::to_string(static_cast<int>(std::nearbyint(fill * 100.0f)));
@@ -195,20 +82,7 @@ std::string NumberText(float fill) {
 
 }  // namespace
 
-const std::vector<LevelRow>& LevelRows() {
-  static const std::vector<LevelRow> rows = MakeRows();
-  return rows;
-}
-
-const LevelRow* FindLevelRow(const std::string& name) {
-  for (const LevelRow& r : LevelRows())
-    if (name == r.name) return &r;
-  return nullptr;
-}
-
-static const LevelRow& Row(const char* name) {
-  return *FindLevelRow(name);
-}
+LevelController::~LevelController() = default;
 
 // ---- lookups ----------------------------------------------------------------
 
@@ -282,7 +156,7 @@ void LevelController::ReportStart() {
 void LevelController::Start() {
   const LevelRow& r = *row_;
   if (r.startReport == StartReport::First) ReportStart();
-  if (r.firstFrameExtras) r.firstFrameExtras(*this);
+  for (LevelStep step : r.onFirstFrame) step(*this);
   if (r.startReport == StartReport::AfterExtras) ReportStart();
   if (r.banner) app::ShowBanner();
   Watching() = true;
@@ -331,19 +205,8 @@ void LevelController::Update() {
   if (GameManager::Instance()->ForUi) return;
   if (ty::Input::GetMouseButtonDown(0)) TweenHint(false);
   if (r.goal == LevelGoal::None) return;
-  if (r.fireStep) FireStep();
+  for (LevelStep step : r.eachFrame) step(*this);
   GoalStep();
-}
-
-void LevelController::FireStep() {
-  if (World1Level4::FireAll || !World1Level4::Fire1 || !World1Level4::Fire2) return;
-  ty::Log::Debug("oks");
-  ty::GameObject* childs = Named("ParitlceChilds");
-  for (const char* name : {"FireMobile2", "Glow2", "Smoke2"}) {
-    ty::GameObject* g = Named(name);
-    if (g && childs) g->transform().SetParent(&childs->transform(), true);
-  }
-  World1Level4::FireAll = true;
 }
 
 void LevelController::GoalStep() {
@@ -400,7 +263,7 @@ void LevelController::Complete() {
   Watching() = false;
   SetShown(UiBtns, false);
   SetShown(Controls(), false);
-  if (r.completionExtras) r.completionExtras(*this);
+  for (LevelStep step : r.onGoalMet) step(*this);
   if (ty::GameObject* hint = Named("Text")) hint->transform().SetLocalScale(kHidden);
   if (auto* ring = NamedComponent<ty::Image>("Radial"))
     ty::TweenImageColor(*ring, Color::Clear(), kFade).SetEase(ty::Ease::Linear);
@@ -440,13 +303,13 @@ void LevelController::RecordProgress() {
 void LevelController::FinalBoxShow() {
   const LevelRow& r = *row_;
   const std::string name = r.name;
-  if (r.stopDrillingFirst) StopDrilling(*this);
-  if (!r.brakeLast)
+  for (LevelStep step : r.onPopup) step(*this);
+  if (r.brakesWhen == When::First)
     for (const LevelBrake& b : r.brakes) Brake(b);
   ty::AnalyticsService::Progression(ty::ProgressionStatus::Complete, name, name + "_Scene_Complete",
                                     r.score);
-  if (r.completeHidesUi) SetShown(UiBtns, false);
-  if (r.completeHidesControls) SetShown(Controls(), false);
+  if (r.completionHides != PopupHides::Nothing) SetShown(UiBtns, false);
+  if (r.completionHides == PopupHides::UiAndControls) SetShown(Controls(), false);
   SetShown(FinalPopup, true);
   Celebrate();
   StopSound("TruckSound");
@@ -465,7 +328,7 @@ void LevelController::FinalBoxShow() {
       if (auto* c = static_cast<LevelController*>(self.get())) c->NextSceneBtn();
     });
   }
-  if (r.brakeLast)
+  if (r.brakesWhen == When::Last)
     for (const LevelBrake& b : r.brakes) Brake(b);
 }
 
@@ -493,9 +356,11 @@ void LevelController::CrossBtn() {
 void LevelController::NextSceneBtn() {
   const LevelRow& r = *row_;
   PlaySound("ButtonSound", false);
-  if (r.nextLogsFirst) G_Analytics::LogEvent(r.name, "NextBtn", static_cast<float>(r.score));
+  if (r.nextEventWhen == When::First)
+    G_Analytics::LogEvent(r.name, "NextBtn", static_cast<float>(r.score));
   Selections::LevelNumber = r.world;
-  if (!r.nextLogsFirst) G_Analytics::LogEvent(r.name, "NextBtn", static_cast<float>(r.score));
+  if (r.nextEventWhen == When::Last)
+    G_Analytics::LogEvent(r.name, "NextBtn", static_cast<float>(r.score));
   app::LeaveThroughLoading("SubSelection");
   if (r.nextSceneLog) ty::Log::Debug("Next Scene");
 }
@@ -512,9 +377,8 @@ void LevelController::ReplayBtn() {
 
 void LevelController::GameOver() {
   const LevelRow& r = *row_;
-  if (r.gameOver == PopupGameOver::None) return;
   const std::string name = r.name;
-  if (r.gameOver == PopupGameOver::FailEvent)
+  if (r.gameOverFailEvent)
     ty::AnalyticsService::Progression(ty::ProgressionStatus::Fail, name, name + "_Scene_Fail",
                                       r.score);
   SetShown(UiBtns, false);
@@ -528,40 +392,43 @@ void LevelController::GameOver() {
 
 // ---- the levels ----------------------------------------------------------------
 
-World1Level1::World1Level1() : RadialLevelController(Row("World1Level1")) {}
-World1Level2::World1Level2() : RadialLevelController(Row("World1Level2")) {}
-World1Level3::World1Level3() : LevelController(Row("World1Level3")) {}
-World1Level4::World1Level4() : RadialLevelController(Row("World1Level4")) {}
-World1Level5::World1Level5() : DriveLevelController(Row("World1Level5")) {}
-World2Level1::World2Level1() : DriveLevelController(Row("World2Level1")) {}
-World2Level2::World2Level2() : DriveLevelController(Row("World2Level2")) {}
-World2Level3::World2Level3() : DriveLevelController(Row("World2Level3")) {}
-World2Level4::World2Level4() : DriveLevelController(Row("World2Level4")) {}
-World2Level5::World2Level5() : DriveLevelController(Row("World2Level5")) {}
-
-void World2Level2::Drilling() {
-  StoneAl = true;
-  if (auto* sound = NamedComponent<ty::AudioSource>("Drilling")) sound->Play();
-  if (auto* rod = NamedComponent<ty::Animator>("rod2")) rod->SetEnabled(true);
-}
-
-void World2Level2::DrillingStop() {
-  StoneAl = false;
-  if (auto* sound = NamedComponent<ty::AudioSource>("Drilling")) sound->Stop();
-  if (auto* rod = NamedComponent<ty::Animator>("rod2")) rod->SetEnabled(false);
-}
-
 namespace {
-template <class T>
-void DriveFields(ty::TypeBuilder<T>& t) {
-  t.Field("TruckBtn", &T::TruckBtn);
+
+void FireStep(LevelController& c) {
+  if (World1Level4::FireAll || !World1Level4::Fire1 || !World1Level4::Fire2) return;
+  ty::Log::Debug("oks");
+  ty::GameObject* childs = c.Named("ParitlceChilds");
+  for (const char* name : {"FireMobile2", "Glow2", "Smoke2"}) {
+    ty::GameObject* g = c.Named(name);
+    if (g && childs) g->transform().SetParent(&childs->transform(), true);
+  }
+  World1Level4::FireAll = true;
 }
-template <class T>
-void RadialFields(ty::TypeBuilder<T>& t) {
-  t.Field("Radial", &T::Radial);
-  DriveFields(t);
+
+void Drilling(LevelController& c) {
+  World2Level2::StoneAl = true;
+  if (auto* sound = c.NamedComponent<ty::AudioSource>("Drilling")) sound->Play();
+  if (auto* rod = c.NamedComponent<ty::Animator>("rod2")) rod->SetEnabled(true);
 }
+
+void DrillingStop(LevelController& c) {
+  World2Level2::StoneAl = false;
+  if (auto* sound = c.NamedComponent<ty::AudioSource>("Drilling")) sound->Stop();
+  if (auto* rod = c.NamedComponent<ty::Animator>("rod2")) rod->SetEnabled(false);
+}
+
 }  // namespace
+
+template <class T>
+void LevelController::RegisterRow(ty::TypeBuilder<T>& t, const Row& row) {
+  if (row.ringField) t.Field("Radial", &LevelController::Radial);
+  t.Field(row.controlsField, &LevelController::controls_);
+  ty::RegisterOperations(t, row.operations);
+}
+
+void World1Level3::ReflectOwn(ty::TypeBuilder<World1Level3>& t) {
+  t.Field("distance", &World1Level3::distance);
+}
 
 TY_REGISTER_ABSTRACT(LevelController) {
   t.Field("UiBtns", &LevelController::UiBtns);
@@ -575,39 +442,49 @@ TY_REGISTER_ABSTRACT(LevelController) {
   t.Method("ReplayBtn", &LevelController::ReplayBtn);
 }
 
-TY_REGISTER(World1Level1) {
-  RadialFields(t);
-}
-TY_REGISTER(World1Level2) {
-  RadialFields(t);
-}
-TY_REGISTER(World1Level3) {
-  t.Field("distance", &World1Level3::distance);
-  t.Field("ContollBtns", &World1Level3::ContollBtns);
-}
-TY_REGISTER(World1Level4) {
-  RadialFields(t);
-}
-TY_REGISTER(World1Level5) {
-  DriveFields(t);
-}
-TY_REGISTER(World2Level1) {
-  DriveFields(t);
-}
-TY_REGISTER(World2Level2) {
-  DriveFields(t);
-  t.Method("Drilling", &World2Level2::Drilling);
-  t.Method("DrillingStop", &World2Level2::DrillingStop);
-}
-TY_REGISTER(World2Level3) {
-  DriveFields(t);
-}
-TY_REGISTER(World2Level4) {
-  DriveFields(t);
-  t.Method("GameOver", &World2Level4::GameOver);
-}
-TY_REGISTER(World2Level5) {
-  DriveFields(t);
-  t.Method("GameOver", &World2Level5::GameOver);
-}
+// ---- the level rows, in level order --------------------------------------------
+
+TY_FAMILY_ROW(World1Level1, .score = 3, .world = 1, .ringField = true, .banner = true,
+              .goal = LevelGoal::Distance3D, .subject = "Truck",
+              .brakes = {{"Truck", "DumperControl"}}, .completionHides = PopupHides::UiAndControls)
+TY_FAMILY_ROW(World1Level2, .score = 4, .world = 1, .ringField = true,
+              .startReport = StartReport::AfterMarkerColour, .subject = "Loader",
+              .brakes = {{"Loader", "LoaderControl"}}, .completionHides = PopupHides::Nothing,
+              .resumeNeedsControls = true)
+TY_FAMILY_ROW(World1Level3, .score = 5, .world = 1, .controlsField = "ContollBtns",
+              .watchedFlag = &World1Level3::FinalDestination, .orientation = false, .marker = false,
+              .goal = LevelGoal::None, .drains = false, .logNext = false,
+              .brakes = {{"Loader", "LoaderControl"}}, .brakesWhen = When::Last,
+              .completionHides = PopupHides::UiAndControls, .asdLog = false, .resumeLogs = false)
+TY_FAMILY_ROW(World1Level4, .score = 6, .world = 1, .ringField = true,
+              .onFirstFrame = {&ResetFires}, .marker = false, .goal = LevelGoal::ChildCount,
+              .countObject = "ParitlceChilds", .count = 6, .eachFrame = {&FireStep},
+              .drains = false, .onGoalMet = {&StopWater}, .logNext = false,
+              .brakes = {{"TruckFire", "TrcukFireControl"}}, .asdLog = false, .resumeLogs = false)
+TY_FAMILY_ROW(World1Level5, .score = 7, .world = 1, .marker = false, .goal = LevelGoal::ChildCount,
+              .countObject = "Sones", .count = 0, .drains = false,
+              .onGoalMet = {&BrakeCrushingMachines}, .completionHides = PopupHides::Nothing,
+              .storesWorld2 = true, .nextEventWhen = When::First, .nextSceneLog = true)
+TY_FAMILY_ROW(World2Level1, .score = 8, .world = 2, .startReport = StartReport::AfterMarkerColour,
+              .subject = "Loader", .logDistance = true,
+              .brakes = {{"Loader", "World2Level1LoaderControl"},
+                         {"TruckDumper", "World2Level1TrcukDumperControl"}})
+TY_FAMILY_ROW(World2Level2, .score = 9, .world = 2, .startReport = StartReport::First,
+              .onFirstFrame = {&StartDrillLevel}, .subject = "CimentFiller", .logDistance = true,
+              .onGoalMet = {&StopDrilling}, .onPopup = {&StopDrilling},
+              .brakes = {{"DrillerCrane", "World2Level2Driller"},
+                         {"CimentFiller", "World2Level2Filler"}},
+              .operations = {{"Drilling", &Drilling}, {"DrillingStop", &DrillingStop}})
+TY_FAMILY_ROW(World2Level3, .score = 10, .world = 2, .subject = "Car",
+              .brakes = {{"TowTruck", "World2Level3TowTruckControl"}})
+TY_FAMILY_ROW(World2Level4, .score = 11, .world = 2, .subject = "Truck",
+              .brakes = {{"Truck", "World2Level4Truck"}}, .nextEventWhen = When::First,
+              .replayEvent = "RepalyBtn", .gameOverBrakes = {{"Truck", "World2Level4Truck"}},
+              .operations = {{"GameOver", &LevelController::GameOver}})
+TY_FAMILY_ROW(World2Level5, .score = 12, .world = 2, .startReport = StartReport::AfterExtras,
+              .onFirstFrame = {&StopFireEffects}, .subject = "LifterCrane",
+              .brakes = {{"LifterCrane", "World2Level5TrcukLifter"},
+                         {"TruckFire", "WorldLevel5TrcukFireControl"}},
+              .gameOverFailEvent = true, .operations = {{"GameOver", &LevelController::GameOver}})
+
 TY_REGISTER(World1Level) {}

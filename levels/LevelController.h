@@ -4,13 +4,14 @@
 // watching and the goal ring ("Radial", "RadialNumber"), then the popups of
 // the level screen (pause, completion, game over) and the way out.
 //
-// One mechanism in LevelController; each level's differences are a row of
-// data (LevelRow) that the concrete class hands to it.
+// One mechanism in LevelController; each level class is a row of the table
+// in LevelController.cpp, its own steps and operations included.
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "engine/core/Object.h"
+#include "engine/core/Family.h"
 
 namespace ty {
 class Image;
@@ -33,56 +34,73 @@ enum class LevelGoal {
 // Where the first frame reports the level's start.
 enum class StartReport { First, AfterExtras, AfterPopupHidden, AfterMarkerColour };
 
-enum class PopupGameOver { None, Brake, FailEvent };
+// The panels the completion popup hides.
+enum class PopupHides { Nothing, UiBtns, UiAndControls };
+
+// Whether something happens first or last among its neighbours.
+enum class When { First, Last };
 
 class LevelController;
+
+// A level's own step, run at the moment its row names.
+using LevelStep = void (*)(LevelController&);
 
 struct LevelRow {
   const char* name;  // the scene name, also the analytics category
   int score;
   int world;
-  bool banner = false;
+  // The panel of driving buttons: its field name, and the goal flag read
+  // from a class-level field instead of the controller's own.
+  const char* controlsField = "TruckBtn";
+  bool ringField = false;  // the scene sets the (unread) "Radial" reference
+  bool* watchedFlag = nullptr;
+  // First frame.
   StartReport startReport = StartReport::AfterPopupHidden;
-  void (*firstFrameExtras)(LevelController&) = nullptr;  // before anything else
+  std::vector<LevelStep> onFirstFrame = {};  // before anything else
+  bool banner = false;
   bool orientation = true;
   bool marker = true;
+  // Goal.
   LevelGoal goal = LevelGoal::Distance2D;
   const char* subject = nullptr;      // distance goals
   const char* countObject = nullptr;  // child-count goals
   int count = 0;
+  std::vector<LevelStep> eachFrame = {};  // before the goal is checked
   bool drains = true;
   bool logDistance = false;
-  bool fireStep = false;
-  void (*completionExtras)(LevelController&) = nullptr;
+  std::vector<LevelStep> onGoalMet = {};
   bool logNext = true;
-  // Popup.
-  std::vector<LevelBrake> brakes;
-  bool brakeLast = false;  // after the popup has been set up instead of first
-  bool stopDrillingFirst = false;
-  bool completeHidesUi = true;
-  bool completeHidesControls = false;
+  // Completion popup.
+  std::vector<LevelStep> onPopup = {};  // before anything else
+  std::vector<LevelBrake> brakes = {};
+  When brakesWhen = When::First;
+  PopupHides completionHides = PopupHides::UiBtns;
   bool asdLog = true;
   bool storesWorld2 = false;
-  bool nextLogsFirst = false;
+  When nextEventWhen = When::Last;  // against setting the world number
   bool nextSceneLog = false;
   bool resumeLogs = true;
   bool resumeNeedsControls = false;  // UiBtns come back only with a live control panel
   const char* replayEvent = "ReplayBtn";
-  PopupGameOver gameOver = PopupGameOver::None;
-  std::vector<LevelBrake> gameOverBrakes;
+  // Game over (bound through an operation).
+  std::vector<LevelBrake> gameOverBrakes = {};
+  bool gameOverFailEvent = false;
+  // Operations the level's scene binds besides the shared ones.
+  std::vector<ty::FamilyOperation<LevelController>> operations = {};
 };
-
-// All rows, in level order.
-const std::vector<LevelRow>& LevelRows();
-const LevelRow* FindLevelRow(const std::string& name);
 
 class LevelController : public ty::Component {
   TY_COMPONENT(LevelController, ty::Component)
  public:
+  using Row = LevelRow;
+  ~LevelController() override = 0;  // only the level classes are made
+
   ty::Ref<ty::GameObject> UiBtns;
   ty::Ref<ty::GameObject> FinalPopup;
+  ty::Ref<ty::GameObject> Radial;  // registered where the row says
+  bool FinalDestination = false;   // the goal is watched (unless the row names a flag)
 
-  const LevelRow& row() const { return *row_; }
+  const Row& row() const { return *row_; }
 
   void Awake() override;
   void Start() override;
@@ -99,10 +117,10 @@ class LevelController : public ty::Component {
   void ReplayBtn();
   void GameOver();
 
-  // The driving buttons' panel (TruckBtn, or ContollBtns in "World1Level3").
-  virtual ty::Ref<ty::GameObject>& Controls() = 0;
+  // The driving buttons' panel (the row's controls field).
+  ty::Ref<ty::GameObject>& Controls() { return controls_; }
   // The goal is being watched.
-  virtual bool& Watching() = 0;
+  bool& Watching() { return row_->watchedFlag ? *row_->watchedFlag : FinalDestination; }
 
   // The named active object; one error line the first time it is missing.
   ty::GameObject* Named(const std::string& name);
@@ -118,8 +136,11 @@ class LevelController : public ty::Component {
   void StopParticles(const std::string& name);
   void StopSteamSprays();
 
+  template <class T>
+  static void RegisterRow(ty::TypeBuilder<T>& t, const Row& row);
+
  protected:
-  explicit LevelController(const LevelRow& row) : row_(&row) {}
+  explicit LevelController(const Row& row) : row_(&row) {}
 
  private:
   void Missing(const std::string& what);
@@ -131,7 +152,6 @@ class LevelController : public ty::Component {
   void Drain();
   void ShowNumber();
   void Complete();
-  void FireStep();
   void Celebrate();
   void RecordProgress();
   void SetPicture(const std::string& object, const char* path);
@@ -139,106 +159,46 @@ class LevelController : public ty::Component {
   void StopSound(const std::string& name);
   void SetShown(ty::Ref<ty::GameObject>& panel, bool shown);
 
-  const LevelRow* row_;
+  const Row* row_;
+  ty::Ref<ty::GameObject> controls_;
   std::set<std::string> reported_;
 };
 
-// Levels whose goal is watched through the controller's own field. Not a
-// registered type of its own: the level classes register its fields.
-class DriveLevelController : public LevelController {
- public:
-  bool FinalDestination = false;
-  ty::Ref<ty::GameObject> TruckBtn;
+// All rows, in level order.
+inline const std::vector<std::reference_wrapper<const LevelRow>>& LevelRows() {
+  return ty::Family<LevelController>::Rows();
+}
 
-  ty::Ref<ty::GameObject>& Controls() override { return TruckBtn; }
-  bool& Watching() override { return FinalDestination; }
-
- protected:
-  using LevelController::LevelController;
-};
-
-// Those that also carry the (unread) ring reference.
-class RadialLevelController : public DriveLevelController {
- public:
-  ty::Ref<ty::GameObject> Radial;
-
- protected:
-  using DriveLevelController::DriveLevelController;
-};
-
-class World1Level1 : public RadialLevelController {
-  TY_COMPONENT(World1Level1, RadialLevelController)
- public:
-  World1Level1();
-};
-
-class World1Level2 : public RadialLevelController {
-  TY_COMPONENT(World1Level2, RadialLevelController)
- public:
-  World1Level2();
-};
+TY_FAMILY_CLASS(World1Level1, LevelController)
+TY_FAMILY_CLASS(World1Level2, LevelController)
 
 class World1Level3 : public LevelController {
-  TY_COMPONENT(World1Level3, LevelController)
- public:
-  World1Level3();
+  TY_FAMILY_MEMBER(World1Level3, LevelController)
   // The goal of the level is still watched (cleared by the drop-zone shadow).
   static inline bool FinalDestination = false;
   float distance = 0;
-  ty::Ref<ty::GameObject> ContollBtns;
-
-  ty::Ref<ty::GameObject>& Controls() override { return ContollBtns; }
-  bool& Watching() override { return FinalDestination; }
+  static void ReflectOwn(ty::TypeBuilder<World1Level3>& t);
 };
 
-class World1Level4 : public RadialLevelController {
-  TY_COMPONENT(World1Level4, RadialLevelController)
- public:
-  World1Level4();
+class World1Level4 : public LevelController {
+  TY_FAMILY_MEMBER(World1Level4, LevelController)
   static inline bool Fire1 = false;
   static inline bool Fire2 = false;
   static inline bool FireAll = false;
 };
 
-class World1Level5 : public DriveLevelController {
-  TY_COMPONENT(World1Level5, DriveLevelController)
- public:
-  World1Level5();
-};
+TY_FAMILY_CLASS(World1Level5, LevelController)
+TY_FAMILY_CLASS(World2Level1, LevelController)
 
-class World2Level1 : public DriveLevelController {
-  TY_COMPONENT(World2Level1, DriveLevelController)
- public:
-  World2Level1();
-};
-
-class World2Level2 : public DriveLevelController {
-  TY_COMPONENT(World2Level2, DriveLevelController)
- public:
-  World2Level2();
+class World2Level2 : public LevelController {
+  TY_FAMILY_MEMBER(World2Level2, LevelController)
   // The drill runs, so stones may break.
   static inline bool StoneAl = false;
-  void Drilling();
-  void DrillingStop();
 };
 
-class World2Level3 : public DriveLevelController {
-  TY_COMPONENT(World2Level3, DriveLevelController)
- public:
-  World2Level3();
-};
-
-class World2Level4 : public DriveLevelController {
-  TY_COMPONENT(World2Level4, DriveLevelController)
- public:
-  World2Level4();
-};
-
-class World2Level5 : public DriveLevelController {
-  TY_COMPONENT(World2Level5, DriveLevelController)
- public:
-  World2Level5();
-};
+TY_FAMILY_CLASS(World2Level3, LevelController)
+TY_FAMILY_CLASS(World2Level4, LevelController)
+TY_FAMILY_CLASS(World2Level5, LevelController)
 
 // Carried by some level scenes; does nothing.
 class World1Level : public ty::Component {

@@ -2,24 +2,22 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "machines/Dumper.h"
-#include "machines/World1Level5CraneDumperBoxControl.h"
-#include "machines/World1Level5CraneJawControl.h"
-#include "machines/World2Level3TowTruckArm.h"
-#include "machines/World3Level1ForkStand.h"
-
-ButtonPart::ButtonPart(JointKind kind, float speed, bool perStep)
-    : kind_(kind), speed_(speed), perStep_(perStep) {}
 
 ButtonPart::~ButtonPart() = default;
 
 float ButtonPart::DrivingSpeed(int d, float dt) const {
-  return perStep_ ? speed_ * static_cast<float>(d) * dt : speed_ * static_cast<float>(d);
+  const float speed = row_.speed * static_cast<float>(d);
+  return row_.speedScale == PartSpeed::PerStep ? speed * dt : speed;
+}
+
+void ButtonPart::Operate(const PartOperation& op) {
+  direction = op.direction;
+  if (op.haltsAtOnce) motor.motorSpeed = 0;
 }
 
 void ButtonPart::Start() {
   ty::Joint2D* found = nullptr;
-  if (kind_ == JointKind::Hinge) {
+  if (row_.joint == PartJoint::Hinge) {
     if (auto* h = GetComponent<ty::HingeJoint2D>()) {
       found = h;
       motor = h->motor;
@@ -30,8 +28,9 @@ void ButtonPart::Start() {
   }
   if (!found)
     ty::Log::Error("part: \"" + name() + "\" has no " +
-                   (kind_ == JointKind::Hinge ? "hinge" : "slider") + " joint");
+                   (row_.joint == PartJoint::Hinge ? "hinge" : "slider") + " joint");
   joint = ty::Ref<ty::Joint2D>(found);
+  if (row_.clearsDirectionOnStart) direction = 0;
 }
 
 void ButtonPart::FixedUpdate() {
@@ -39,8 +38,7 @@ void ButtonPart::FixedUpdate() {
 }
 
 void ButtonPart::Step(float dt) {
-  const int d = Direction();
-  motor.motorSpeed = d != 0 ? DrivingSpeed(d, dt) : 0.0f;
+  motor.motorSpeed = direction != 0 ? DrivingSpeed(direction, dt) : 0.0f;
   if (!joint) return;
   if (auto* h = ty::GameObject::As<ty::HingeJoint2D>(joint.get()))
     h->motor = motor;
@@ -48,89 +46,34 @@ void ButtonPart::Step(float dt) {
     s->motor = motor;
 }
 
-void Dumper::Start() {
-  ButtonPart::Start();
-  DirectionDumper = 0;
-}
-void Dumper::DumperUp() {
-  DirectionDumper = -1;
-}
-void Dumper::DumperDown() {
-  DirectionDumper = 1;
-}
-void Dumper::DumperStop() {
-  DirectionDumper = 0;
-  motor.motorSpeed = 0;
-}
-
-void World1Level5CraneJawControl::JawOpen() {
-  jaw = 1;
-}
-void World1Level5CraneJawControl::JawClose() {
-  jaw = -1;
-}
-void World1Level5CraneJawControl::JawStop() {
-  jaw = 0;
-}
-
-void World1Level5CraneDumperBoxControl::DumperBoxOpen() {
-  Dumper = 1;
-}
-void World1Level5CraneDumperBoxControl::DumperBoxClose() {
-  Dumper = -1;
-}
-void World1Level5CraneDumperBoxControl::DumperBoxStop() {
-  Dumper = 0;
-}
-
-void World3Level1ForkStand::ForkStandUp() {
-  StandDir = -1;
-}
-void World3Level1ForkStand::ForkStandDown() {
-  StandDir = 1;
-}
-void World3Level1ForkStand::ForkStandStop() {
-  StandDir = 0;
-}
-
-void World2Level3TowTruckArm::TowTruckArmUp() {
-  ArmDirY = -1;
-}
-void World2Level3TowTruckArm::TowTruckArmDown() {
-  ArmDirY = 1;
-}
-void World2Level3TowTruckArm::TowTruckArmStop() {
-  ArmDirY = 0;
+template <class T>
+void ButtonPart::RegisterRow(ty::TypeBuilder<T>& t, const Row& row) {
+  t.Field(row.directionField, &ButtonPart::direction);
+  for (const PartOperation& op : row.operations)
+    t.Operation(op.name, [&op](ButtonPart& part) { part.Operate(op); });
 }
 
 TY_REGISTER_ABSTRACT(ButtonPart) {}
-TY_REGISTER(Dumper) {
-  t.Field("DirectionDumper", &Dumper::DirectionDumper);
-  t.Method("DumperUp", &Dumper::DumperUp);
-  t.Method("DumperDown", &Dumper::DumperDown);
-  t.Method("DumperStop", &Dumper::DumperStop);
-}
-TY_REGISTER(World1Level5CraneJawControl) {
-  t.Field("jaw", &World1Level5CraneJawControl::jaw);
-  t.Method("JawOpen", &World1Level5CraneJawControl::JawOpen);
-  t.Method("JawClose", &World1Level5CraneJawControl::JawClose);
-  t.Method("JawStop", &World1Level5CraneJawControl::JawStop);
-}
-TY_REGISTER(World1Level5CraneDumperBoxControl) {
-  t.Field("Dumper", &World1Level5CraneDumperBoxControl::Dumper);
-  t.Method("DumperBoxOpen", &World1Level5CraneDumperBoxControl::DumperBoxOpen);
-  t.Method("DumperBoxClose", &World1Level5CraneDumperBoxControl::DumperBoxClose);
-  t.Method("DumperBoxStop", &World1Level5CraneDumperBoxControl::DumperBoxStop);
-}
-TY_REGISTER(World3Level1ForkStand) {
-  t.Field("StandDir", &World3Level1ForkStand::StandDir);
-  t.Method("ForkStandUp", &World3Level1ForkStand::ForkStandUp);
-  t.Method("ForkStandDown", &World3Level1ForkStand::ForkStandDown);
-  t.Method("ForkStandStop", &World3Level1ForkStand::ForkStandStop);
-}
-TY_REGISTER(World2Level3TowTruckArm) {
-  t.Field("ArmDirY", &World2Level3TowTruckArm::ArmDirY);
-  t.Method("TowTruckArmUp", &World2Level3TowTruckArm::TowTruckArmUp);
-  t.Method("TowTruckArmDown", &World2Level3TowTruckArm::TowTruckArmDown);
-  t.Method("TowTruckArmStop", &World2Level3TowTruckArm::TowTruckArmStop);
-}
+
+// ---- The part rows ------------------------------------------------------------
+
+// The dump truck's tipping box: up tips it.
+TY_FAMILY_ROW(Dumper, .speed = 10, .directionField = "DirectionDumper",
+              .operations = {{"DumperUp", -1},
+                             {"DumperDown", +1},
+                             {.name = "DumperStop", .direction = 0, .haltsAtOnce = true}},
+              .clearsDirectionOnStart = true)
+// The grab jaw of the crane in world 1, level 5.
+TY_FAMILY_ROW(World1Level5CraneJawControl, .speed = 40, .directionField = "jaw",
+              .operations = {{"JawOpen", +1}, {"JawClose", -1}, {"JawStop", 0}})
+// The tipping box of the dump truck in world 1, level 5.
+TY_FAMILY_ROW(World1Level5CraneDumperBoxControl, .speed = 10, .directionField = "Dumper",
+              .operations = {{"DumperBoxOpen", +1}, {"DumperBoxClose", -1}, {"DumperBoxStop", 0}})
+// The lifting arm of the tow truck.
+TY_FAMILY_ROW(World2Level3TowTruckArm, .speed = 20, .directionField = "ArmDirY",
+              .operations = {
+                  {"TowTruckArmUp", -1}, {"TowTruckArmDown", +1}, {"TowTruckArmStop", 0}})
+// The fork carriage of the fork lifter.
+TY_FAMILY_ROW(World3Level1ForkStand, .joint = PartJoint::Slider, .speed = 10,
+              .speedScale = PartSpeed::PerStep, .directionField = "StandDir",
+              .operations = {{"ForkStandUp", -1}, {"ForkStandDown", +1}, {"ForkStandStop", 0}})

@@ -1,33 +1,67 @@
 #pragma once
-// A part worked by buttons (tipping box, jaw, fork carriage, tow arm): a joint
+// Parts worked by buttons (tipping box, jaw, fork carriage, tow arm): a joint
 // motor run at a fixed speed in the direction the buttons chose, and held at
-// speed 0 otherwise. Each part class names its own direction field.
-#include "engine/core/Object.h"
+// speed 0 otherwise. One mechanism (ButtonPart); each part class is a row of
+// the table in ButtonPart.cpp naming its direction field and its operations.
+#include <vector>
+
+#include "engine/core/Family.h"
 #include "engine/physics/Joint2D.h"
+
+enum class PartJoint { Hinge, Slider };
+
+// PerStep: the speed is also scaled by the step length.
+enum class PartSpeed { Fixed, PerStep };
+
+// An operation a button binds: it sets the part's direction.
+struct PartOperation {
+  const char* name;
+  int direction;             // -1, 0 or +1
+  bool haltsAtOnce = false;  // the motor speed is zeroed now, not at the next step
+};
+
+struct ButtonPartRow {
+  const char* name;
+  PartJoint joint = PartJoint::Hinge;
+  float speed;
+  PartSpeed speedScale = PartSpeed::Fixed;
+  const char* directionField;  // the scene's name for the direction
+  std::vector<PartOperation> operations;
+  bool clearsDirectionOnStart = false;  // the scene's starting direction is dropped
+};
 
 class ButtonPart : public ty::Component {
   TY_COMPONENT(ButtonPart, ty::Component)
  public:
-  enum class JointKind { Hinge, Slider };
-  ButtonPart(JointKind kind, float speed, bool perStep);
-  ~ButtonPart() override = 0;
+  using Row = ButtonPartRow;
+  ~ButtonPart() override = 0;  // only the part classes are made
 
   ty::Ref<ty::Joint2D> joint;    // found on the first frame
   ty::JointMotor2D motor{0, 0};  // working copy of the joint's motor
+  int direction = 0;             // registered under the row's direction field
 
+  const Row& row() const { return row_; }
   // The speed the motor runs at for direction d during a step of length dt.
   float DrivingSpeed(int d, float dt) const;
   // One physics step: drive or hold, and write the motor to the joint.
   void Step(float dt);
+  void Operate(const PartOperation& op);
 
   void Start() override;
   void FixedUpdate() override;
 
+  template <class T>
+  static void RegisterRow(ty::TypeBuilder<T>& t, const Row& row);
+
  protected:
-  virtual int& Direction() = 0;
+  explicit ButtonPart(const Row& row) : row_(row) {}
 
  private:
-  JointKind kind_;
-  float speed_;
-  bool perStep_;  // the speed is also scaled by the step length
+  const Row& row_;
 };
+
+TY_FAMILY_CLASS(Dumper, ButtonPart)
+TY_FAMILY_CLASS(World1Level5CraneJawControl, ButtonPart)
+TY_FAMILY_CLASS(World1Level5CraneDumperBoxControl, ButtonPart)
+TY_FAMILY_CLASS(World2Level3TowTruckArm, ButtonPart)
+TY_FAMILY_CLASS(World3Level1ForkStand, ButtonPart)

@@ -1,5 +1,6 @@
 #include "machines/WheelDrive.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/GameManager.h"
@@ -11,6 +12,7 @@
 namespace {
 
 using R = DriveRecord;
+constexpr R kRecords[] = {R::Back, R::Front, R::Middle, R::Middle2};
 
 float Clamp(float v, float lo, float hi) {
   return v < lo ? lo : (v > hi ? hi : v);
@@ -32,8 +34,8 @@ bool Playing(const char* name) {
 
 }  // namespace
 
-WheelDrive::WheelDrive(const DriveVariant& variant)
-    : maxFwdSpeed(variant.maxFwdSpeed), maxBwdSpeed(variant.maxBwdSpeed), variant_(variant) {}
+WheelDrive::WheelDrive(const Row& row)
+    : maxFwdSpeed(-row.topSpeed), maxBwdSpeed(row.topSpeed), row_(row) {}
 
 WheelDrive::~WheelDrive() = default;
 
@@ -46,9 +48,18 @@ ty::JointMotor2D& WheelDrive::record(DriveRecord r) {
     case R::Middle2:
       return motor2Middle;
     case R::Back:
+    case R::None:
       break;
   }
   return motorBack;
+}
+
+bool WheelDrive::Moves(DriveRecord r) const {
+  return r != R::None && std::find(row_.writes.begin(), row_.writes.end(), r) != row_.writes.end();
+}
+
+bool WheelDrive::Logs(DriveLog line) const {
+  return std::find(row_.logs.begin(), row_.logs.end(), line) != row_.logs.end();
 }
 
 float WheelDrive::SlopeOf(float localRotationDegrees) {
@@ -59,7 +70,7 @@ float WheelDrive::SlopeOf(float localRotationDegrees) {
 }
 
 void WheelDrive::Press(float direction) {
-  if (variant_.sounds) {
+  if (row_.sounds != EngineSounds::None) {
     if (ty::AudioSource* s = Sound("TruckSound")) s->Play();
     if (ty::AudioSource* s = Sound("TruckStop"); s && s->isPlaying()) s->Stop();
   }
@@ -75,8 +86,8 @@ void WheelDrive::RevBtn() {
 }
 
 void WheelDrive::BreakBtn() {
-  if (variant_.logOkOnBrakeButton) ty::Log::Debug("ok");
-  if (variant_.sounds) {
+  if (Logs(DriveLog::BrakeButton)) ty::Log::Debug("ok");
+  if (row_.sounds != EngineSounds::None) {
     if (ty::AudioSource* s = Sound("TruckStop"); s && !s->isPlaying()) s->Play();
     if (ty::AudioSource* s = Sound("TruckSound")) s->Stop();
   }
@@ -84,7 +95,7 @@ void WheelDrive::BreakBtn() {
 }
 
 void WheelDrive::Start() {
-  if (variant_.intro) FirstSound = true;
+  if (row_.sounds == EngineSounds::WithIntro) FirstSound = true;
   GameManager::Instance()->CarStp = true;
   if (auto* body = GetComponent<ty::Rigidbody2D>()) {
     if (centerOfMass) {
@@ -99,17 +110,18 @@ void WheelDrive::Start() {
   wheelJoints.clear();
   for (ty::WheelJoint2D* j : gameObject()->GetComponents<ty::WheelJoint2D>())
     wheelJoints.emplace_back(j);
-  for (const DriveVariant::Link& l : variant_.load) {
-    if (l.joint >= static_cast<int>(wheelJoints.size()) || !wheelJoints[l.joint]) {
-      ty::Log::Error("drive: \"" + name() + "\" lacks wheel joint " + std::to_string(l.joint));
+  for (size_t j = 0; j < row_.loads.size(); ++j) {
+    if (row_.loads[j] == R::None) continue;
+    if (j >= wheelJoints.size() || !wheelJoints[j]) {
+      ty::Log::Error("drive: \"" + name() + "\" lacks wheel joint " + std::to_string(j));
       continue;
     }
-    record(l.record) = wheelJoints[l.joint]->motor;
+    record(row_.loads[j]) = wheelJoints[j]->motor;
   }
 }
 
 void WheelDrive::Update() {
-  if (!variant_.intro || !FirstSound) return;
+  if (row_.sounds != EngineSounds::WithIntro || !FirstSound) return;
   if (Playing("TruckStart") || Playing("TruckStop")) return;
   if (ty::AudioSource* s = Sound("TruckStop")) s->Play();
   FirstSound = false;
@@ -125,8 +137,9 @@ void WheelDrive::Step(float dt) {
   const float pull = gravity * std::sin(theta);
 
   if (dir != 0) {
-    if (variant_.logMoveForward) ty::Log::Debug("Move Forwerd");
-    for (R r : variant_.records) {
+    if (Logs(DriveLog::Moving)) ty::Log::Debug("Move Forwerd");
+    for (R r : kRecords) {
+      if (!Moves(r)) continue;
       float& v = record(r).motorSpeed;
       v = Clamp(v - dt * (dir * accelerationRate - 80 * pull), maxFwdSpeed, maxBwdSpeed);
     }
@@ -134,15 +147,17 @@ void WheelDrive::Step(float dt) {
 
   float s = motorBack.motorSpeed;
   if (dir == 0 && (s < 0 || (s == 0 && slope < 0))) {
-    if (variant_.logNextCoastForward) ty::Log::Debug("next");
-    for (R r : variant_.records) {
-      if (!variant_.coastAllForward && r != R::Back) continue;
+    if (Logs(DriveLog::CoastForward)) ty::Log::Debug("next");
+    for (R r : kRecords) {
+      if (!Moves(r)) continue;
+      if (row_.coastForward == Coasting::BackOnly && r != R::Back) continue;
       float& v = record(r).motorSpeed;
       v = Clamp(v - dt * (decelerationRate - 80 * pull), maxFwdSpeed, 0);
     }
   } else if (dir == 0 && (s > 0 || (s == 0 && slope > 0))) {
-    if (variant_.logBackCoastBackward) ty::Log::Debug("Back");
-    for (R r : variant_.records) {
+    if (Logs(DriveLog::CoastBackward)) ty::Log::Debug("Back");
+    for (R r : kRecords) {
+      if (!Moves(r)) continue;
       float& v = record(r).motorSpeed;
       v = Clamp(v - dt * (-decelerationRate - 5 * pull), 0, maxBwdSpeed);
     }
@@ -151,104 +166,67 @@ void WheelDrive::Step(float dt) {
   if (ForBrack == 1) {
     s = motorBack.motorSpeed;
     if (s > 0) {
-      if (variant_.logBrake1) ty::Log::Debug("brake1");
-      for (R r : variant_.records) {
+      if (Logs(DriveLog::BrakeBackward)) ty::Log::Debug("brake1");
+      for (R r : kRecords) {
+        if (!Moves(r)) continue;
         float& v = record(r).motorSpeed;
         v = Clamp(v - brakeSpeed * dt, 0, maxBwdSpeed);
       }
     } else if (s < 0) {
-      if (variant_.logBrake2) ty::Log::Debug("brake2");
-      for (R r : variant_.records) {
+      if (Logs(DriveLog::BrakeForward)) ty::Log::Debug("brake2");
+      for (R r : kRecords) {
+        if (!Moves(r)) continue;
         float& v = record(r).motorSpeed;
         v = Clamp(v + brakeSpeed * dt, maxFwdSpeed, 0);
       }
     }
   }
 
-  for (const DriveVariant::Link& l : variant_.write) {
-    if (l.joint < static_cast<int>(wheelJoints.size()) && wheelJoints[l.joint])
-      wheelJoints[l.joint]->motor = record(l.record);
-  }
+  for (size_t j = 0; j < row_.writes.size() && j < wheelJoints.size(); ++j)
+    if (row_.writes[j] != R::None && wheelJoints[j]) wheelJoints[j]->motor = record(row_.writes[j]);
 }
 
 // ---- The model rows ----------------------------------------------------------
 
-// Shorthands: sounds with the intro, sounds without it, silent.
-// clang-format off
-#define SOUND_INTRO true, true
-#define SOUND_ONLY true, false
-#define SILENT false, false
+using L = DriveLog;
+constexpr R None = R::None, B = R::Back, F = R::Front, M = R::Middle, M2 = R::Middle2;
+constexpr EngineSounds Intro = EngineSounds::WithIntro, Buttons = EngineSounds::Buttons;
 
-const DriveVariant DumperControl::kVariant{
-    -200, 200, {R::Back}, {{R::Back, 0}}, {{R::Back, 0}}, true, SOUND_INTRO,
-    /*logNextCoastForward=*/true};
-const DriveVariant CraneControl::kVariant{
-    -80, 80, {R::Back, R::Front, R::Middle},
-    {{R::Front, 0}, {R::Middle, 1}, {R::Back, 2}},
-    {{R::Back, 0}, {R::Front, 1}, {R::Middle, 2}}, true, SOUND_INTRO};
-const DriveVariant LoaderControl::kVariant{
-    -125, 125, {R::Back, R::Front}, {{R::Back, 0}, {R::Front, 1}},
-    {{R::Back, 0}, {R::Front, 1}}, false, SOUND_INTRO};
-const DriveVariant TrcukCrushControl::kVariant{
-    -50, 50, {R::Back, R::Front}, {{R::Front, 0}}, {{R::Back, 0}, {R::Front, 1}}, true,
-    SOUND_ONLY, false, false, /*logOkOnBrakeButton=*/true, false, false, /*logBrake2=*/true};
-const DriveVariant TrcukFireControl::kVariant{
-    -250, 250, {R::Back, R::Front}, {{R::Front, 0}}, {{R::Back, 0}, {R::Front, 1}}, true,
-    SOUND_INTRO};
-const DriveVariant TrcukLifterControl::kVariant{
-    -200, 200, {R::Back, R::Front, R::Middle, R::Middle2},
-    {{R::Front, 0}, {R::Middle, 1}, {R::Middle2, 2}, {R::Back, 3}},
-    {{R::Back, 0}, {R::Front, 1}, {R::Middle, 2}, {R::Middle2, 3}}, true, SOUND_INTRO,
-    false, /*logBackCoastBackward=*/true};
-const DriveVariant World1Level5TrcukDumperControl::kVariant{
-    -200, 200, {R::Back, R::Front, R::Middle},
-    {{R::Front, 0}, {R::Middle, 1}, {R::Back, 2}},
-    {{R::Back, 0}, {R::Middle, 1}, {R::Front, 2}}, true, SOUND_ONLY};
-const DriveVariant World2Level1LoaderControl::kVariant{
-    -125, 125, {R::Back, R::Front}, {{R::Back, 0}, {R::Front, 1}},
-    {{R::Back, 0}, {R::Front, 1}}, false, SILENT};
-const DriveVariant World2Level1TrcukDumperControl::kVariant{
-    -100, 100, {R::Back, R::Middle}, {{R::Middle, 1}, {R::Back, 2}},
-    {{R::Back, 1}, {R::Middle, 2}}, true, SOUND_INTRO};
-const DriveVariant World2Level2Driller::kVariant{
-    -200, 200, {R::Back, R::Middle, R::Front},
-    {{R::Back, 0}, {R::Middle, 1}, {R::Front, 2}},
-    {{R::Back, 0}, {R::Middle, 1}, {R::Front, 2}}, false, SOUND_INTRO};
-const DriveVariant World2Level2Filler::kVariant{
-    -200, 200, {R::Back, R::Middle, R::Middle2, R::Front},
-    {{R::Back, 0}, {R::Middle, 1}, {R::Middle2, 2}, {R::Front, 3}},
-    {{R::Back, 0}, {R::Middle, 1}, {R::Middle2, 2}, {R::Front, 3}}, false, SOUND_ONLY};
-const DriveVariant World2Level3TowCarControl::kVariant{
-    -500, 500, {R::Back, R::Front}, {{R::Front, 0}}, {{R::Back, 0}, {R::Front, 1}}, true,
-    SILENT};
-const DriveVariant World2Level3TowTruckControl::kVariant{
-    -300, 300, {R::Back, R::Front}, {{R::Front, 0}}, {{R::Back, 0}, {R::Front, 1}}, true,
-    SOUND_INTRO};
-const DriveVariant World2Level4Truck::kVariant{
-    -200, 200, {R::Back, R::Middle, R::Front},
-    {{R::Back, 0}, {R::Middle, 1}, {R::Front, 2}},
-    {{R::Back, 0}, {R::Middle, 1}, {R::Front, 2}}, false, SOUND_INTRO};
-const DriveVariant World2Level5TrcukLifter::kVariant{
-    -200, 200, {R::Back, R::Middle}, {{R::Middle, 1}, {R::Back, 2}},
-    {{R::Back, 1}, {R::Middle, 2}}, true, SOUND_INTRO};
-const DriveVariant World3Level1TrcukFireControl::kVariant{
-    -200, 200, {R::Back, R::Front}, {{R::Front, 0}}, {{R::Back, 0}, {R::Front, 1}}, true,
-    SILENT, false, false, /*logOkOnBrakeButton=*/true, /*logMoveForward=*/true,
-    /*logBrake1=*/true, /*logBrake2=*/true};
-const DriveVariant World3Level1TrcukForkLifter::kVariant{
-    -100, 100, {R::Back, R::Front}, {{R::Front, 0}, {R::Back, 1}},
-    {{R::Back, 0}, {R::Front, 1}}, true, SILENT};
-const DriveVariant World3Level1TrcukLifter::kVariant{
-    -100, 100, {R::Back, R::Middle}, {{R::Middle, 1}, {R::Back, 2}},
-    {{R::Back, 1}, {R::Middle, 2}}, true, SILENT};
-const DriveVariant WorldLevel5TrcukFireControl::kVariant{
-    -500, 500, {R::Back, R::Front}, {{R::Front, 0}}, {{R::Back, 0}, {R::Front, 1}}, true,
-    SOUND_ONLY};
-
-// clang-format on
-#undef SOUND_INTRO
-#undef SOUND_ONLY
-#undef SILENT
+TY_FAMILY_ROW(DumperControl, .topSpeed = 200, .loads = {B}, .writes = {B}, .sounds = Intro,
+              .logs = {L::CoastForward})
+TY_FAMILY_ROW(CraneControl, .topSpeed = 80, .loads = {F, M, B}, .writes = {B, F, M},
+              .sounds = Intro)
+TY_FAMILY_ROW(LoaderControl, .topSpeed = 125, .loads = {B, F}, .writes = {B, F},
+              .coastForward = Coasting::BackOnly, .sounds = Intro)
+TY_FAMILY_ROW(TrcukCrushControl, .topSpeed = 50, .loads = {F}, .writes = {B, F}, .sounds = Buttons,
+              .logs = {L::BrakeButton, L::BrakeForward})
+TY_FAMILY_ROW(TrcukFireControl, .topSpeed = 250, .loads = {F}, .writes = {B, F}, .sounds = Intro)
+TY_FAMILY_ROW(TrcukLifterControl, .topSpeed = 200, .loads = {F, M, M2, B}, .writes = {B, F, M, M2},
+              .sounds = Intro, .logs = {L::CoastBackward})
+TY_FAMILY_ROW(World1Level5TrcukDumperControl, .topSpeed = 200, .loads = {F, M, B},
+              .writes = {B, M, F}, .sounds = Buttons)
+TY_FAMILY_ROW(World2Level1LoaderControl, .topSpeed = 125, .loads = {B, F}, .writes = {B, F},
+              .coastForward = Coasting::BackOnly)
+TY_FAMILY_ROW(World2Level1TrcukDumperControl, .topSpeed = 100, .loads = {None, M, B},
+              .writes = {None, B, M}, .sounds = Intro)
+TY_FAMILY_ROW(World2Level2Driller, .topSpeed = 200, .loads = {B, M, F}, .writes = {B, M, F},
+              .coastForward = Coasting::BackOnly, .sounds = Intro)
+TY_FAMILY_ROW(World2Level2Filler, .topSpeed = 200, .loads = {B, M, M2, F}, .writes = {B, M, M2, F},
+              .coastForward = Coasting::BackOnly, .sounds = Buttons)
+TY_FAMILY_ROW(World2Level3TowCarControl, .topSpeed = 500, .loads = {F}, .writes = {B, F})
+TY_FAMILY_ROW(World2Level3TowTruckControl, .topSpeed = 300, .loads = {F}, .writes = {B, F},
+              .sounds = Intro)
+TY_FAMILY_ROW(World2Level4Truck, .topSpeed = 200, .loads = {B, M, F}, .writes = {B, M, F},
+              .coastForward = Coasting::BackOnly, .sounds = Intro)
+TY_FAMILY_ROW(World2Level5TrcukLifter, .topSpeed = 200, .loads = {None, M, B},
+              .writes = {None, B, M}, .sounds = Intro)
+TY_FAMILY_ROW(World3Level1TrcukFireControl, .topSpeed = 200, .loads = {F}, .writes = {B, F},
+              .logs = {L::BrakeButton, L::Moving, L::BrakeBackward, L::BrakeForward})
+TY_FAMILY_ROW(World3Level1TrcukForkLifter, .topSpeed = 100, .loads = {F, B}, .writes = {B, F})
+TY_FAMILY_ROW(World3Level1TrcukLifter, .topSpeed = 100, .loads = {None, M, B},
+              .writes = {None, B, M})
+TY_FAMILY_ROW(WorldLevel5TrcukFireControl, .topSpeed = 500, .loads = {F}, .writes = {B, F},
+              .sounds = Buttons)
 
 TY_REGISTER_ABSTRACT(WheelDrive) {
   t.Field("centerOfMass", &WheelDrive::centerOfMass);
@@ -265,22 +243,3 @@ TY_REGISTER_ABSTRACT(WheelDrive) {
   t.Method("RevBtn", &WheelDrive::RevBtn);
   t.Method("BreakBtn", &WheelDrive::BreakBtn);
 }
-TY_REGISTER(DumperControl) {}
-TY_REGISTER(CraneControl) {}
-TY_REGISTER(LoaderControl) {}
-TY_REGISTER(TrcukCrushControl) {}
-TY_REGISTER(TrcukFireControl) {}
-TY_REGISTER(TrcukLifterControl) {}
-TY_REGISTER(World1Level5TrcukDumperControl) {}
-TY_REGISTER(World2Level1LoaderControl) {}
-TY_REGISTER(World2Level1TrcukDumperControl) {}
-TY_REGISTER(World2Level2Driller) {}
-TY_REGISTER(World2Level2Filler) {}
-TY_REGISTER(World2Level3TowCarControl) {}
-TY_REGISTER(World2Level3TowTruckControl) {}
-TY_REGISTER(World2Level4Truck) {}
-TY_REGISTER(World2Level5TrcukLifter) {}
-TY_REGISTER(World3Level1TrcukFireControl) {}
-TY_REGISTER(World3Level1TrcukForkLifter) {}
-TY_REGISTER(World3Level1TrcukLifter) {}
-TY_REGISTER(WorldLevel5TrcukFireControl) {}

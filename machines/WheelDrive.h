@@ -1,44 +1,52 @@
 #pragma once
 // Wheeled vehicle drive: the on-screen gas, brake and reverse buttons become
 // wheel-motor speeds. Every vehicle model shares one mechanism (WheelDrive);
-// each model class only supplies its row of the variant table (speed limits,
-// which motor records exist, where they are loaded from and written to,
-// which ones slow down while coasting forward, sounds and log lines).
-#include <array>
+// each model class is a row of the table in WheelDrive.cpp (speed limit,
+// which motor records are loaded from and written to which joints, which
+// ones slow down while coasting forward, sounds and log lines).
 #include <vector>
 
-#include "engine/core/Object.h"
+#include "engine/core/Family.h"
 #include "engine/physics/Joint2D.h"
 
-// The motor records a controller may keep.
-enum class DriveRecord { Back, Front, Middle, Middle2 };
+// The motor records a controller may keep; None leaves a joint out.
+enum class DriveRecord { None, Back, Front, Middle, Middle2 };
 
-struct DriveVariant {
-  struct Link {
-    DriveRecord record;
-    int joint;  // index into wheelJoints, in component order
-  };
-  float maxFwdSpeed;
-  float maxBwdSpeed;
-  std::vector<DriveRecord> records;
-  std::vector<Link> load;   // record <- joint on the first frame
-  std::vector<Link> write;  // joint <- record every physics step
-  bool coastAllForward;     // false: only motorBack coasts forward
-  bool sounds;              // the buttons switch "TruckStart"/"TruckStop"/"TruckSound"
-  bool intro;               // idle sound follows the start sound once
-  // Debug log lines.
-  bool logNextCoastForward = false;
-  bool logBackCoastBackward = false;
-  bool logOkOnBrakeButton = false;
-  bool logMoveForward = false;  // each step with dir != 0
-  bool logBrake1 = false;       // braking step with motorBack > 0
-  bool logBrake2 = false;       // braking step with motorBack < 0
+// Which records slow down while the vehicle coasts forward (coasting
+// backward always slows them all).
+enum class Coasting { AllRecords, BackOnly };
+
+// The engine sounds the buttons switch ("TruckStart", "TruckStop",
+// "TruckSound"); WithIntro: the idle sound follows the start sound once.
+enum class EngineSounds { None, Buttons, WithIntro };
+
+// Debug log lines a model writes.
+enum class DriveLog {
+  CoastForward,   // "next", each step coasting forward
+  CoastBackward,  // "Back", each step coasting backward
+  BrakeButton,    // "ok", on the brake button
+  Moving,         // "Move Forwerd", each step with dir != 0
+  BrakeBackward,  // "brake1", each braking step with motorBack > 0
+  BrakeForward,   // "brake2", each braking step with motorBack < 0
+};
+
+struct DriveRow {
+  const char* name;
+  float topSpeed;  // the forward limit is -topSpeed, the backward one topSpeed
+  // By wheel joint, in component order: the record each joint's motor is
+  // loaded into on the first frame, and the record written to it every
+  // physics step. The written records are the ones the drive moves.
+  std::vector<DriveRecord> loads;
+  std::vector<DriveRecord> writes;
+  Coasting coastForward = Coasting::AllRecords;
+  EngineSounds sounds = EngineSounds::None;
+  std::vector<DriveLog> logs = {};
 };
 
 class WheelDrive : public ty::Component {
   TY_COMPONENT(WheelDrive, ty::Component)
  public:
-  explicit WheelDrive(const DriveVariant& variant);
+  using Row = DriveRow;
   ~WheelDrive() override = 0;  // only the model classes are made
 
   std::vector<ty::Ref<ty::WheelJoint2D>> wheelJoints;
@@ -67,44 +75,40 @@ class WheelDrive : public ty::Component {
   // The tilt in degrees, -180 up to 180, from the object's local rotation.
   static float SlopeOf(float localRotationDegrees);
 
-  const DriveVariant& variant() const { return variant_; }
+  const Row& row() const { return row_; }
   ty::JointMotor2D& record(DriveRecord r);
+  // The record moves: some joint is written from it.
+  bool Moves(DriveRecord r) const;
 
   void Start() override;
   void Update() override;
   void FixedUpdate() override;
 
+ protected:
+  explicit WheelDrive(const Row& row);
+
  private:
   void Press(float direction);
-  const DriveVariant& variant_;
+  bool Logs(DriveLog line) const;
+  const Row& row_;
 };
 
-#define TY_DRIVE_CLASS(Name)            \
-  class Name : public WheelDrive {      \
-    TY_COMPONENT(Name, WheelDrive)      \
-   public:                              \
-    static const DriveVariant kVariant; \
-    Name() : WheelDrive(kVariant) {}    \
-  };
-
-TY_DRIVE_CLASS(DumperControl)
-TY_DRIVE_CLASS(CraneControl)
-TY_DRIVE_CLASS(LoaderControl)
-TY_DRIVE_CLASS(TrcukCrushControl)
-TY_DRIVE_CLASS(TrcukFireControl)
-TY_DRIVE_CLASS(TrcukLifterControl)
-TY_DRIVE_CLASS(World1Level5TrcukDumperControl)
-TY_DRIVE_CLASS(World2Level1LoaderControl)
-TY_DRIVE_CLASS(World2Level1TrcukDumperControl)
-TY_DRIVE_CLASS(World2Level2Driller)
-TY_DRIVE_CLASS(World2Level2Filler)
-TY_DRIVE_CLASS(World2Level3TowCarControl)
-TY_DRIVE_CLASS(World2Level3TowTruckControl)
-TY_DRIVE_CLASS(World2Level4Truck)
-TY_DRIVE_CLASS(World2Level5TrcukLifter)
-TY_DRIVE_CLASS(World3Level1TrcukFireControl)
-TY_DRIVE_CLASS(World3Level1TrcukForkLifter)
-TY_DRIVE_CLASS(World3Level1TrcukLifter)
-TY_DRIVE_CLASS(WorldLevel5TrcukFireControl)
-
-#undef TY_DRIVE_CLASS
+TY_FAMILY_CLASS(DumperControl, WheelDrive)
+TY_FAMILY_CLASS(CraneControl, WheelDrive)
+TY_FAMILY_CLASS(LoaderControl, WheelDrive)
+TY_FAMILY_CLASS(TrcukCrushControl, WheelDrive)
+TY_FAMILY_CLASS(TrcukFireControl, WheelDrive)
+TY_FAMILY_CLASS(TrcukLifterControl, WheelDrive)
+TY_FAMILY_CLASS(World1Level5TrcukDumperControl, WheelDrive)
+TY_FAMILY_CLASS(World2Level1LoaderControl, WheelDrive)
+TY_FAMILY_CLASS(World2Level1TrcukDumperControl, WheelDrive)
+TY_FAMILY_CLASS(World2Level2Driller, WheelDrive)
+TY_FAMILY_CLASS(World2Level2Filler, WheelDrive)
+TY_FAMILY_CLASS(World2Level3TowCarControl, WheelDrive)
+TY_FAMILY_CLASS(World2Level3TowTruckControl, WheelDrive)
+TY_FAMILY_CLASS(World2Level4Truck, WheelDrive)
+TY_FAMILY_CLASS(World2Level5TrcukLifter, WheelDrive)
+TY_FAMILY_CLASS(World3Level1TrcukFireControl, WheelDrive)
+TY_FAMILY_CLASS(World3Level1TrcukForkLifter, WheelDrive)
+TY_FAMILY_CLASS(World3Level1TrcukLifter, WheelDrive)
+TY_FAMILY_CLASS(WorldLevel5TrcukFireControl, WheelDrive)

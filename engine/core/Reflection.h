@@ -308,10 +308,15 @@ class TypeBuilder {
   template <class C>
   TypeBuilder& Method(const char* name, void (C::*fn)()) {
     static_assert(std::is_base_of_v<C, T>);
+    return Operation(name, [fn](T& c) { (c.*fn)(); });
+  }
+  // An argument-free operation given as a closure, for operations declared
+  // as data (a family row's button operations).
+  TypeBuilder& Operation(const char* name, std::function<void(T&)> fn) {
     MethodInfo m;
     m.name = name;
-    m.call = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
-    m.callWith = [fn](Component& c, const json&) { (static_cast<T&>(c).*fn)(); };
+    m.call = [fn](Component& c) { fn(static_cast<T&>(c)); };
+    m.callWith = [fn](Component& c, const json&) { fn(static_cast<T&>(c)); };
     info_.methods.push_back(std::move(m));
     return *this;
   }

@@ -324,10 +324,10 @@ TEST_F(LevelTest, DrillSwitchesTheStoneFlagSoundAndRod) {
   EXPECT_FALSE(World2Level2::StoneAl);
   EXPECT_FALSE(rod->enabled());
   auto* level = static_cast<World2Level2*>(Controller());
-  level->Drilling();
+  ASSERT_TRUE(level->CallMethod("Drilling"));
   EXPECT_TRUE(World2Level2::StoneAl);
   EXPECT_TRUE(rod->enabled());
-  level->DrillingStop();
+  ASSERT_TRUE(level->CallMethod("DrillingStop"));
   EXPECT_FALSE(World2Level2::StoneAl);
   EXPECT_FALSE(rod->enabled());
 }
@@ -573,6 +573,44 @@ TEST_F(LevelTest, CompletionRecordsProgress) {
     EXPECT_EQ(ty::Preferences::GetInt("world2", -1), c.expectWorld2) << c.level;
   }
   ty::Log::SetLevel(ty::LogLevel::Info);
+}
+
+// Every row of the family: a registered, creatable level controller with
+// the panel field, ring field and operations its row declares and no others,
+// the panel field and goal flag bound where the row says.
+TEST_F(LevelTest, EveryRowIsALevelWithTheFieldsAndOperationsItDeclares) {
+  int lastScore = 0;
+  for (const LevelRow& row : LevelRows()) {
+    SCOPED_TRACE(row.name);
+    EXPECT_GT(row.score, lastScore) << "rows in level order";
+    lastScore = row.score;
+    const ty::TypeInfo* type = ty::TypeRegistry::Get().Find(row.name);
+    ASSERT_NE(type, nullptr);
+    ASSERT_TRUE(type->create);
+    for (const char* field : {"UiBtns", "FinalPopup"}) EXPECT_NE(type->FindField(field), nullptr);
+    ASSERT_NE(type->FindField(row.controlsField), nullptr);
+    EXPECT_EQ(type->FindField("Radial") != nullptr, row.ringField);
+    std::vector<std::string> declared, registered;
+    for (const auto& op : row.operations) declared.push_back(op.name);
+    for (const auto& m : type->methods) registered.push_back(m.name);
+    EXPECT_EQ(registered, declared);
+
+    OpenLevel({.level = row.name,
+               .subject = row.subject ? row.subject : "Truck",
+               .subjectAt = {9, 0, 0}});
+    engine->Frame();
+    LevelController* c = Controller();
+    EXPECT_EQ(&c->row(), &row);
+    ty::ResolveContext ctx;
+    ctx.find = [this](const std::string& n) { return Obj(n); };
+    type->FindField(row.controlsField)->read(*c, "UiBtns", ctx);
+    EXPECT_EQ(c->Controls().get(), Obj("UiBtns"));
+    EXPECT_TRUE(c->Watching());
+    EXPECT_EQ(&c->Watching(), row.watchedFlag ? row.watchedFlag : &c->FinalDestination);
+    for (const auto& op : row.operations) EXPECT_TRUE(c->CallMethod(op.name)) << op.name;
+  }
+  EXPECT_EQ(lastScore, 12);
+  EXPECT_EQ(ty::Family<LevelController>::Unlisted(), std::vector<std::string>{});
 }
 
 TEST_F(LevelTest, AnalyticsTrailOfEveryLevel) {

@@ -15,7 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "levels/LevelController.h"
-#include "machines/Dumper.h"
+#include "machines/ButtonPart.h"
 #include "machines/WheelDrive.h"
 #include "tests/support/TestEngine.h"
 
@@ -130,10 +130,10 @@ TEST_F(World1Level1SceneTest, BoxTipsToItsStopAndComesBackDown) {
   ASSERT_NE(dumper, nullptr);
   ASSERT_NE(hinge, nullptr);
   const float rest = truck->transform().rotation();
-  dumper->DumperUp();
+  ASSERT_TRUE(dumper->CallMethod("DumperUp"));
   Drive(6);
   EXPECT_NEAR(boxObject->transform().rotation() - truck->transform().rotation(), 50, 3);
-  dumper->DumperDown();
+  ASSERT_TRUE(dumper->CallMethod("DumperDown"));
   Drive(7);
   EXPECT_NEAR(boxObject->transform().rotation() - truck->transform().rotation(), 0, 1.5f);
   // The tipped box never lifted the truck off its wheels.

@@ -6,8 +6,6 @@
 #include "engine/physics/Joint2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "machines/ButtonPart.h"
-#include "machines/Dumper.h"
-#include "machines/World1Level5CraneJawControl.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -90,6 +88,39 @@ TEST_F(ButtonPartTest, OperationsSetDirectionAndSpeed) {
   }
 }
 
+// Every row of the family: a registered, creatable type with the direction
+// field and the operations it declares, each setting that direction and the
+// motor following it in one step.
+TEST_F(ButtonPartTest, EveryRowDrivesItsJointThroughItsOperations) {
+  ASSERT_FALSE(ty::Family<ButtonPart>::Rows().empty());
+  for (const ButtonPartRow& row : ty::Family<ButtonPart>::Rows()) {
+    SCOPED_TRACE(row.name);
+    const ty::TypeInfo* type = ty::TypeRegistry::Get().Find(row.name);
+    ASSERT_NE(type, nullptr);
+    ASSERT_TRUE(type->create);
+    EXPECT_TRUE(type->IsA(ButtonPart::StaticType()));
+    const ty::FieldInfo* field = type->FindField(row.directionField);
+    ASSERT_NE(field, nullptr);
+    ASSERT_FALSE(row.operations.empty());
+    for (const PartOperation& op : row.operations) {
+      SCOPED_TRACE(op.name);
+      ASSERT_NE(type->FindMethod(op.name), nullptr);
+      ButtonPart* p = MakePart(row.name, row.joint == PartJoint::Slider);
+      EXPECT_EQ(&p->row(), &row);
+      p->direction = op.direction == 0 ? 1 : -op.direction;  // a different direction first
+      p->motor.motorSpeed = 5;
+      ASSERT_TRUE(p->CallMethod(op.name));
+      EXPECT_EQ(field->write(*p), op.direction);
+      EXPECT_EQ(p->motor.motorSpeed, op.haltsAtOnce ? 0 : 5) << "before the step";
+      const float scale = row.speedScale == PartSpeed::PerStep ? 0.02f : 1;
+      ty::JointMotor2D m = Stepped();
+      EXPECT_NEAR(m.motorSpeed, row.speed * static_cast<float>(op.direction) * scale, 1e-5);
+      EXPECT_EQ(m.maxMotorTorque, kTorque);
+    }
+  }
+  EXPECT_EQ(ty::Family<ButtonPart>::Unlisted(), std::vector<std::string>{});
+}
+
 TEST_F(ButtonPartTest, ForkCarriageSpeedScalesWithTheStep) {
   ButtonPart* p = MakePart("World3Level1ForkStand", true);
   p->CallMethod("ForkStandDown");
@@ -100,9 +131,9 @@ TEST_F(ButtonPartTest, ForkCarriageSpeedScalesWithTheStep) {
 
 TEST_F(ButtonPartTest, DumperStopZeroesTheMotorAtOnceAndTheJointNextStep) {
   auto* d = static_cast<Dumper*>(MakePart("Dumper", false));
-  d->DumperUp();
+  ASSERT_TRUE(d->CallMethod("DumperUp"));
   EXPECT_EQ(Stepped().motorSpeed, -10);
-  d->DumperStop();
+  ASSERT_TRUE(d->CallMethod("DumperStop"));
   EXPECT_EQ(d->motor.motorSpeed, 0);
   auto* hinge = d->GetComponent<ty::HingeJoint2D>();
   EXPECT_EQ(hinge->motor.motorSpeed, -10);
@@ -130,7 +161,7 @@ TEST_F(ButtonPartTest, MissingJointIsLoggedNotFatal) {
   OpenScene("NoJoint", [](ty::Scene& s) { s.CreateObject("Part")->AddComponent<Dumper>(); });
   engine->Frame();
   auto* d = ty::GameObject::Find("Part")->GetComponent<Dumper>();
-  d->DumperDown();
+  ASSERT_TRUE(d->CallMethod("DumperDown"));
   engine->Frame();
   engine->Frame();
   EXPECT_EQ(d->motor.motorSpeed, 10);

@@ -261,6 +261,47 @@ TEST_F(DriveTest, EveryModelLoadsWritesAndCoastsItsOwnRecords) {
   }
 }
 
+// Every row of the family: a registered, creatable drive whose records load
+// from and write to the joints its row names, within its speed limits.
+TEST_F(DriveTest, EveryRowLoadsAndWritesTheJointsItNames) {
+  ASSERT_FALSE(ty::Family<WheelDrive>::Rows().empty());
+  for (const DriveRow& row : ty::Family<WheelDrive>::Rows()) {
+    SCOPED_TRACE(row.name);
+    const ty::TypeInfo* type = ty::TypeRegistry::Get().Find(row.name);
+    ASSERT_NE(type, nullptr);
+    ASSERT_TRUE(type->create);
+    for (const char* field : {"centerOfMass", "motorBack", "dir", "ForBrack"})
+      EXPECT_NE(type->FindField(field), nullptr) << field;
+    for (const char* op : {"GasBtn", "RevBtn", "BreakBtn"})
+      EXPECT_NE(type->FindMethod(op), nullptr) << op;
+    ASSERT_LE(row.loads.size(), 4u);
+    ASSERT_LE(row.writes.size(), 4u);
+
+    WheelDrive* d = Vehicle(row.name);
+    EXPECT_EQ(&d->row(), &row);
+    EXPECT_EQ(d->maxFwdSpeed, -row.topSpeed);
+    EXPECT_EQ(d->maxBwdSpeed, row.topSpeed);
+    for (size_t j = 0; j < row.loads.size(); ++j)
+      if (row.loads[j] != DriveRecord::None) {
+        EXPECT_EQ(d->record(row.loads[j]), SceneMotor(static_cast<int>(j))) << "load " << j;
+      }
+    // Full gas: each written joint carries its record at the forward limit.
+    d->GasBtn();
+    Steps(d, 100);
+    for (size_t j = 0; j < 4; ++j) {
+      const DriveRecord r = j < row.writes.size() ? row.writes[j] : DriveRecord::None;
+      if (r == DriveRecord::None) {
+        EXPECT_EQ(Joint(static_cast<int>(j))->motor, SceneMotor(static_cast<int>(j)))
+            << "joint " << j;
+      } else {
+        EXPECT_EQ(Joint(static_cast<int>(j))->motor, d->record(r)) << "joint " << j;
+        EXPECT_FLOAT_EQ(d->record(r).motorSpeed, -row.topSpeed) << "joint " << j;
+      }
+    }
+  }
+  EXPECT_EQ(ty::Family<WheelDrive>::Unlisted(), std::vector<std::string>{});
+}
+
 TEST_F(DriveTest, StartSetsTheSharedFlagAndTheCentreOfMass) {
   GameManager::Instance()->CarStp = false;
   WheelDrive* d = Vehicle("CraneControl");
