@@ -4,7 +4,6 @@
 
 #include "ads/AdsConsentController.h"
 #include "ads/AppOpenAds.h"
-#include "app/LoadingScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "platform/Preferences.h"
@@ -149,7 +148,7 @@ void MobAdsNetwork::RequestAllFormats() {
 
 ty::Sequence MobAdsNetwork::OpenMainMenuLater() {
   co_await ty::WaitRealSeconds(4);
-  LoadingScene::PreviousScene = "MainMenu";
+  if (previousScene) *previousScene = "MainMenu";
   ty::SceneManager::LoadScene("MainMenu");
 }
 
@@ -335,7 +334,7 @@ void MobAdsNetwork::ShowInterstitial() {
   else if (ads::Video().isInitialized())
     isAdLoad = true;
 
-  if (LoadingScene::PreviousScene == "MainMenu") return;
+  if (previousScene && *previousScene == "MainMenu") return;
   if (!isAdLoad) {
     SetAdPanel(false);
     return;

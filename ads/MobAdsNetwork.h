@@ -35,6 +35,10 @@ class MobAdsNetwork : public ty::Component,
  public:
   // The one live ad manager; null once it has gone.
   static inline MobAdsNetwork* instance = nullptr;
+  // The scene flow's "scene the player came from", written at the start-up
+  // hand-off and read before an interstitial. The app shell owns it and
+  // points this at it; unset (null) reads as no previous scene.
+  static inline std::optional<std::string>* previousScene = nullptr;
 
   std::shared_ptr<ty::ads::InterstitialAd> interstitial1, interstitial2, interstitial3;
   std::shared_ptr<ty::ads::BannerView> bannerView;

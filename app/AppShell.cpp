@@ -8,6 +8,13 @@
 
 namespace app {
 
+namespace {
+// The ad manager sits below the app shell and cannot name the loading
+// screen, so it is handed the value before anything runs.
+[[maybe_unused]] const bool kAdsSeePreviousScene =
+    (MobAdsNetwork::previousScene = &LoadingScene::PreviousScene, true);
+}  // namespace
+
 MobAdsNetwork* AdManager(const char* wanted) {
   MobAdsNetwork* ads = MobAdsNetwork::instance;
   if (!ads) ty::Log::Error(std::string("no ad manager is running for ") + wanted);

@@ -142,9 +142,12 @@ void Joint2D::Sync() {
     DestroyJoint();
     return;
   }
+  // Connected to its own body is how a holder lets go: the joint is free
+  // until it is connected elsewhere, and that new hold starts from the pose
+  // the bodies are in then.
   if (b == a) {
-    ReportError("is connected to its own body");
     DestroyJoint();
+    referenceValid_ = false;
     return;
   }
   b2Body* bodyA = a->body();

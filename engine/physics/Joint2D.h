@@ -51,7 +51,8 @@ struct JointSuspension2D {
 // Motor, limit, suspension and distance settings take effect at the next
 // physics step; a changed body, anchor, axis or collision switch rebuilds the
 // joint. When the connected body is destroyed, the joint stays off until
-// SetConnectedBody is called again.
+// SetConnectedBody is called again. Connected to the body on its own object,
+// the joint is free: nothing holds until it is connected to another body.
 class Joint2D : public Component {
   TY_COMPONENT(Joint2D, Component)
  public:

@@ -22,64 +22,107 @@ b2World* World() {
   return e ? &e->physics().world() : nullptr;
 }
 
-Collider2D* Accept(b2Fixture* f, int layerMask) {
+QueryFilter Filter(int layerMask) {
+  return {layerMask, queriesHitTriggers};
+}
+
+Collider2D* Accept(b2Fixture* f, const QueryFilter& filter) {
+  if (f->IsSensor() && !filter.hitTriggers) return nullptr;
   auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
-  if (!c || !c->gameObject()) return nullptr;
-  if (f->IsSensor() && !queriesHitTriggers) return nullptr;
+  if (!c || !c->IsLive()) return nullptr;
   int layer = c->gameObject()->layer;
-  if (layer < 0 || layer > 31 || !(static_cast<unsigned>(layerMask) & (1u << layer)))
+  if (layer < 0 || layer > 31 || !(static_cast<unsigned>(filter.layerMask) & (1u << layer)))
     return nullptr;
   return c;
 }
 
+RaycastHit2D MakeHit(Collider2D* c, const b2Vec2& point, const b2Vec2& normal, float fraction,
+                     float length) {
+  RaycastHit2D h;
+  h.collider = c;
+  h.rigidbody = c->attachedRigidbody();
+  h.point = ToVec(point);
+  h.normal = ToVec(normal);
+  h.fraction = fraction;
+  h.distance = fraction * length;
+  return h;
+}
 
-std::vector<RaycastHit2D> Cast(Vec2 origin, Vec2 direction, float distance, int layerMask,
-                               bool all) {
-  std::vector<RaycastHit2D> hits;
-  b2World* world = World();
-  Vec2 dir = direction.Normalized();
-  if (!world || !Finite(origin) || dir.SqrLength() == 0 || !(distance > 0)) return hits;
-  float length = std::min(distance, kLongestCast);
-  b2Vec2 p1(origin.x, origin.y);
-  b2Vec2 p2(origin.x + dir.x * length, origin.y + dir.y * length);
+// The segment from p1 to p2, or false when there is no world or the segment
+// is empty or not a number.
+bool Segment(Vec2 from, Vec2 to, b2World*& world, b2Vec2& p1, b2Vec2& p2) {
+  world = World();
+  float sq = (to - from).SqrLength();
+  if (!world || !(sq > 0) || !std::isfinite(sq)) return false;
+  p1 = ToB2(from);
+  p2 = ToB2(to);
+  return true;
+}
+
+// The nearest hit: Box2D reports only nearer fixtures once one is clipped to.
+// Kept raw until the cast is over, as most reports are overtaken.
+RaycastHit2D Nearest(Vec2 from, Vec2 to, const QueryFilter& filter, float length) {
   struct Callback : b2RayCastCallback {
-    std::vector<RaycastHit2D>* hits;
-    int mask;
-    bool all;
-    float length;
-    float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
-                        float fraction) override {
-      Collider2D* c = Accept(f, mask);
+    QueryFilter filter;
+    Collider2D* collider = nullptr;
+    b2Vec2 point, normal;
+    float fraction = 0;
+    float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float t) override {
+      Collider2D* c = Accept(f, filter);
       if (!c) return -1;  // look through it
-      // One hit per collider: a chain's two windings report the same line.
-      for (auto& h : *hits)
-        if (h.collider == c) {
-          if (fraction < h.fraction) h = Make(c, point, normal, fraction);
-          return all ? 1.0f : h.fraction;
-        }
-      if (!all) hits->clear();
-      hits->push_back(Make(c, point, normal, fraction));
-      return all ? 1.0f : fraction;
-    }
-    RaycastHit2D Make(Collider2D* c, const b2Vec2& point, const b2Vec2& normal, float fraction) {
-      RaycastHit2D h;
-      h.collider = c;
-      h.rigidbody = c->attachedRigidbody();
-      h.point = {point.x, point.y};
-      h.normal = {normal.x, normal.y};
-      h.fraction = fraction;
-      h.distance = fraction * length;
-      return h;
+      collider = c;
+      point = p;
+      normal = n;
+      fraction = t;
+      return t;
     }
   } cb;
-  cb.hits = &hits;
-  cb.mask = layerMask;
-  cb.all = all;
+  b2World* world;
+  b2Vec2 p1, p2;
+  if (!Segment(from, to, world, p1, p2)) return {};
+  cb.filter = filter;
+  world->RayCast(&cb, p1, p2);
+  return cb.collider ? MakeHit(cb.collider, cb.point, cb.normal, cb.fraction, length)
+                     : RaycastHit2D{};
+}
+
+// Every collider's nearest hit, nearest first.
+std::vector<RaycastHit2D> Every(Vec2 from, Vec2 to, const QueryFilter& filter, float length) {
+  struct Callback : b2RayCastCallback {
+    QueryFilter filter;
+    float length;
+    std::vector<RaycastHit2D> hits;
+    float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float t) override {
+      Collider2D* c = Accept(f, filter);
+      if (!c) return -1;
+      // One hit per collider: a chain's two windings report the same line.
+      for (auto& h : hits)
+        if (h.collider == c) {
+          if (t < h.fraction) h = MakeHit(c, p, n, t, length);
+          return 1;
+        }
+      hits.push_back(MakeHit(c, p, n, t, length));
+      return 1;
+    }
+  } cb;
+  b2World* world;
+  b2Vec2 p1, p2;
+  if (!Segment(from, to, world, p1, p2)) return {};
+  cb.filter = filter;
   cb.length = length;
   world->RayCast(&cb, p1, p2);
-  std::sort(hits.begin(), hits.end(),
+  std::sort(cb.hits.begin(), cb.hits.end(),
             [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction < b.fraction; });
-  return hits;
+  return std::move(cb.hits);
+}
+
+// The ray's segment, or false when it casts nothing.
+bool RaySegment(Vec2 origin, Vec2 direction, float distance, Vec2& end, float& length) {
+  Vec2 dir = direction.Normalized();
+  if (dir.SqrLength() == 0 || !(distance > 0)) return false;
+  length = std::min(distance, kLongestCast);
+  end = origin + dir * length;
+  return true;
 }
 
 // Colliders whose shapes overlap the given shape, each once, in the order found.
@@ -93,11 +136,11 @@ std::vector<Collider2D*> Overlap(const b2Shape& shape, const b2Transform& xf, in
   struct Callback : b2QueryCallback {
     const b2Shape* shape;
     b2Transform xf;
-    int mask;
+    QueryFilter filter;
     bool firstOnly;
     std::vector<Collider2D*>* found;
     bool ReportFixture(b2Fixture* f) override {
-      Collider2D* c = Accept(f, mask);
+      Collider2D* c = Accept(f, filter);
       if (!c || std::find(found->begin(), found->end(), c) != found->end()) return true;
       const b2Shape* other = f->GetShape();
       const b2Transform& bxf = f->GetBody()->GetTransform();
@@ -111,40 +154,43 @@ std::vector<Collider2D*> Overlap(const b2Shape& shape, const b2Transform& xf, in
   } cb;
   cb.shape = &shape;
   cb.xf = xf;
-  cb.mask = layerMask;
+  cb.filter = Filter(layerMask);
   cb.firstOnly = firstOnly;
   cb.found = &found;
   world->QueryAABB(&cb, box);
   return found;
 }
 
-std::vector<Collider2D*> PointQuery(Vec2 point, int layerMask, bool firstOnly) {
-  std::vector<Collider2D*> found;
+// Colliders containing the point, each once; with `all` null, only the first
+// one found, without gathering.
+Collider2D* PointQuery(Vec2 point, const QueryFilter& filter, std::vector<Collider2D*>* all) {
   b2World* world = World();
-  if (!world || !Finite(point)) return found;
-  b2Vec2 p(point.x, point.y);
+  if (!world || !Finite(point)) return nullptr;
+  b2Vec2 p = ToB2(point);
   b2AABB box;
   box.lowerBound = p - b2Vec2(1e-4f, 1e-4f);
   box.upperBound = p + b2Vec2(1e-4f, 1e-4f);
   struct Callback : b2QueryCallback {
     b2Vec2 p;
-    int mask;
-    bool firstOnly;
-    std::vector<Collider2D*>* found;
+    QueryFilter filter;
+    Collider2D* first = nullptr;
+    std::vector<Collider2D*>* all;
     bool ReportFixture(b2Fixture* f) override {
-      Collider2D* c = Accept(f, mask);
-      if (!c || !f->TestPoint(p) || std::find(found->begin(), found->end(), c) != found->end())
-        return true;
-      found->push_back(c);
-      return !firstOnly;
+      Collider2D* c = Accept(f, filter);
+      if (!c || !f->TestPoint(p)) return true;
+      if (!all) {
+        first = c;
+        return false;
+      }
+      if (std::find(all->begin(), all->end(), c) == all->end()) all->push_back(c);
+      return true;
     }
   } cb;
   cb.p = p;
-  cb.mask = layerMask;
-  cb.firstOnly = firstOnly;
-  cb.found = &found;
+  cb.filter = filter;
+  cb.all = all;
   world->QueryAABB(&cb, box);
-  return found;
+  return all ? (all->empty() ? nullptr : all->front()) : cb.first;
 }
 
 std::vector<Collider2D*> CircleQuery(Vec2 center, float radius, int layerMask, bool firstOnly) {
@@ -172,21 +218,37 @@ std::vector<Collider2D*> BoxQuery(Vec2 center, Vec2 size, float angle, int layer
 }  // namespace
 
 RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance, int layerMask) {
-  auto hits = Cast(origin, direction, distance, layerMask, false);
-  return hits.empty() ? RaycastHit2D{} : hits.front();
+  Vec2 end;
+  float length;
+  if (!RaySegment(origin, direction, distance, end, length)) return {};
+  return Nearest(origin, end, Filter(layerMask), length);
 }
 
 std::vector<RaycastHit2D> RaycastAll(Vec2 origin, Vec2 direction, float distance, int layerMask) {
-  return Cast(origin, direction, distance, layerMask, true);
+  Vec2 end;
+  float length;
+  if (!RaySegment(origin, direction, distance, end, length)) return {};
+  return Every(origin, end, Filter(layerMask), length);
+}
+
+RaycastHit2D Linecast(Vec2 start, Vec2 end, const QueryFilter& filter) {
+  RaycastHit2D hit = Nearest(start, end, filter, 1);
+  if (hit) hit.distance *= Vec2::Distance(start, end);
+  return hit;
 }
 
 Collider2D* OverlapPoint(Vec2 point, int layerMask) {
-  auto found = PointQuery(point, layerMask, true);
-  return found.empty() ? nullptr : found.front();
+  return PointQuery(point, Filter(layerMask), nullptr);
+}
+
+Collider2D* OverlapPoint(Vec2 point, const QueryFilter& filter) {
+  return PointQuery(point, filter, nullptr);
 }
 
 std::vector<Collider2D*> OverlapPointAll(Vec2 point, int layerMask) {
-  return PointQuery(point, layerMask, false);
+  std::vector<Collider2D*> found;
+  PointQuery(point, Filter(layerMask), &found);
+  return found;
 }
 
 Collider2D* OverlapCircle(Vec2 center, float radius, int layerMask) {

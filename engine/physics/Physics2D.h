@@ -28,12 +28,22 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // Whether queries report trigger colliders.
 inline bool queriesHitTriggers = true;
 
+// What a query may find: colliders on the masked layers, triggers only when
+// hitTriggers is set.
+struct QueryFilter {
+  int layerMask = kAllLayers;
+  bool hitTriggers = true;
+};
+
 RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance = kInfinity,
                      int layerMask = kAllLayers);
 // Every hit along the ray, nearest first.
 std::vector<RaycastHit2D> RaycastAll(Vec2 origin, Vec2 direction, float distance = kInfinity,
                                      int layerMask = kAllLayers);
+// The nearest hit on the segment from start to end.
+RaycastHit2D Linecast(Vec2 start, Vec2 end, const QueryFilter& filter);
 Collider2D* OverlapPoint(Vec2 point, int layerMask = kAllLayers);
+Collider2D* OverlapPoint(Vec2 point, const QueryFilter& filter);
 std::vector<Collider2D*> OverlapPointAll(Vec2 point, int layerMask = kAllLayers);
 Collider2D* OverlapCircle(Vec2 center, float radius, int layerMask = kAllLayers);
 std::vector<Collider2D*> OverlapCircleAll(Vec2 center, float radius, int layerMask = kAllLayers);

@@ -1,7 +1,6 @@
 #include "engine/render/ParticleSystem.h"
 
 #include <SDL2/SDL.h>
-#include <box2d/box2d.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider2D.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/render/TextureCache.h"
 
 namespace ty {
@@ -48,44 +47,6 @@ float Varied(float value, float variation) {
   float v = std::clamp(variation, 0.0f, 1.0f);
   return v > 0 ? value * (1 - v * Random::value()) : value;
 }
-
-Collider2D* ColliderOf(b2Fixture* f) {
-  return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
-}
-
-bool Usable(b2Fixture* f, const ParticleCollision& settings) {
-  if (f->IsSensor() && !settings.collidesWithTriggers) return false;
-  Collider2D* c = ColliderOf(f);
-  if (!c || !c->IsLive()) return false;
-  int layer = c->gameObject()->layer;
-  return layer < 0 || layer > 31 || (settings.collidesWith >> layer) & 1;
-}
-
-// The first usable fixture along a segment.
-struct SegmentHit : b2RayCastCallback {
-  const ParticleCollision* settings = nullptr;
-  b2Fixture* fixture = nullptr;
-  b2Vec2 point, normal;
-  float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fraction) override {
-    if (!Usable(f, *settings)) return -1;
-    fixture = f;
-    point = p;
-    normal = n;
-    return fraction;
-  }
-};
-
-// A usable fixture containing a point.
-struct PointHit : b2QueryCallback {
-  const ParticleCollision* settings = nullptr;
-  b2Vec2 point;
-  b2Fixture* fixture = nullptr;
-  bool ReportFixture(b2Fixture* f) override {
-    if (!Usable(f, *settings) || !f->TestPoint(point)) return true;
-    fixture = f;
-    return false;
-  }
-};
 
 void Deliver(GameObject* target, GameObject* other) {
   // A snapshot: handlers may add components.
@@ -164,12 +125,7 @@ Vec2 ParticleSystem::DirToSim(Vec2 d) const {
 
 Vec2 ParticleSystem::GravityInSim() const {
   if (gravityModifier == 0) return {};
-  Vec2 g{0, -9.81f};
-  if (Engine* e = Engine::Current()) {
-    b2Vec2 w = e->physics().world().GetGravity();
-    g = {w.x, w.y};
-  }
-  return DirToSim(g * gravityModifier);
+  return DirToSim(Physics2D::gravity() * gravityModifier);
 }
 
 void ParticleSystem::Advance(Particle& p, float dt, Vec2 gravity) const {
@@ -253,40 +209,28 @@ void ParticleSystem::FixedUpdate() {
 }
 
 void ParticleSystem::Collide() {
-  Engine* e = Engine::Current();
-  if (!e) return;
-  b2World& world = e->physics().world();
+  if (!Engine::Current()) return;
+  const Physics2D::QueryFilter filter{collision.collidesWith, collision.collidesWithTriggers};
   hits_.clear();
   for (Particle& p : particles_) {
     Vec2 now = ToWorld(p.pos);
-    b2Fixture* hit = nullptr;
+    Collider2D* hit = nullptr;
     Vec2 normal, at = now;
     if ((now - p.lastWorld).SqrLength() > 1e-10f) {
-      SegmentHit seg;
-      seg.settings = &collision;
-      world.RayCast(&seg, b2Vec2(p.lastWorld.x, p.lastWorld.y), b2Vec2(now.x, now.y));
-      if (seg.fixture) {
-        hit = seg.fixture;
-        normal = {seg.normal.x, seg.normal.y};
-        at = Vec2{seg.point.x, seg.point.y} + normal * 0.01f;
+      if (RaycastHit2D seg = Physics2D::Linecast(p.lastWorld, now, filter)) {
+        hit = seg.collider;
+        normal = seg.normal;
+        at = seg.point + normal * 0.01f;
       }
     }
     if (!hit) {
       // Started inside, or came to rest inside.
-      PointHit q;
-      q.settings = &collision;
-      q.point = b2Vec2(now.x, now.y);
-      b2AABB box;
-      box.lowerBound = b2Vec2(now.x - 1e-3f, now.y - 1e-3f);
-      box.upperBound = b2Vec2(now.x + 1e-3f, now.y + 1e-3f);
-      world.QueryAABB(&q, box);
-      hit = q.fixture;
+      hit = Physics2D::OverlapPoint(now, filter);
       Vec2 v = DirToWorld(p.vel);
       normal = v.SqrLength() > 1e-12f ? -v.Normalized() : Vec2{0, 1};
     }
     if (hit) {
-      Collider2D* c = ColliderOf(hit);
-      if (std::find(hits_.begin(), hits_.end(), c) == hits_.end()) hits_.push_back(c);
+      if (std::find(hits_.begin(), hits_.end(), hit) == hits_.end()) hits_.push_back(hit);
       Vec2 v = DirToWorld(p.vel);
       float into = Vec2::Dot(v, normal);
       if (into < 0) v -= normal * (into * (1 + collision.bounce));

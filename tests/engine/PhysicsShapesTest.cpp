@@ -302,22 +302,26 @@ TEST_F(PhysicsTest, ShapesFollowSettingsChangedAtRunTime) {
   EXPECT_LT(Get<Rigidbody2D>("Crate")->position().y, -0.5f);
 }
 
+// Unit boxes along the x axis: a trigger "Zone" on layer 5 at 1, "Near" at
+// 3, "Far" at 6, and a vertical chain "Line" at 10.
+void BuildQueryRow(Scene& s) {
+  for (float x : {3.0f, 6.0f}) {
+    GameObject* g = s.CreateObject(x < 4 ? "Near" : "Far");
+    g->transform().SetLocalPosition({x, 0});
+    g->AddComponent<BoxCollider2D>();
+  }
+  GameObject* zone = s.CreateObject("Zone");
+  zone->transform().SetLocalPosition({1, 0});
+  auto* z = zone->AddComponent<BoxCollider2D>();
+  z->isTrigger = true;
+  zone->layer = 5;
+  GameObject* line = s.CreateObject("Line");
+  line->transform().SetLocalPosition({10, 0});
+  line->AddComponent<ChainCollider2D>()->points = {{0, -1}, {0, 1}};
+}
+
 TEST_F(PhysicsTest, QueriesFindCollidersByRayPointAndCircle) {
-  OpenScene("Queries", [](Scene& s) {
-    for (float x : {3.0f, 6.0f}) {
-      GameObject* g = s.CreateObject(x < 4 ? "Near" : "Far");
-      g->transform().SetLocalPosition({x, 0});
-      g->AddComponent<BoxCollider2D>();
-    }
-    GameObject* zone = s.CreateObject("Zone");
-    zone->transform().SetLocalPosition({1, 0});
-    auto* z = zone->AddComponent<BoxCollider2D>();
-    z->isTrigger = true;
-    zone->layer = 5;
-    GameObject* line = s.CreateObject("Line");
-    line->transform().SetLocalPosition({10, 0});
-    line->AddComponent<ChainCollider2D>()->points = {{0, -1}, {0, 1}};
-  });
+  OpenScene("Queries", BuildQueryRow);
   RaycastHit2D hit = Physics2D::Raycast({-5, 0}, {1, 0});
   EXPECT_EQ(hit.collider, Get<BoxCollider2D>("Zone"));
   EXPECT_NEAR(hit.distance, 5.5f, 1e-3f);
@@ -348,6 +352,64 @@ TEST_F(PhysicsTest, QueriesFindCollidersByRayPointAndCircle) {
   EXPECT_EQ(around.size(), 2u);
   EXPECT_NE(Physics2D::OverlapBox({8, 0}, {4.5f, 0.5f}, 0), nullptr);
   EXPECT_EQ(Physics2D::OverlapBoxAll({8, 0}, {4.5f, 0.5f}, 0).size(), 2u);  // Far and Line
+}
+
+TEST_F(PhysicsTest, SegmentAndPointQueriesTakeAFilter) {
+  OpenScene("FilteredQueries", BuildQueryRow);
+  const int zoneOnly = 1 << 5, allButZone = ~(1 << 5);
+  const struct {
+    const char* what;
+    Vec2 from, to;
+    Physics2D::QueryFilter filter;
+    const char* want;  // null: no hit
+    float hitX;
+  } segments[] = {
+      {"trigger first", {-5, 0}, {8, 0}, {Physics2D::kAllLayers, true}, "Zone", 0.5f},
+      {"triggers skipped", {-5, 0}, {8, 0}, {Physics2D::kAllLayers, false}, "Near", 2.5f},
+      {"its layer masked out", {-5, 0}, {8, 0}, {allButZone, true}, "Near", 2.5f},
+      {"only its layer", {-5, 0}, {8, 0}, {zoneOnly, true}, "Zone", 0.5f},
+      {"only its layer, triggers skipped", {-5, 0}, {8, 0}, {zoneOnly, false}, nullptr, 0},
+      {"ends short", {-5, 0}, {2, 0}, {Physics2D::kAllLayers, false}, nullptr, 0},
+      {"from the other side", {8, 0}, {-5, 0}, {Physics2D::kAllLayers, true}, "Far", 6.5f},
+      {"empty segment", {4, 0}, {4, 0}, {Physics2D::kAllLayers, true}, nullptr, 0},
+  };
+  for (const auto& c : segments) {
+    SCOPED_TRACE(c.what);
+    RaycastHit2D hit = Physics2D::Linecast(c.from, c.to, c.filter);
+    if (!c.want) {
+      EXPECT_FALSE(hit);
+      continue;
+    }
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit.collider->gameObject()->name, c.want);
+    EXPECT_NEAR(hit.point.x, c.hitX, 1e-3f);
+    EXPECT_NEAR(hit.normal.x, c.to.x > c.from.x ? -1 : 1, 1e-3f);
+    EXPECT_NEAR(hit.distance, std::fabs(c.hitX - c.from.x), 1e-3f);
+    EXPECT_NEAR(hit.fraction, hit.distance / Vec2::Distance(c.from, c.to), 1e-4f);
+  }
+
+  const struct {
+    Vec2 at;
+    Physics2D::QueryFilter filter;
+    const char* want;
+  } points[] = {
+      {{1, 0}, {Physics2D::kAllLayers, true}, "Zone"},
+      {{1, 0}, {Physics2D::kAllLayers, false}, nullptr},
+      {{1, 0}, {allButZone, true}, nullptr},
+      {{3.2f, 0.2f}, {zoneOnly, true}, nullptr},
+      {{3.2f, 0.2f}, {allButZone, false}, "Near"},
+  };
+  for (const auto& c : points) {
+    Collider2D* found = Physics2D::OverlapPoint(c.at, c.filter);
+    EXPECT_EQ(found ? found->gameObject()->name : "", c.want ? c.want : "")
+        << "at " << c.at.x << ", " << c.at.y;
+  }
+
+  // A switched-off object is found no more, at once.
+  GameObject::Find("Near")->SetActive(false);
+  EXPECT_EQ(Physics2D::Linecast({-5, 0}, {8, 0}, {Physics2D::kAllLayers, false}).collider,
+            Get<BoxCollider2D>("Far"));
+  EXPECT_EQ(Physics2D::OverlapPoint({3.2f, 0.2f}, {}), nullptr);
 }
 
 }  // namespace

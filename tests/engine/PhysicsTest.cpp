@@ -184,6 +184,69 @@ TEST_F(PhysicsTest, DestroyedConnectedBodyLeavesTheJointOff) {
   EXPECT_GT(bob.position().y, y - 0.3f);
 }
 
+// A holder lets go by connecting its joint to its own body: the load falls
+// with no error, and connecting to the load again holds it at once, from
+// the pose it has then.
+TEST_F(PhysicsTest, JointOnItsOwnBodyIsFreeUntilConnectedAgain) {
+  enum Kind { Hinge, Slider, Wheel, Distance };
+  const struct {
+    const char* name;
+    Kind kind;
+  } cases[] = {{"hinge", Hinge}, {"slider", Slider}, {"wheel", Wheel}, {"distance", Distance}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenScene("LetGo" + std::to_string(n++), [&c](Scene& s) {
+      GameObject* hook = s.CreateObject("Hook");
+      hook->transform().SetLocalPosition({0, 5});
+      hook->AddComponent<Rigidbody2D>()->bodyType = RigidbodyType2D::Kinematic;
+      Joint2D* j = nullptr;
+      if (c.kind == Hinge) {
+        j = hook->AddComponent<HingeJoint2D>();
+      } else if (c.kind == Slider) {
+        auto* slider = hook->AddComponent<SliderJoint2D>();
+        slider->angle = 90;
+        slider->useLimits = true;
+        j = slider;
+      } else if (c.kind == Wheel) {
+        auto* wheel = hook->AddComponent<WheelJoint2D>();
+        wheel->suspension.frequency = 0;  // a rigid axle
+        j = wheel;
+      } else {
+        j = hook->AddComponent<DistanceJoint2D>();
+      }
+      j->connectedBody = Ref<Rigidbody2D>(MakeCrate(s, "Load", {0, 4})->GetComponent<Rigidbody2D>());
+    });
+    auto* joint = Get<Joint2D>("Hook");
+    Rigidbody2D* hook = Get<Rigidbody2D>("Hook");
+    Rigidbody2D* load = Get<Rigidbody2D>("Load");
+    Steps(20);
+    EXPECT_NEAR(load->position().y, 4, 0.05f);  // held
+
+    test::LogCapture log;
+    joint->SetConnectedBody(hook);
+    EXPECT_EQ(joint->joint(), nullptr);
+    load->SetAngularVelocity(90);
+    Steps(20);
+    float dropped = load->position().y;
+    EXPECT_LT(dropped, 3.4f);  // falls freely
+    joint->connectedBody = Ref<Rigidbody2D>(hook);  // written directly: still free
+    Steps(2);
+    EXPECT_EQ(joint->joint(), nullptr);
+    EXPECT_LT(load->position().y, dropped - 0.1f);
+    for (auto& [level, line] : log.lines) EXPECT_TRUE(level != LogLevel::Error) << line;
+
+    joint->SetConnectedBody(load);
+    ASSERT_NE(joint->joint(), nullptr);  // at once, not at the next step
+    if (c.kind == Hinge) {
+      EXPECT_NEAR(static_cast<HingeJoint2D*>(joint)->jointAngle(), 0, 0.1f);  // a new zero
+    }
+    float caught = load->position().y;
+    Steps(20);
+    EXPECT_NEAR(load->position().y, caught, 0.15f);  // holds again where it was caught
+  }
+}
+
 TEST_F(PhysicsTest, RopeGoesSlackButNeverLonger) {
   OpenScene("Rope", [](Scene& s) {
     GameObject* post = s.CreateObject("Post");
