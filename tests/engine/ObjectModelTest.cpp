@@ -140,7 +140,7 @@ TEST_F(ObjectModelTest, PersistentObjectsSurviveSceneChange) {
   });
   GameObject::DontDestroyOnLoad(GameObject::Find("Keeper"));
   Ref<GameObject> gone(GameObject::Find("Gone"));
-  SceneRegistry::Register("Second", [](Scene& s) { s.CreateObject("New"); });
+  engine->sceneRegistry().Register("Second", [](Scene& s) { s.CreateObject("New"); });
   calls.clear();
   SceneManager::LoadScene("Second");
   EXPECT_EQ(scene().name(), "First");  // takes effect at the end of the frame
