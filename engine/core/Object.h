@@ -341,12 +341,17 @@ struct CallbackMask {
       if (same) mask |= cb;
     };
     inherited(std::is_same_v<decltype(&T::Update), void (Component::*)()>, Component::kUpdate);
-    inherited(std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>, Component::kFixedUpdate);
-    inherited(std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>, Component::kLateUpdate);
+    inherited(std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>,
+              Component::kFixedUpdate);
+    inherited(std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>,
+              Component::kLateUpdate);
     using OnCollision = void (Component::*)(const Collision2D&);
-    inherited(std::is_same_v<decltype(&T::OnCollisionEnter2D), OnCollision>, Component::kCollisionEnter);
-    inherited(std::is_same_v<decltype(&T::OnCollisionStay2D), OnCollision>, Component::kCollisionStay);
-    inherited(std::is_same_v<decltype(&T::OnCollisionExit2D), OnCollision>, Component::kCollisionExit);
+    inherited(std::is_same_v<decltype(&T::OnCollisionEnter2D), OnCollision>,
+              Component::kCollisionEnter);
+    inherited(std::is_same_v<decltype(&T::OnCollisionStay2D), OnCollision>,
+              Component::kCollisionStay);
+    inherited(std::is_same_v<decltype(&T::OnCollisionExit2D), OnCollision>,
+              Component::kCollisionExit);
     using OnTrigger = void (Component::*)(Collider2D*);
     inherited(std::is_same_v<decltype(&T::OnTriggerEnter2D), OnTrigger>, Component::kTriggerEnter);
     inherited(std::is_same_v<decltype(&T::OnTriggerStay2D), OnTrigger>, Component::kTriggerStay);
