@@ -173,7 +173,7 @@ inline std::unique_ptr<ty::Engine> StartBenchEngine() {
   auto engine = std::make_unique<ty::Engine>(BenchConfig());
   std::string error;
   if (!engine->Init(error)) return nullptr;
-  ty::SceneRegistry::Register("BenchWorld", BuildEngineWorld);
+  engine->sceneRegistry().Register("BenchWorld", BuildEngineWorld);
   if (!engine->OpenScene("BenchWorld", &error)) return nullptr;
   engine->physics().world().SetAllowSleeping(false);
   return engine;

@@ -12,6 +12,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/StateReset.h"
 #include "engine/core/Time.h"
 #include "engine/core/Tween.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -45,6 +46,7 @@ Engine& Engine::Get() {
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   gCurrent = this;
+  StateReset::RunAll();
   Time::Reset();
   Random::InitState(config_.randomSeed);
   active_ = std::make_unique<Scene>("");
@@ -156,7 +158,7 @@ void Engine::ApplyFieldOverrides(Component& c) const {
 }
 
 bool Engine::LoadInto(const std::string& name, Scene& scene, std::string& error) {
-  if (const SceneRegistry::Builder* b = SceneRegistry::Find(name)) {
+  if (const SceneRegistry::Builder* b = sceneRegistry_.Find(name)) {
     (*b)(scene);
     scene.ForEach([this](GameObject& g) {
       for (auto& c : g.components()) ApplyFieldOverrides(*c);
@@ -298,6 +300,12 @@ void Engine::ForEachLiveComponent(Phase phase, const std::function<void(Componen
 }
 
 void Engine::RunStarts() {
+  // Called before every physics step: nothing to do unless a component woke
+  // or something was switched on since the last look.
+  if (unstarted_.empty() || (startsChecked_ && startsVersion_ == gStructureVersion)) return;
+  // A Start that switches on a component already looked at in this pass
+  // changes the version, so the next call looks again.
+  const uint64_t versionAtStart = gStructureVersion;
   // Components that a Start switches on (a panel shown on a menu's first
   // frame) start in the same frame, before any Update, so their first drawn
   // frame is already set up. The rounds are bounded against Starts that
@@ -317,8 +325,12 @@ void Engine::RunStarts() {
       }
     }
   }
+  // Left over from the last round: these were woken by a Start and wait for the next look.
+  const bool allChecked = unstarted_.empty();
   waiting.insert(waiting.end(), unstarted_.begin(), unstarted_.end());
   unstarted_.swap(waiting);
+  startsChecked_ = allChecked;
+  startsVersion_ = versionAtStart;
 }
 
 void Engine::AdvanceTimedWork() {
@@ -348,7 +360,10 @@ void Engine::FixedSteps(float dt) {
     Time::inFixedStep = true;
     float frameDelta = Time::deltaTime;
     Time::deltaTime = Time::fixedDeltaTime;
-    ForEachLiveComponent(Phase::Fixed, [](Component& c) { c.FixedUpdate(); });
+    RunStarts();  // components woken by the previous step
+    ForEachLiveComponent(Phase::Fixed, [](Component& c) {
+      if (c.started) c.FixedUpdate();
+    });
     physics_->Step(Time::fixedDeltaTime);
     Time::deltaTime = frameDelta;
     Time::inFixedStep = false;
@@ -431,19 +446,22 @@ void Engine::Frame() {
   Time::realtimeSinceStartup += dt;
   ++Time::frameCount;
 
-  PollEvents();                          // 1
-  FixedSteps(static_cast<float>(dt));    // 2
-  RunStarts();  // 3
+  PollEvents();                        // 1
+  RunStarts();                         // 2
+  FixedSteps(static_cast<float>(dt));  // 3
+  RunStarts();                         // 4
   ForEachLiveComponent(Phase::Update, [](Component& c) {
     if (c.started) c.Update();
   });
-  AdvanceTimedWork();  // 4
+  AdvanceTimedWork();  // 5
   tweens_->Advance(static_cast<float>(dt), static_cast<float>(dt));
   audio_->Update(static_cast<float>(dt));
-  ForEachLiveComponent(Phase::Late, [](Component& c) { c.LateUpdate(); });  // 5
-  ProcessDestroys();                                             // 6
+  ForEachLiveComponent(Phase::Late, [](Component& c) {  // 6
+    if (c.started) c.LateUpdate();
+  });
+  ProcessDestroys();  // 7
   ApplySceneChange();
-  if (!config_.headless || renderRequested_) {                  // 7
+  if (!config_.headless || renderRequested_) {  // 8
     Render();
     renderRequested_ = false;
   }

@@ -2,12 +2,17 @@
 // The engine: owns the open scene, the persistent objects and the subsystems,
 // and runs the frame in a fixed order:
 //   1. OS events -> input; UI pointer events (button clicks run here)
-//   2. fixed 0.02 s steps: FixedUpdate, physics step, contact callbacks
-//   3. Start for new components, then Update
-//   4. sequences, delayed calls, tweens
-//   5. LateUpdate
-//   6. pending destroys; a requested scene change takes effect
-//   7. render: world, UI canvases, overlays
+//   2. Start for components that are awake and enabled and have not started
+//   3. fixed 0.02 s steps: FixedUpdate, physics step, contact callbacks
+//      (components woken during the steps start before the next step)
+//   4. Start for components woken during the steps, then Update
+//   5. sequences, delayed calls, tweens
+//   6. LateUpdate
+//   7. pending destroys; a requested scene change takes effect
+//   8. render: world, UI canvases, overlays
+// No component gets FixedUpdate, Update or LateUpdate before its Start.
+// Making an engine first puts every layer's class-level state back to its
+// start values (StateReset).
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,13 +81,18 @@ class Engine {
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
+  // Scenes built in code that OpenScene and scene changes find by name.
+  SceneRegistry& sceneRegistry() { return sceneRegistry_; }
   Scene& activeScene() { return *active_; }
   Scene& persistentScene() { return *persistent_; }
   bool IsSceneActivated(const Scene* s) const { return s == persistent_.get() || (s == active_.get() && activeActivated_); }
 
   void ScheduleDestroy(Ref<GameObject> obj, Ref<Component> comp, float delaySeconds);
   // A component has run Awake: it gets Start before its first Update.
-  void NoteAwoken(Component* c) { unstarted_.emplace_back(c); }
+  void NoteAwoken(Component* c) {
+    unstarted_.emplace_back(c);
+    startsChecked_ = false;
+  }
   // A component has sequences or delayed calls for the frame step to advance.
   void NoteTimedWork(Component* c) { timed_.emplace_back(c); }
   // A component was removed from its object; it is freed at the end of the frame.
@@ -139,6 +149,7 @@ class Engine {
   std::string dataDir_, assetsDir_, scenesDir_, prefabsDir_;
   std::unique_ptr<Scene> active_, persistent_;
   bool activeActivated_ = false;
+  SceneRegistry sceneRegistry_;
   std::string pendingScene_;
   bool quitRequested_ = false;
   bool renderRequested_ = false;
@@ -153,6 +164,10 @@ class Engine {
   std::vector<Component*> fixedList_, updateList_, lateList_;
   uint64_t listsVersion_ = ~0ull;
   std::vector<Ref<Component>> unstarted_, timed_;
+  // The components waiting in unstarted_ were all checked as of
+  // startsVersion_ and none could start (disabled or inactive).
+  bool startsChecked_ = false;
+  uint64_t startsVersion_ = 0;
 
   struct PendingDestroy {
     Ref<GameObject> obj;

@@ -15,6 +15,10 @@ namespace ty {
 
 class GameObject;
 class Component;
+namespace detail {
+template <class T>
+struct CallbackMask;
+}  // namespace detail
 
 // Bumped whenever the set of live objects or components may have changed
 // (created, destroyed, activated, moved in the tree, added, removed), so the
@@ -238,27 +242,25 @@ class Component {
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void Start() {}
-  // The per-frame calls. A type that does not override one is skipped by
-  // the engine after its first call (see Listens).
-  virtual void Update() { NotListening(kUpdate); }
-  virtual void FixedUpdate() { NotListening(kFixedUpdate); }
-  virtual void LateUpdate() { NotListening(kLateUpdate); }
+  // The per-frame calls and contact callbacks. The engine calls only those a
+  // type (or one of its bases) overrides, as its type registration found.
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
   virtual void OnDestroy() {}
-  // Contact callbacks. Overrides should not call these base versions: they
-  // mark the type as not listening, so the physics skips it from then on.
-  virtual void OnCollisionEnter2D(const Collision2D&) { NotListening(kCollisionEnter); }
-  virtual void OnCollisionStay2D(const Collision2D&) { NotListening(kCollisionStay); }
-  virtual void OnCollisionExit2D(const Collision2D&) { NotListening(kCollisionExit); }
-  virtual void OnTriggerEnter2D(Collider2D*) { NotListening(kTriggerEnter); }
-  virtual void OnTriggerStay2D(Collider2D*) { NotListening(kTriggerStay); }
-  virtual void OnTriggerExit2D(Collider2D*) { NotListening(kTriggerExit); }
-  virtual void OnParticleCollision(GameObject*) { NotListening(kParticleCollision); }
+  virtual void OnCollisionEnter2D(const Collision2D&) {}
+  virtual void OnCollisionStay2D(const Collision2D&) {}
+  virtual void OnCollisionExit2D(const Collision2D&) {}
+  virtual void OnTriggerEnter2D(Collider2D*) {}
+  virtual void OnTriggerStay2D(Collider2D*) {}
+  virtual void OnTriggerExit2D(Collider2D*) {}
+  virtual void OnParticleCollision(GameObject*) {}
   enum Callback : uint32_t {
     kCollisionEnter = 1, kCollisionStay = 2, kCollisionExit = 4, kTriggerEnter = 8,
     kTriggerStay = 16, kTriggerExit = 32, kParticleCollision = 64,
     kUpdate = 128, kFixedUpdate = 256, kLateUpdate = 512
   };
-  // False once this type has shown that it ignores the callback.
+  // Whether this type overrides the callback.
   bool Listens(Callback cb) const { return (Type().notListening & cb) == 0; }
 
   // Sequences and delayed calls, owned by this component.
@@ -295,11 +297,6 @@ class Component {
     float repeat;  // 0: once
     bool cancelled = false;
   };
-  void NotListening(Callback cb) const {
-    if (Type().notListening & cb) return;
-    Type().notListening |= cb;
-    ++gStructureVersion;  // the engine rebuilds its call lists without this type
-  }
   void NoteTimedWork();
   GameObject* gameObject_ = nullptr;
   std::weak_ptr<Component> self_;
@@ -333,10 +330,43 @@ Ref<T>::Ref(T* raw) : ptr_(SharedFrom(raw)) {}
 
 // ---- Registration ------------------------------------------------------------
 namespace detail {
+// The callbacks T leaves as Component's own. A pointer to a member names the
+// class that declares it, so an override in any base between Component and
+// T counts for T. Befriended by TY_COMPONENT, so overrides may be private.
+template <class T>
+struct CallbackMask {
+  static constexpr uint32_t NotOverridden() {
+    uint32_t mask = 0;
+    auto inherited = [&mask](bool same, Component::Callback cb) {
+      if (same) mask |= cb;
+    };
+    inherited(std::is_same_v<decltype(&T::Update), void (Component::*)()>, Component::kUpdate);
+    inherited(std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>,
+              Component::kFixedUpdate);
+    inherited(std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>,
+              Component::kLateUpdate);
+    using OnCollision = void (Component::*)(const Collision2D&);
+    inherited(std::is_same_v<decltype(&T::OnCollisionEnter2D), OnCollision>,
+              Component::kCollisionEnter);
+    inherited(std::is_same_v<decltype(&T::OnCollisionStay2D), OnCollision>,
+              Component::kCollisionStay);
+    inherited(std::is_same_v<decltype(&T::OnCollisionExit2D), OnCollision>,
+              Component::kCollisionExit);
+    using OnTrigger = void (Component::*)(Collider2D*);
+    inherited(std::is_same_v<decltype(&T::OnTriggerEnter2D), OnTrigger>, Component::kTriggerEnter);
+    inherited(std::is_same_v<decltype(&T::OnTriggerStay2D), OnTrigger>, Component::kTriggerStay);
+    inherited(std::is_same_v<decltype(&T::OnTriggerExit2D), OnTrigger>, Component::kTriggerExit);
+    inherited(std::is_same_v<decltype(&T::OnParticleCollision), void (Component::*)(GameObject*)>,
+              Component::kParticleCollision);
+    return mask;
+  }
+};
+
 template <class T>
 TypeInfo* MakeType(const char* name, void (*reflect)(TypeBuilder<T>&), bool abstract) {
   auto* info = new TypeInfo();  // lives for the process, like the type itself
   info->name = name;
+  info->notListening = CallbackMask<T>::NotOverridden();
   if constexpr (!std::is_same_v<typename T::Super, Component>) info->base = &T::Super::StaticType();
   else info->base = &Component::StaticType();
   if (!abstract) {
@@ -356,7 +386,9 @@ TypeInfo* MakeType(const char* name, void (*reflect)(TypeBuilder<T>&), bool abst
   using Super = Base;                                                  \
   static const ::ty::TypeInfo& StaticType();                           \
   const ::ty::TypeInfo& Type() const override { return StaticType(); } \
-  static void Reflect(::ty::TypeBuilder<Class>& t);
+  static void Reflect(::ty::TypeBuilder<Class>& t);                    \
+  template <class>                                                     \
+  friend struct ::ty::detail::CallbackMask;
 
 // In one .cpp: TY_REGISTER(Class) { t.Field("speed", &Class::speed); ... }
 #define TY_REGISTER_IMPL(Class, Abstract)                                                      \

@@ -240,9 +240,9 @@ struct TypeInfo {
   std::function<std::shared_ptr<Component>()> create;  // null for abstract types
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
-  // Contact callbacks this type has shown it does not override (a bit set
-  // by the base versions; see Component::Listens).
-  mutable uint32_t notListening = 0;
+  // Component::Callback bits of the calls this type does not override
+  // (fixed at registration; see Component::Listens).
+  uint32_t notListening = 0;
 
   const FieldInfo* FindField(const std::string& n) const;
   const MethodInfo* FindMethod(const std::string& n) const;

@@ -91,15 +91,4 @@ void Scene::Unload() {
   roots_.clear();
 }
 
-std::map<std::string, SceneRegistry::Builder>& SceneRegistry::Map() {
-  static std::map<std::string, Builder> m;
-  return m;
-}
-void SceneRegistry::Register(const std::string& name, Builder b) { Map()[name] = std::move(b); }
-void SceneRegistry::Unregister(const std::string& name) { Map().erase(name); }
-const SceneRegistry::Builder* SceneRegistry::Find(const std::string& name) {
-  auto it = Map().find(name);
-  return it == Map().end() ? nullptr : &it->second;
-}
-
 }  // namespace ty

@@ -43,17 +43,21 @@ class Scene {
   std::vector<std::shared_ptr<GameObject>> roots_;
 };
 
-// Scenes built in code (test fixtures, generated scenes). The engine looks
-// here before it looks for a scene file.
+// Scenes built in code (test fixtures, generated scenes), one set per engine
+// (Engine::sceneRegistry()). The engine looks here before it looks for a
+// scene file.
 class SceneRegistry {
  public:
   using Builder = std::function<void(Scene&)>;
-  static void Register(const std::string& name, Builder b);
-  static void Unregister(const std::string& name);
-  static const Builder* Find(const std::string& name);
+  void Register(const std::string& name, Builder b) { builders_[name] = std::move(b); }
+  void Unregister(const std::string& name) { builders_.erase(name); }
+  const Builder* Find(const std::string& name) const {
+    auto it = builders_.find(name);
+    return it == builders_.end() ? nullptr : &it->second;
+  }
 
  private:
-  static std::map<std::string, Builder>& Map();
+  std::map<std::string, Builder> builders_;
 };
 
 }  // namespace ty

@@ -65,7 +65,7 @@ TEST_F(AdBannerTest, ShowingTwiceBeforeTheLoadMakesOneRequest) {
   EXPECT_EQ(m->bannerView, pending);
   EXPECT_TRUE(pending->IsVisible());
 
-  SceneRegistry::Register("AdsOther", [](Scene& s) { s.CreateObject("Other"); });
+  engine->sceneRegistry().Register("AdsOther", [](Scene& s) { s.CreateObject("Other"); });
   SceneManager::LoadScene("AdsOther");
   engine->RunFrames(2);
   EXPECT_TRUE(GameObject::Find("AdBanner")) << "the banner stays over the next scene";

@@ -15,22 +15,14 @@ namespace adstest {
 
 class AdManagerTest : public AdsTestBase {
  protected:
-  void SetUp() override {
-    AdsTestBase::SetUp();
-    LoadingScene::PreviousScene.reset();
-    LoadingScene::SceneName.reset();
-    ty::SceneRegistry::Register("MainMenu", [this](ty::Scene& s) {
+  // Runs for every engine the test makes (set-up and each Restart).
+  void Defaults() override {
+    AdsTestBase::Defaults();
+    engine->sceneRegistry().Register("MainMenu", [this](ty::Scene& s) {
       ++menuOpens;
       menuOpenedAt = ty::Time::realtimeSinceStartup;
       s.CreateObject("Menu");
     });
-  }
-  void TearDown() override {
-    AdsTestBase::TearDown();
-    ty::SceneRegistry::Unregister("MainMenu");
-  }
-  void Defaults() override {
-    AdsTestBase::Defaults();
     Set("consent.geography", "other");
     Set("consent.latency", "0.2");
     Set("ads.latency", "0.5");

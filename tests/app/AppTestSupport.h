@@ -1,7 +1,8 @@
 #pragma once
 // A headless engine for the app shell's tests: class-level hand-off values
-// start fresh in every test, scenes built in code are taken away again, and
-// nothing leaves the machine (no URL is opened, no parental gate waits).
+// start fresh in every test (every engine resets them), scenes built in code
+// go with the engine, and nothing leaves the machine (no URL is opened, no
+// parental gate waits).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,21 +26,9 @@
 
 namespace app::test {
 
-inline void ResetShellState() {
-  LoadingScene::SceneName.reset();
-  LoadingScene::PreviousScene.reset();
-  Selections::LevelNumber = 0;
-  SubSelection::MyBtnNumber = 0;
-  MainMenu::ExitIsOk = false;
-  BgSoundController::instance.reset();
-  SafeAreaDetection::OnSafeAreaChanged.Clear();
-  GameManager::Instance()->ForUi = false;
-}
-
 class AppTest : public ty::test::EngineTest {
  protected:
   void SetUp() override {
-    ResetShellState();
     ty::EngineConfig cfg;
     Configure(cfg);
     StartEngine(cfg);
@@ -47,21 +36,14 @@ class AppTest : public ty::test::EngineTest {
     s.Set("url.dryRun", "1");
     s.Set("gate.enabled", "0");
   }
-  void TearDown() override {
-    for (auto& name : registered_) ty::SceneRegistry::Unregister(name);
-    EngineTest::TearDown();
-    ResetShellState();
-  }
   // Lets a test change the engine's set-up before it starts.
   virtual void Configure(ty::EngineConfig&) {}
 
   // A scene built in code that scene changes can reach by name.
   void Register(const std::string& name, ty::SceneRegistry::Builder b) {
-    ty::SceneRegistry::Register(name, std::move(b));
-    registered_.push_back(name);
+    engine->sceneRegistry().Register(name, std::move(b));
   }
   void Open(const std::string& name, ty::SceneRegistry::Builder b) {
-    registered_.push_back(name);
     OpenScene(name, std::move(b));
   }
   // Opens a scene file of the game.
@@ -93,9 +75,6 @@ class AppTest : public ty::test::EngineTest {
   bool RunUntilScene(const std::string& name, double seconds) {
     return engine->RunUntil([&] { return SceneName() == name; }, seconds);
   }
-
- private:
-  std::vector<std::string> registered_;
 };
 
 // The analytics log as short lines: "start MainMenu 0",

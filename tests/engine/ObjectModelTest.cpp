@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
 #include "tests/support/TestEngine.h"
 
 namespace ty {
@@ -41,6 +44,73 @@ class Shower : public Component {
 };
 
 TY_REGISTER(Shower) { t.Field("target", &Shower::target); }
+
+// Finds its hinge or body in Start and sets it going, as a machine's
+// controller does on its first frame.
+class Driver : public Component {
+  TY_COMPONENT(Driver, Component)
+ public:
+  std::vector<std::string> calls;
+  void Start() override {
+    calls.push_back("Start");
+    if (auto* h = GetComponent<HingeJoint2D>())
+      h->motor = {90, 1e5f};
+    else if (auto* rb = GetComponent<Rigidbody2D>())
+      rb->SetVelocity({1, 0});
+  }
+  void FixedUpdate() override { calls.push_back("FixedUpdate"); }
+};
+TY_REGISTER(Driver) {}
+
+// Makes an object with a recorder from its first FixedUpdate.
+class Spawner : public Component {
+  TY_COMPONENT(Spawner, Component)
+ public:
+  void FixedUpdate() override {
+    if (spawned) return;
+    spawned = true;
+    auto* r = GameObject::Create("Late")->AddComponent<Recorder>();
+    r->label = "l";
+    r->logUpdates = true;
+  }
+  bool spawned = false;
+};
+TY_REGISTER(Spawner) {}
+
+// Overrides that call their base versions, as game classes may.
+class CallsBase : public Component {
+  TY_COMPONENT(CallsBase, Component)
+ public:
+  int updates = 0, fixedUpdates = 0;
+  void Update() override {
+    ++updates;
+    Component::Update();
+  }
+  void FixedUpdate() override {
+    ++fixedUpdates;
+    Component::FixedUpdate();
+  }
+  void OnTriggerEnter2D(Collider2D* other) override { Component::OnTriggerEnter2D(other); }
+};
+TY_REGISTER(CallsBase) {}
+
+// An abstract base whose Update override serves its subclasses.
+class UpdatingBase : public Component {
+  TY_COMPONENT(UpdatingBase, Component)
+ public:
+  int updates = 0;
+  virtual void Hook() = 0;
+
+ private:
+  void Update() override { ++updates; }
+};
+class FromBase : public UpdatingBase {
+  TY_COMPONENT(FromBase, UpdatingBase)
+ public:
+  void Hook() override {}
+};
+TY_REGISTER_ABSTRACT(UpdatingBase) {}
+TY_REGISTER(FromBase) {}
 
 TY_REGISTER(Recorder) {
   t.Field("label", &Recorder::label);
@@ -89,6 +159,97 @@ TEST_F(ObjectModelTest, ObjectShownByAStartStartsInTheSameFrame) {
   engine->Frame();
   EXPECT_EQ(calls, (std::vector<std::string>{"p.Awake", "p.OnEnable", "p.Start", "p.Update",
                                              "p.LateUpdate"}));
+}
+
+TEST_F(ObjectModelTest, StartComesBeforeTheFirstFramesPhysicsSteps) {
+  struct Case {
+    double frame;
+    int steps;
+  };
+  for (const Case& c : {Case{1.0 / 60, 0}, Case{0.05, 2}, Case{0.1, 5}}) {
+    SCOPED_TRACE(c.frame);
+    EngineConfig cfg;
+    cfg.frameTime = c.frame;
+    StartEngine(cfg);
+    OpenScene("Machines", [](Scene& s) {
+      auto* mover = s.CreateObject("Mover");
+      mover->AddComponent<Rigidbody2D>()->gravityScale = 0;
+      mover->AddComponent<BoxCollider2D>();
+      mover->AddComponent<Driver>();
+      auto* arm = s.CreateObject("Arm");
+      arm->transform().SetLocalPosition({5, 0});
+      arm->AddComponent<Rigidbody2D>()->gravityScale = 0;
+      arm->AddComponent<BoxCollider2D>()->size = {2, 0.4f};
+      arm->AddComponent<HingeJoint2D>()->useMotor = true;
+      arm->AddComponent<Driver>();
+    });
+    engine->Frame();
+    std::vector<std::string> want{"Start"};
+    want.insert(want.end(), static_cast<size_t>(c.steps), "FixedUpdate");
+    GameObject* mover = GameObject::Find("Mover");
+    GameObject* arm = GameObject::Find("Arm");
+    EXPECT_EQ(mover->GetComponent<Driver>()->calls, want);
+    EXPECT_EQ(arm->GetComponent<Driver>()->calls, want);
+    // Every step moved what Start set going.
+    EXPECT_NEAR(mover->transform().position().x, 0.02 * c.steps, 1e-4);
+    EXPECT_NEAR(std::fabs(arm->GetComponent<HingeJoint2D>()->jointAngle()), 1.8 * c.steps, 0.2);
+  }
+}
+
+TEST_F(ObjectModelTest, ComponentMadeDuringAStepStartsBeforeTheNextStep) {
+  EngineConfig cfg;
+  cfg.frameTime = 0.1;  // five steps
+  StartEngine(cfg);
+  OpenScene("Spawning", [](Scene& s) { s.CreateObject("Spawner")->AddComponent<Spawner>(); });
+  engine->Frame();
+  // Awake and OnEnable run inside AddComponent, before the label is set.
+  EXPECT_EQ(calls, (std::vector<std::string>{"r.Awake", "r.OnEnable", "l.Start", "l.FixedUpdate",
+                                             "l.FixedUpdate", "l.FixedUpdate", "l.FixedUpdate",
+                                             "l.Update", "l.LateUpdate"}));
+}
+
+TEST_F(ObjectModelTest, PerFrameCallsFollowTheOverridesOfTheTypeAndItsBases) {
+  struct Case {
+    const TypeInfo& type;
+    Component::Callback callback;
+    bool called;
+  };
+  const Case cases[] = {
+      {Shower::StaticType(), Component::kUpdate, false},
+      {Shower::StaticType(), Component::kFixedUpdate, false},
+      {Shower::StaticType(), Component::kCollisionStay, false},
+      {CallsBase::StaticType(), Component::kUpdate, true},
+      {CallsBase::StaticType(), Component::kFixedUpdate, true},
+      {CallsBase::StaticType(), Component::kLateUpdate, false},
+      {CallsBase::StaticType(), Component::kTriggerEnter, true},
+      {CallsBase::StaticType(), Component::kTriggerExit, false},
+      {UpdatingBase::StaticType(), Component::kUpdate, true},
+      {FromBase::StaticType(), Component::kUpdate, true},
+      {FromBase::StaticType(), Component::kFixedUpdate, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ((c.type.notListening & c.callback) == 0, c.called)
+        << c.type.name << " " << c.callback;
+  }
+
+  OpenScene("Overrides", [](Scene& s) {
+    auto* g = s.CreateObject("G");
+    g->AddComponent<CallsBase>();
+    g->AddComponent<FromBase>();
+  });
+  engine->RunFrames(6);  // 0.1 s: five steps
+  auto* g = GameObject::Find("G");
+  EXPECT_EQ(g->GetComponent<CallsBase>()->updates, 6);
+  EXPECT_EQ(g->GetComponent<CallsBase>()->fixedUpdates, 5);
+  EXPECT_EQ(g->GetComponent<FromBase>()->updates, 6);
+}
+
+TEST_F(ObjectModelTest, ScenesBuiltInCodeGoWithTheirEngine) {
+  OpenScene("Mine", [](Scene& s) { s.CreateObject("Here"); });
+  StartEngine();
+  test::LogCapture log;
+  EXPECT_FALSE(engine->OpenScene("Mine"));
+  EXPECT_TRUE(log.Contains("Mine"));
 }
 
 TEST_F(ObjectModelTest, ActivationAndDestroyDeliverCallsOnce) {
@@ -140,7 +301,7 @@ TEST_F(ObjectModelTest, PersistentObjectsSurviveSceneChange) {
   });
   GameObject::DontDestroyOnLoad(GameObject::Find("Keeper"));
   Ref<GameObject> gone(GameObject::Find("Gone"));
-  SceneRegistry::Register("Second", [](Scene& s) { s.CreateObject("New"); });
+  engine->sceneRegistry().Register("Second", [](Scene& s) { s.CreateObject("New"); });
   calls.clear();
   SceneManager::LoadScene("Second");
   EXPECT_EQ(scene().name(), "First");  // takes effect at the end of the frame

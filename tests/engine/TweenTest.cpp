@@ -303,7 +303,7 @@ TEST_F(TweenTest, SceneChangeDropsTweensOfTheOldScene) {
   int oldDone = 0, keptDone = 0;
   FloatTween(1, 0.5f).OnComplete([&] { ++oldDone; });
   TweenLocalPosition(keeper->transform(), {4, 0}, 0.5f).OnComplete([&] { ++keptDone; });
-  SceneRegistry::Register("TweenElsewhere", [](Scene& s) { s.CreateObject("Else"); });
+  engine->sceneRegistry().Register("TweenElsewhere", [](Scene& s) { s.CreateObject("Else"); });
   SceneManager::LoadScene("TweenElsewhere");
   engine->RunFrames(40);
   EXPECT_EQ(oldDone, 0);

@@ -18,6 +18,7 @@ class ButtonPartTest : public ty::test::EngineTest {
   // carries a speed the drivers must overwrite and a torque they must keep.
   ButtonPart* MakePart(const std::string& type, bool slider, int startDirection = 0,
                        const char* directionField = nullptr) {
+    StartEngine();  // a fresh clock: the first frame then has no physics step
     OpenScene("Parts", [=](ty::Scene& s) {
       auto* part = s.CreateObject("Part");
       part->AddComponent<ty::Rigidbody2D>()->gravityScale = 0;

@@ -26,6 +26,7 @@ class DriveTest : public ty::test::EngineTest {
 
   // withSounds: the three engine sounds, "TruckStart" playing as the level opens.
   WheelDrive* Vehicle(const std::string& type, bool withSounds = false) {
+    StartEngine();  // a fresh clock: the first frame then has no physics step
     OpenScene("Drive", [type, withSounds](ty::Scene& s) {
       auto* truck = s.CreateObject("Truck");
       auto* body = truck->AddComponent<ty::Rigidbody2D>();

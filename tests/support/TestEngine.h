@@ -1,6 +1,8 @@
 #pragma once
 // A headless engine for one test, with its own data dir, and a scene built in
-// code. Tests run in parallel processes; each gets its own temporary folder.
+// code. Tests run in parallel processes, or shuffled in one; each gets its own
+// temporary folder, and the class-level state of every layer starts fresh
+// with each engine and is wiped again when the test ends.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/StateReset.h"
 
 namespace ty::test {
 
@@ -27,6 +30,7 @@ class EngineTest : public ::testing::Test {
   void SetUp() override { StartEngine(); }
   void TearDown() override {
     engine.reset();
+    StateReset::RunAll();
     std::error_code ec;
     std::filesystem::remove_all(dataDir, ec);
   }
@@ -44,7 +48,7 @@ class EngineTest : public ::testing::Test {
 
   // Registers and opens a scene built by fn.
   void OpenScene(const std::string& name, std::function<void(Scene&)> fn) {
-    SceneRegistry::Register(name, std::move(fn));
+    engine->sceneRegistry().Register(name, std::move(fn));
     std::string error;
     ASSERT_TRUE(engine->OpenScene(name, &error)) << error;
   }
