@@ -56,7 +56,7 @@ void BuildSprayField(ty::Scene& s) {
 void BM_SprayFrame(benchmark::State& state) {
   auto engine = std::make_unique<ty::Engine>(bench::BenchConfig());
   std::string error;
-  ty::SceneRegistry::Register("SprayField", BuildSprayField);
+  engine->sceneRegistry().Register("SprayField", BuildSprayField);
   if (!engine->Init(error) || !engine->OpenScene("SprayField", &error)) {
     state.SkipWithError(error.c_str());
     return;

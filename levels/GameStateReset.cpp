@@ -1,7 +1,8 @@
 // Every class-level field of the game with the value it starts a run with.
 // A new engine is a new run: it calls this before its first scene loads, so
 // nothing one run (or one test) left behind reaches the next. A class-level
-// field added anywhere in the game gets its line here.
+// field added anywhere in the game gets its line here; the file sits in the
+// top game folder because it reaches into all of them.
 #include "ads/MobAdsNetwork.h"
 #include "app/BgSoundController.h"
 #include "app/GameManager.h"
