@@ -19,6 +19,23 @@ Component* FindActionComponent(const GameObject* target, const std::string& type
   return nullptr;
 }
 
+// The first live component of that type (or a subtype) with the method,
+// over the open scene and the persistent objects.
+Component* FindByType(const std::string& type, const std::string& method) {
+  const TypeInfo* want = TypeRegistry::Get().Find(type);
+  Component* found = nullptr;
+  if (!want) return nullptr;
+  GameObject::ForEachLoaded([&](GameObject& g) {
+    if (found || !g.activeInHierarchy() || g.IsPendingDestroy()) return;
+    for (auto& c : g.components())
+      if (c->IsLive() && c->Type().IsA(*want) && c->Type().FindMethod(method)) {
+        found = c.get();
+        return;
+      }
+  });
+  return found;
+}
+
 }  // namespace
 
 void FieldCodec<UIAction>::Read(const json& j, UIAction& v, ResolveContext& ctx) {
@@ -29,30 +46,42 @@ void FieldCodec<UIAction>::Read(const json& j, UIAction& v, ResolveContext& ctx)
     if (it.key() != "target" && it.key() != "method" && it.key() != "component" &&
         it.key() != "argument")
       throw FieldError("unknown member '" + it.key() + "'");
-  if (!j.contains("target") || !j["target"].is_string())
+  out.byType = !j.contains("target");
+  if (out.byType && !j.contains("component"))
+    throw FieldError("an action needs a \"target\" object name or path, or a \"component\" type");
+  if (!out.byType && !j["target"].is_string())
     throw FieldError("an action needs a \"target\" object name or path");
   if (!j.contains("method") || !j["method"].is_string() || j["method"].get<std::string>().empty())
     throw FieldError("an action needs a \"method\" name");
-  FieldCodec<Ref<GameObject>>::Read(j["target"], out.target, ctx);
   out.method = j["method"].get<std::string>();
+  const TypeInfo* type = nullptr;
   if (j.contains("component")) {
     if (!j["component"].is_string()) throw FieldError("\"component\" must be a type name");
     out.component = j["component"].get<std::string>();
-    if (!TypeRegistry::Get().Find(out.component))
-      throw FieldError("no component type " + out.component);
+    type = TypeRegistry::Get().Find(out.component);
+    if (!type) throw FieldError("no component type " + out.component);
   }
-  Component* c = FindActionComponent(out.target.get(), out.component, out.method);
-  if (!c)
-    throw FieldError("no component of " + j["target"].dump() + " has an operation " + out.method +
-                     (out.component.empty() ? "" : " (looked in " + out.component + ")"));
+  const MethodInfo* m = nullptr;
+  if (out.byType) {
+    // The component is found when the action runs; its type is known now.
+    m = type->FindMethod(out.method);
+    if (!m) throw FieldError(out.component + " has no operation " + out.method);
+  } else {
+    FieldCodec<Ref<GameObject>>::Read(j["target"], out.target, ctx);
+    Component* c = FindActionComponent(out.target.get(), out.component, out.method);
+    if (!c)
+      throw FieldError("no component of " + j["target"].dump() + " has an operation " + out.method +
+                       (out.component.empty() ? "" : " (looked in " + out.component + ")"));
+    m = c->Type().FindMethod(out.method);
+  }
   if (j.contains("argument")) out.argument = j["argument"];
-  if (std::string bad = c->Type().FindMethod(out.method)->CheckArgument(out.argument); !bad.empty())
-    throw FieldError(bad);
+  if (std::string bad = m->CheckArgument(out.argument); !bad.empty()) throw FieldError(bad);
   v = std::move(out);
 }
 
 json FieldCodec<UIAction>::Write(const UIAction& v) {
-  json o = {{"target", FieldCodec<Ref<GameObject>>::Write(v.target)}, {"method", v.method}};
+  json o = {{"method", v.method}};
+  if (!v.byType) o["target"] = FieldCodec<Ref<GameObject>>::Write(v.target);
   if (!v.component.empty()) o["component"] = v.component;
   if (!v.argument.is_null()) o["argument"] = v.argument;
   return o;
@@ -63,15 +92,24 @@ void FieldCodec<UIAction>::Remap(UIAction& v, ResolveContext& ctx) {
 }
 
 bool UIAction::Run() const {
-  GameObject* g = target.get();
-  if (!g) {
-    Log::Error("button action " + method + ": its target is gone");
-    return false;
-  }
-  Component* c = FindActionComponent(g, component, method);
-  if (!c) {
-    Log::Error("button action: no component of " + g->name + " has an operation " + method);
-    return false;
+  Component* c = nullptr;
+  if (byType) {
+    c = FindByType(component, method);
+    if (!c) {
+      Log::Error("button action " + method + ": no live " + component + " is open");
+      return false;
+    }
+  } else {
+    GameObject* g = target.get();
+    if (!g) {
+      Log::Error("button action " + method + ": its target is gone");
+      return false;
+    }
+    c = FindActionComponent(g, component, method);
+    if (!c) {
+      Log::Error("button action: no component of " + g->name + " has an operation " + method);
+      return false;
+    }
   }
   const MethodInfo* m = c->Type().FindMethod(method);
   if (!argument.is_null()) {
@@ -87,7 +125,7 @@ bool UIAction::Run() const {
   return true;
 }
 
-void ClickEvent::Invoke() {
+void ButtonEvent::Invoke() {
   // Copies: an action may change the lists (a popup rewiring its button).
   std::vector<UIAction> acts = actions;
   for (auto& a : acts) a.Run();
@@ -103,9 +141,12 @@ TY_REGISTER(Button) {
   t.Field("pressedColor", &Button::pressedColor);
   t.Field("disabledColor", &Button::disabledColor);
   t.Field("pressedScale", &Button::pressedScale);
-  t.Property<std::vector<UIAction>>(
-      "onClick", [](const Button& b) { return b.onClick.actions; },
-      [](Button& b, const std::vector<UIAction>& v) { b.onClick.actions = v; });
+  for (auto [name, event] :
+       {std::pair{"onClick", &Button::onClick}, std::pair{"onPointerDown", &Button::onPointerDown},
+        std::pair{"onPointerUp", &Button::onPointerUp}})
+    t.Property<std::vector<UIAction>>(
+        name, [event](const Button& b) { return (b.*event).actions; },
+        [event](Button& b, const std::vector<UIAction>& v) { (b.*event).actions = v; });
   t.Method("Press", &Button::Press);
 }
 
@@ -133,8 +174,10 @@ void Button::Press() {
 
 void Button::OnPointerDown(const PointerEvent& e) {
   if (!interactable) return;
+  const bool first = pressers_.empty();
   pressers_[e.pointerId] = true;
   ShowState();
+  if (first) onPointerDown.Invoke();
 }
 
 void Button::OnDrag(const PointerEvent& e) {
@@ -146,20 +189,29 @@ void Button::OnDrag(const PointerEvent& e) {
 }
 
 void Button::OnPointerUp(const PointerEvent& e) {
-  pressers_.erase(e.pointerId);
+  if (!pressers_.erase(e.pointerId)) return;
   ShowState();
+  if (pressers_.empty()) onPointerUp.Invoke();
 }
 
 void Button::OnPointerClick(const PointerEvent&) {
   Press();
 }
 
-void Button::OnDisable() {
+void Button::ReleaseAll() {
+  if (pressers_.empty()) return;
   pressers_.clear();
+  ShowState();
+  if (!gameObject()->IsPendingDestroy()) onPointerUp.Invoke();
+}
+
+void Button::OnDisable() {
+  ReleaseAll();
   ShowState();
 }
 
 void Button::LateUpdate() {
+  if (!interactable) ReleaseAll();
   ShowState();
 }
 

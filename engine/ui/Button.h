@@ -9,6 +9,16 @@
 // (an object path or name, an argument-free operation of one of its
 // components, optionally "component": a type name to pick one), and the
 // listeners added at run time. RemoveAllListeners removes only the latter.
+// An action without "target" names a registered type,
+//   {"component": "LevelController", "method": "PausedBtn"},
+// and runs on the first live component of it (or of a subtype) in the open
+// scene or the persistent objects, looked up each time it runs.
+//
+// onPointerDown runs when the button becomes held (the first pointer that
+// presses it) and onPointerUp when it is let go: the last holder lifts,
+// wherever it was dragged, or the button stops being usable while held
+// (made non-interactable, switched off, its object deactivated). So a part
+// moved while held always stops; a scene tearing down runs no up actions.
 #include <functional>
 #include <map>
 #include <string>
@@ -21,8 +31,9 @@
 namespace ty {
 
 struct UIAction {
-  Ref<GameObject> target;
-  std::string component;  // empty: the first component that has the method
+  Ref<GameObject> target;  // unused when byType
+  std::string component;   // empty: the first component that has the method
+  bool byType = false;     // no target: the first live component of that type
   std::string method;
   json argument;  // null for operations without one; else an int, number or text
   // Calls it; false (with an error line) when the target or method is gone.
@@ -36,7 +47,8 @@ struct FieldCodec<UIAction> {
   static void Remap(UIAction& v, ResolveContext& ctx);
 };
 
-class ClickEvent {
+// A button's actions for one moment (click, press, release).
+class ButtonEvent {
  public:
   std::vector<UIAction> actions;  // from the scene; kept by RemoveAllListeners
 
@@ -59,7 +71,9 @@ class Button : public Component, public PointerHandler {
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
   float pressedScale = 0.92f;
-  ClickEvent onClick;
+  ButtonEvent onClick;
+  ButtonEvent onPointerDown;
+  ButtonEvent onPointerUp;
 
   // Held by some pointer that is over it.
   bool isPressed() const;
@@ -76,6 +90,8 @@ class Button : public Component, public PointerHandler {
  private:
   Graphic* Target() const;
   void ShowState();
+  // Lets go of every holder at once (up actions run unless the object goes).
+  void ReleaseAll();
   std::map<int, bool> pressers_;  // pointer id -> over the button
 };
 

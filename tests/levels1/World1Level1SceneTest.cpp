@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -13,7 +15,9 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
 #include "levels/LevelController.h"
 #include "machines/ButtonPart.h"
 #include "machines/WheelDrive.h"
@@ -26,6 +30,18 @@ class World1Level1SceneTest : public test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    Open();
+  }
+
+  // Opens the level on a fresh engine (no finger held), on a screen of that
+  // size or the default one.
+  void Open(int width = 0, int height = 0) {
+    EngineConfig cfg;
+    if (width > 0) {
+      cfg.width = width;
+      cfg.height = height;
+    }
+    StartEngine(cfg);
     std::string error;
     ASSERT_TRUE(engine->OpenScene("World1Level1", &error)) << error;
     engine->RunFrames(3);
@@ -33,7 +49,29 @@ class World1Level1SceneTest : public test::EngineTest {
     ASSERT_NE(truck, nullptr);
     drive = truck->GetComponent<DumperControl>();
     ASSERT_NE(drive, nullptr);
+    box = GameObject::Find("DumperBox");
+    ASSERT_NE(box, nullptr);
   }
+
+  // A finger on a button, or off to its side; the press or release reaches
+  // the button in the next frame.
+  void Finger(const char* verb, int id, const std::string& name, bool onIt = true) {
+    Rect r;
+    GameObject* g = GameObject::Find(name);
+    ASSERT_NE(g, nullptr) << name;
+    ASSERT_TRUE(engine->ui().ScreenRectOf(g, r)) << name;
+    const Vec2 at = r.Center() + Vec2{onIt ? 0 : r.w * 1.5f, 0};
+    Input& in = engine->input();
+    if (std::string(verb) == "down")
+      in.InjectPointerDown(id, at);
+    else if (std::string(verb) == "move")
+      in.InjectPointerMove(id, at);
+    else
+      in.InjectPointerUp(id, at);
+  }
+
+  // The box's tilt on the truck, in degrees (0 down, 50 fully tipped).
+  float BoxTilt() const { return box->transform().rotation() - truck->transform().rotation(); }
 
   // Runs s seconds of game time and returns the largest tilt seen.
   float Drive(float s) {
@@ -49,10 +87,13 @@ class World1Level1SceneTest : public test::EngineTest {
   Vec3 Pos() const { return truck->transform().position(); }
 
   GameObject* truck = nullptr;
+  GameObject* box = nullptr;
   DumperControl* drive = nullptr;
 };
 
-TEST_F(World1Level1SceneTest, ControlButtonsAreBigTappableAndApart) {
+// Every control of the screen is big, inside the screen with a margin, and
+// clear of the others.
+void ExpectControlsFit() {
   const float toReference = 1080.0f / static_cast<float>(Screen::Get().height());
   const float screenW = static_cast<float>(Screen::Get().width());
   const float screenH = static_cast<float>(Screen::Get().height());
@@ -78,6 +119,14 @@ TEST_F(World1Level1SceneTest, ControlButtonsAreBigTappableAndApart) {
       EXPECT_TRUE(apart) << "overlaps another control";
     }
     rects.push_back(r);
+  }
+}
+
+TEST_F(World1Level1SceneTest, ControlButtonsAreBigTappableAndApartFrom4By3To20By9) {
+  for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2400, 1080}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    Open(w, h);
+    ExpectControlsFit();
   }
 }
 
@@ -140,20 +189,69 @@ TEST_F(World1Level1SceneTest, BoxTipsToItsStopAndComesBackDown) {
   EXPECT_NEAR(truck->transform().rotation(), rest, 2);
 }
 
-TEST_F(World1Level1SceneTest, StopButtonHoldsTheBoxWhereItIs) {
-  GameObject* boxObject = GameObject::Find("DumperBox");
-  ASSERT_NE(boxObject, nullptr);
-  auto* up = GameObject::Find("DumperUp")->GetComponent<Button>();
-  auto* stop = GameObject::Find("DumperStop")->GetComponent<Button>();
-  up->onClick.Invoke();
+TEST_F(World1Level1SceneTest, DriveButtonsLatchOnPress) {
+  struct Case {
+    const char* button;
+    float dir;
+    int brake;
+  } cases[] = {{"GasBtn", 1, 0}, {"RevBtn", -1, 0}, {"BreakBtn", 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    Open();
+    Finger("down", 1, c.button);
+    engine->Frame();
+    EXPECT_EQ(drive->dir, c.dir);
+    EXPECT_EQ(drive->ForBrack, c.brake);
+    Finger("up", 1, c.button);
+    engine->Frame();
+    EXPECT_EQ(drive->dir, c.dir);  // the latch outlives the finger
+  }
+}
+
+TEST_F(World1Level1SceneTest, TheBoxMovesOnlyWhileItsArrowIsHeld) {
+  // Each case lifts the box for 2 s with a finger on the up arrow, then lets
+  // go in its own way; the box must then hold part of the way up.
+  struct Case {
+    const char* name;
+    std::function<void()> letGo;
+  };
+  const Case cases[] = {
+      {"released", [&] { Finger("up", 1, "DumperUp"); }},
+      {"dragged off, then released",
+       [&] {
+         Finger("move", 1, "DumperUp", false);
+         Drive(0.5f);
+         Finger("up", 1, "DumperUp", false);
+       }},
+      {"stop pressed by another finger", [&] { Finger("down", 2, "DumperStop"); }},
+      {"paused: the panel hides under the finger",
+       [&] {
+         Finger("down", 2, "PausedBtn");
+         Finger("up", 2, "PausedBtn");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    Finger("down", 1, "DumperUp");
+    Drive(2);
+    const float lifting = BoxTilt();
+    EXPECT_GT(lifting, 5);
+    c.letGo();
+    Drive(0.2f);
+    const float held = BoxTilt();
+    EXPECT_LT(held, 45);  // stopped before its limit
+    Drive(2);
+    EXPECT_NEAR(BoxTilt(), held, 2);
+  }
+  // Down runs the same way, on its own arrow.
+  Open();
+  Finger("down", 1, "DumperUp");
   Drive(2);
-  stop->onClick.Invoke();
-  Drive(0.2f);
-  const float held = boxObject->transform().rotation() - truck->transform().rotation();
-  EXPECT_GT(held, 5);   // part of the way up
-  EXPECT_LT(held, 45);  // and not at its limit
+  Finger("up", 1, "DumperUp");
+  Finger("down", 1, "DumperDown");
   Drive(2);
-  EXPECT_NEAR(boxObject->transform().rotation() - truck->transform().rotation(), held, 2);
+  EXPECT_LT(BoxTilt(), 2);
 }
 
 }  // namespace
