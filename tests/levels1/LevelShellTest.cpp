@@ -24,7 +24,7 @@ class LevelShellTest : public test::EngineTest {
       auto* level = static_cast<World2Level3*>(root->AddComponent(World2Level3::StaticType()));
       level->UiBtns = Ref<GameObject>(s.FindByName("UiBtns", false));
       level->FinalPopup = Ref<GameObject>(s.FindByName("FinalPopup", false));
-      level->TruckBtn = Ref<GameObject>(s.FindByName("Controls", false));
+      level->Controls() = Ref<GameObject>(s.FindByName("Controls", false));
     });
     engine->RunFrames(2);
   }
