@@ -234,8 +234,12 @@ void Terrain::BuildMesh() {
   const float period = std::max(grassWidth, 0.05f), scallop = grassWidth * 0.3f;
   const float grid = period / 10;
   std::vector<Vec2> d;
+  // A step lower than the grass is kept in the collider but drawn as part
+  // of the slope beside it: as a wall it would notch every band.
+  const float tinyWall = grassWidth * 0.5f;
   for (size_t i = lo; i < hi; ++i) {
     Vec2 a = s[i], b = s[i + 1];
+    if (a.x == b.x && std::fabs(a.y - b.y) < tinyWall) continue;
     d.push_back(a);
     if (a.x == b.x) continue;
     int pieces = static_cast<int>(std::ceil(Vec2::Distance(a, b) / grid - 1e-4f));
