@@ -39,23 +39,36 @@ TEST(SceneFormat, LaysOutTextInTheOneForm) {
       {R"({"a":[")" + s89 + R"("]})", R"({"a": [")" + s89 +
                                           R"("]})"
                                           "\n"},
-      {R"({"a":[")" + s89 + R"(s"]})", "{\n  \"a\": [\n    \"" + s89 + "s\"\n  ]\n}\n"},
+      {R"({"a":[")" + s89 + R"(s"]})", "{\n  \"a\": [\n    \"" + s89 + "s\"]}\n"},
+      // entries that fit share a line; the closing bracket ends the last line
       {R"({"objects":[{"name":"A","position":[0,2.6,-20]},{"name":")" + s80 + R"("}]})",
-       "{\n  \"objects\": [\n    {\"name\": \"A\", \"position\": [0, 2.6, -20]},\n    {\"name\": "
-       "\"" +
-           s80 + "\"}\n  ]\n}\n"},
+       "{\n  \"objects\": [{\"name\": \"A\", \"position\": [0, 2.6, -20]},\n    {\"name\": \"" + s80 +
+           "\"}]}\n"},
       // comments inside: before an entry on their own line, after the entry
       // whose line they ended, and before the closing bracket
       {"{\"a\": 1, // of a\n // of b\n \"b\": [2 /* of 2 */, 3\n // last\n ]}",
-       "{\n  \"a\": 1, // of a\n  // of b\n  \"b\": [\n    2, /* of 2 */\n    3\n    // last\n  "
-       "]\n}\n"},
-      {"[ // first\n 1, /* a\n  b */ 2]", "[\n  // first\n  1, /* a\n  b */\n  2\n]\n"},
+       "{\"a\": 1, // of a\n  // of b\n  \"b\": [2, /* of 2 */\n    3\n    // last\n  ]}\n"},
+      {"[ // first\n 1, /* a\n  b */ 2]", "[\n  // first\n  1, /* a\n  b */\n  2]\n"},
   };
   for (const auto& [in, want] : cases) {
     const std::string out = Formatted(in);
     EXPECT_EQ(out, want) << in;
     EXPECT_EQ(Formatted(out), out) << "a second pass changed:\n" << out;
   }
+}
+
+// A long list of points fills its lines instead of taking one per point.
+TEST(SceneFormat, LongListsFillTheirLines) {
+  std::string in = R"({"points": [)";
+  for (int i = 0; i < 60; ++i) in += (i ? ", [" : "[") + std::to_string(i) + ".25, -1.5]";
+  in += "]}";
+  const std::string out = Formatted(in);
+  std::istringstream lines(out);
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count)
+    EXPECT_LE(line.size(), static_cast<size_t>(kSceneFormatWidth)) << line;
+  EXPECT_LE(count, 12) << out;  // 60 points, six or seven to a line
+  EXPECT_EQ(nlohmann::json::parse(out), nlohmann::json::parse(in));
 }
 
 TEST(SceneFormat, RejectsWhatIsNotJsonWithItsPlace) {

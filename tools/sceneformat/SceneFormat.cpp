@@ -242,6 +242,10 @@ std::string Join(const std::vector<std::string>& comments) {
   return out;
 }
 
+// A list or object that does not fit on one line fills its lines: entries
+// that fit go side by side up to the width, one that does not starts a line
+// of its own and breaks the same way, and the closing bracket ends the last
+// line. Long point lists and big scene objects stay a few dense lines.
 void Emit(const Node& n, int indent, const std::string& prefix, const std::string& suffix,
           std::string& out) {
   const std::string pad(static_cast<size_t>(indent), ' ');
@@ -254,16 +258,60 @@ void Emit(const Node& n, int indent, const std::string& prefix, const std::strin
   }
   const bool object = n.kind == Node::Kind::Object;
   const std::string inner(static_cast<size_t>(indent + 2), ' ');
-  out += pad + prefix + (object ? "{" : "[") + "\n";
+  auto lineWidth = [&] {
+    const size_t nl = out.rfind('\n');
+    return Width(nl == std::string::npos ? out : out.substr(nl + 1));
+  };
+  // Where the current line stands: just after the opening bracket, at the
+  // indent of a fresh line, or after an entry.
+  enum { kAfterOpen, kFresh, kAfterEntry } state = kAfterOpen;
+  auto freshLine = [&] {
+    if (state != kFresh) out += "\n" + inner;
+    state = kFresh;
+  };
+  const std::string close = (object ? "}" : "]") + suffix;
+  bool closed = false;
+  out += pad + prefix + (object ? "{" : "[");
   for (size_t k = 0; k < n.entries.size(); ++k) {
     const Entry& e = n.entries[k];
-    for (const auto& c : e.before) out += inner + c + "\n";
-    Emit(e.value[0], indent + 2, e.key.empty() ? "" : e.key + ": ",
-         k + 1 < n.entries.size() ? "," : "", out);
-    out += Join(e.after) + "\n";
+    const Node& v = e.value[0];
+    if (!e.before.empty()) {
+      freshLine();
+      for (const auto& c : e.before) out += c + "\n" + inner;
+    }
+    const std::string key = e.key.empty() ? "" : e.key + ": ";
+    // The closing bracket ends the last entry's line unless a comment follows.
+    const bool closes = k + 1 == n.entries.size() && e.after.empty() && n.tail.empty();
+    const std::string sep = closes ? close : k + 1 < n.entries.size() ? "," : "";
+    const bool flat = v.kind == Node::Kind::Scalar || !HasComments(v);
+    const std::string piece = flat ? key + Flat(v) + sep : std::string();
+    const size_t gap = state == kAfterEntry ? 1 : 0;
+    if (flat && lineWidth() + gap + Width(piece) <= kSceneFormatWidth) {
+      out += std::string(gap, ' ') + piece;
+    } else {
+      freshLine();
+      if (flat && (v.kind == Node::Kind::Scalar || Width(inner + piece) <= kSceneFormatWidth)) {
+        out += piece;
+      } else {
+        out.resize(out.size() - inner.size());  // the entry writes its own indent
+        Emit(v, indent + 2, key, sep, out);
+      }
+    }
+    state = kAfterEntry;
+    closed = closes;
+    if (!e.after.empty()) {
+      out += Join(e.after);
+      state = kAfterOpen;  // a comment ends the line
+      freshLine();
+    }
   }
-  for (const auto& c : n.tail) out += inner + c + "\n";
-  out += pad + (object ? "}" : "]") + suffix;
+  if (!n.tail.empty()) {
+    freshLine();
+    for (const auto& c : n.tail) out += c + "\n" + inner;
+  }
+  if (closed) return;
+  if (state == kFresh) out.resize(out.size() - inner.size()), out += pad;
+  out += close;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ listed="$("$tool" --check --skip-invalid "$src/scenes" "$src/prefabs" "$src/test
 rc=$?
 set -e
 if [ "$rc" = 0 ]; then
-  echo "scene_format_check: 1 passed, 0 failed"
+  echo "scene_layout: 1 passed, 0 failed"
   exit 0
 fi
 if [ "$rc" = 1 ]; then
@@ -19,5 +19,5 @@ if [ "$rc" = 1 ]; then
 else
   "$tool" --check --skip-invalid "$src/scenes" "$src/prefabs" "$src/tests/fixtures" >&2 || true
 fi
-echo "scene_format_check: 0 passed, 1 failed"
+echo "scene_layout: 0 passed, 1 failed"
 exit 1
