@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -32,13 +33,14 @@ class EngineTest : public ::testing::Test {
     engine.reset();
     StateReset::RunAll();
     std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
+    for (const auto& dir : dataDirs_) std::filesystem::remove_all(dir, ec);
   }
 
   void StartEngine(EngineConfig cfg = {}) {
     engine.reset();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dataDir = TempDir(std::string(info->test_suite_name()) + "." + info->name());
+    dataDirs_.push_back(dataDir);  // a restarted engine gets a new one; all go at the end
     cfg.headless = true;
     if (cfg.dataDir.empty()) cfg.dataDir = dataDir;
     engine = std::make_unique<Engine>(cfg);
@@ -57,6 +59,9 @@ class EngineTest : public ::testing::Test {
 
   std::unique_ptr<Engine> engine;
   std::string dataDir;
+
+ private:
+  std::vector<std::string> dataDirs_;
 };
 
 // Collects log lines while alive.
