@@ -58,6 +58,12 @@ bool WheelDrive::Moves(DriveRecord r) const {
   return r != R::None && std::find(row_.writes.begin(), row_.writes.end(), r) != row_.writes.end();
 }
 
+template <class F>
+void WheelDrive::EachMoving(F&& change) {
+  for (R r : kRecords)
+    if (Moves(r)) change(r, record(r).motorSpeed);
+}
+
 bool WheelDrive::Logs(DriveLog line) const {
   return std::find(row_.logs.begin(), row_.logs.end(), line) != row_.logs.end();
 }
@@ -138,47 +144,32 @@ void WheelDrive::Step(float dt) {
 
   if (dir != 0) {
     if (Logs(DriveLog::Moving)) ty::Log::Debug("Move Forwerd");
-    for (R r : kRecords) {
-      if (!Moves(r)) continue;
-      float& v = record(r).motorSpeed;
+    EachMoving([&](R, float& v) {
       v = Clamp(v - dt * (dir * accelerationRate - 80 * pull), maxFwdSpeed, maxBwdSpeed);
-    }
+    });
   }
 
   float s = motorBack.motorSpeed;
   if (dir == 0 && (s < 0 || (s == 0 && slope < 0))) {
     if (Logs(DriveLog::CoastForward)) ty::Log::Debug("next");
-    for (R r : kRecords) {
-      if (!Moves(r)) continue;
-      if (row_.coastForward == Coasting::BackOnly && r != R::Back) continue;
-      float& v = record(r).motorSpeed;
+    EachMoving([&](R r, float& v) {
+      if (row_.coastForward == Coasting::BackOnly && r != R::Back) return;
       v = Clamp(v - dt * (decelerationRate - 80 * pull), maxFwdSpeed, 0);
-    }
+    });
   } else if (dir == 0 && (s > 0 || (s == 0 && slope > 0))) {
     if (Logs(DriveLog::CoastBackward)) ty::Log::Debug("Back");
-    for (R r : kRecords) {
-      if (!Moves(r)) continue;
-      float& v = record(r).motorSpeed;
-      v = Clamp(v - dt * (-decelerationRate - 5 * pull), 0, maxBwdSpeed);
-    }
+    EachMoving(
+        [&](R, float& v) { v = Clamp(v - dt * (-decelerationRate - 5 * pull), 0, maxBwdSpeed); });
   }
 
   if (ForBrack == 1) {
     s = motorBack.motorSpeed;
     if (s > 0) {
       if (Logs(DriveLog::BrakeBackward)) ty::Log::Debug("brake1");
-      for (R r : kRecords) {
-        if (!Moves(r)) continue;
-        float& v = record(r).motorSpeed;
-        v = Clamp(v - brakeSpeed * dt, 0, maxBwdSpeed);
-      }
+      EachMoving([&](R, float& v) { v = Clamp(v - brakeSpeed * dt, 0, maxBwdSpeed); });
     } else if (s < 0) {
       if (Logs(DriveLog::BrakeForward)) ty::Log::Debug("brake2");
-      for (R r : kRecords) {
-        if (!Moves(r)) continue;
-        float& v = record(r).motorSpeed;
-        v = Clamp(v + brakeSpeed * dt, maxFwdSpeed, 0);
-      }
+      EachMoving([&](R, float& v) { v = Clamp(v + brakeSpeed * dt, maxFwdSpeed, 0); });
     }
   }
 

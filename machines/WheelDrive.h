@@ -90,6 +90,9 @@ class WheelDrive : public ty::Component {
  private:
   void Press(float direction);
   bool Logs(DriveLog line) const;
+  // change(record, its motor speed) for each record the drive moves.
+  template <class F>
+  void EachMoving(F&& change);
   const Row& row_;
 };
 

@@ -452,12 +452,7 @@ void Terrain::Draw(ty::Renderer& renderer, const ty::WorldView& view) {
     const Chunk& ch = chunks_[c];
     const Vec2 corners[4] = {world(ch.box.Min()), world({ch.box.x + ch.box.w, ch.box.y}),
                              world(ch.box.Max()), world({ch.box.x, ch.box.y + ch.box.h})};
-    Vec2 mn = corners[0], mx = corners[0];
-    for (Vec2 p : corners) {
-      mn = {std::min(mn.x, p.x), std::min(mn.y, p.y)};
-      mx = {std::max(mx.x, p.x), std::max(mx.y, p.y)};
-    }
-    if (!view.Visible({mn.x, mn.y, mx.x - mn.x, mx.y - mn.y})) continue;
+    if (!view.Visible(ty::BoundsOf(corners, 4))) continue;
     base[c] = static_cast<int>(verts.size()) - ch.firstVertex;
     for (int v = ch.firstVertex; v < ch.firstVertex + ch.vertexCount; ++v)
       verts.push_back(

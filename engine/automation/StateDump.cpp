@@ -40,8 +40,6 @@ const ObjectField* FindObjectField(const std::string& group, const std::string& 
   return nullptr;
 }
 
-bool IsObjectGroup(const std::string& type) { return type == "Transform" || type == "GameObject"; }
-
 json DumpScene(const Scene& scene) {
   json list = json::array();
   scene.ForEach([&](GameObject& g) { list.push_back(DumpObject(g)); });
@@ -144,15 +142,14 @@ bool ParseFieldPath(const std::string& text, FieldPath& out, std::string& error)
     }
     out.steps.push_back(std::move(step));
   }
-  if (IsObjectGroup(out.type)) {
-    if (!FindObjectField(out.type, out.field)) {
-      std::string names;
-      for (const auto& f : kObjectFields)
-        if (out.type == f.group) names += std::string(names.empty() ? "" : ", ") + f.name;
-      error = out.type + " has no field \"" + out.field + "\" (it has " + names + ")";
-      return false;
-    }
-    return true;
+  // The object's own fields under that group name; none for a component type.
+  std::string names;
+  for (const auto& f : kObjectFields)
+    if (out.type == f.group) names += std::string(names.empty() ? "" : ", ") + f.name;
+  if (!names.empty()) {
+    if (FindObjectField(out.type, out.field)) return true;
+    error = out.type + " has no field \"" + out.field + "\" (it has " + names + ")";
+    return false;
   }
   out.component = TypeRegistry::Get().Find(out.type);
   if (!out.component) {

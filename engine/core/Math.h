@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace ty {
@@ -82,6 +83,16 @@ struct Rect {
   Vec2 Max() const { return {x + w, y + h}; }
   bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
 };
+
+// The smallest rectangle holding the points (count >= 1).
+inline Rect BoundsOf(const Vec2* points, size_t count) {
+  Vec2 lo = points[0], hi = points[0];
+  for (size_t i = 1; i < count; ++i) {
+    lo = {std::min(lo.x, points[i].x), std::min(lo.y, points[i].y)};
+    hi = {std::max(hi.x, points[i].x), std::max(hi.y, points[i].y)};
+  }
+  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
 
 namespace Mathf {
 inline float Clamp(float v, float lo, float hi) { return std::clamp(v, lo, hi); }

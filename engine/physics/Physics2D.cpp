@@ -232,9 +232,7 @@ std::vector<RaycastHit2D> RaycastAll(Vec2 origin, Vec2 direction, float distance
 }
 
 RaycastHit2D Linecast(Vec2 start, Vec2 end, const QueryFilter& filter) {
-  RaycastHit2D hit = Nearest(start, end, filter, 1);
-  if (hit) hit.distance *= Vec2::Distance(start, end);
-  return hit;
+  return Nearest(start, end, filter, Vec2::Distance(start, end));
 }
 
 Collider2D* OverlapPoint(Vec2 point, int layerMask) {

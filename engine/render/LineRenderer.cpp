@@ -37,12 +37,8 @@ void LineRenderer::Draw(Renderer& renderer, const WorldView& view) {
 
   // Cull on the points' box grown by the wider end.
   float pad = std::max(std::fabs(startWidth), std::fabs(endWidth)) * 0.5f;
-  Vec2 lo = pts[0], hi = pts[0];
-  for (Vec2 p : pts) {
-    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-  }
-  if (!view.Visible({lo.x - pad, lo.y - pad, hi.x - lo.x + 2 * pad, hi.y - lo.y + 2 * pad})) return;
+  const Rect box = BoundsOf(pts.data(), n);
+  if (!view.Visible({box.x - pad, box.y - pad, box.w + 2 * pad, box.h + 2 * pad})) return;
 
   float total = 0;
   for (size_t i = 1; i < n; ++i) total += Vec2::Distance(pts[i - 1], pts[i]);

@@ -20,19 +20,6 @@ TY_REGISTER(SpriteRenderer) {
   t.Field("sliceBorder", &SpriteRenderer::sliceBorder);
 }
 
-namespace {
-
-Rect BoxOf(const Vec2* pts, int n) {
-  Vec2 lo = pts[0], hi = pts[0];
-  for (int i = 1; i < n; ++i) {
-    lo = {std::min(lo.x, pts[i].x), std::min(lo.y, pts[i].y)};
-    hi = {std::max(hi.x, pts[i].x), std::max(hi.y, pts[i].y)};
-  }
-  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
-}
-
-}  // namespace
-
 void SpriteRenderer::Corners(Vec2 out[4]) const {
   const Transform& t = transform();
   Vec3 s = t.lossyScale();
@@ -47,14 +34,14 @@ void SpriteRenderer::Corners(Vec2 out[4]) const {
 Rect SpriteRenderer::bounds() const {
   Vec2 c[4];
   Corners(c);
-  return BoxOf(c, 4);
+  return BoundsOf(c, 4);
 }
 
 void SpriteRenderer::Draw(Renderer& renderer, const WorldView& view) {
   if (sprite.empty() || color.a <= 0) return;
   Vec2 c[4];
   Corners(c);
-  if (!view.Visible(BoxOf(c, 4))) return;
+  if (!view.Visible(BoundsOf(c, 4))) return;
   Vec3 s = transform().lossyScale();
   float pxW = std::fabs(size.x * s.x) * view.ppu, pxH = std::fabs(size.y * s.y) * view.ppu;
   if (pxW < 0.5f || pxH < 0.5f) return;

@@ -6,17 +6,23 @@ namespace ty {
 
 namespace {
 
-Component* FindActionComponent(const GameObject* target, const std::string& type,
-                               const std::string& method) {
-  for (auto& c : target->components()) {
-    if (target->IsRemoved(c.get())) continue;
-    if (!type.empty()) {
-      const TypeInfo* want = TypeRegistry::Get().Find(type);
-      if (!want || !c->Type().IsA(*want)) continue;
-    }
+// The first component of g (of type want or a subtype, unless want is null)
+// that has the method; with liveOnly, only a live one.
+Component* WithMethod(const GameObject& g, const TypeInfo* want, const std::string& method,
+                      bool liveOnly) {
+  for (auto& c : g.components()) {
+    if (g.IsRemoved(c.get()) || (liveOnly && !c->IsLive())) continue;
+    if (want && !c->Type().IsA(*want)) continue;
     if (c->Type().FindMethod(method)) return c.get();
   }
   return nullptr;
+}
+
+Component* FindActionComponent(const GameObject* target, const std::string& type,
+                               const std::string& method) {
+  const TypeInfo* want = type.empty() ? nullptr : TypeRegistry::Get().Find(type);
+  if (!type.empty() && !want) return nullptr;
+  return WithMethod(*target, want, method, false);
 }
 
 // The first live component of that type (or a subtype) with the method,
@@ -26,12 +32,8 @@ Component* FindByType(const std::string& type, const std::string& method) {
   Component* found = nullptr;
   if (!want) return nullptr;
   GameObject::ForEachLoaded([&](GameObject& g) {
-    if (found || !g.activeInHierarchy() || g.IsPendingDestroy()) return;
-    for (auto& c : g.components())
-      if (c->IsLive() && c->Type().IsA(*want) && c->Type().FindMethod(method)) {
-        found = c.get();
-        return;
-      }
+    if (!found && g.activeInHierarchy() && !g.IsPendingDestroy())
+      found = WithMethod(g, want, method, true);
   });
   return found;
 }

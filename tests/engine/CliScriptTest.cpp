@@ -110,6 +110,17 @@ class ScriptRunnerTest : public test::EngineTest {
   }
 };
 
+// Each script text is refused with its message.
+template <size_t N>
+void ExpectParseErrors(const std::pair<const char*, const char*> (&cases)[N]) {
+  for (const auto& [text, message] : cases) {
+    Script s;
+    std::string error;
+    EXPECT_FALSE(Script::Parse(text, "t.txt", s, error)) << text;
+    EXPECT_EQ(error, message);
+  }
+}
+
 TEST(ScriptParse, RejectsBadLinesWithTheirNumber) {
   const std::pair<const char*, const char*> cases[] = {
       {"# ok\nwait -1\n", "script t.txt:2: wait: S must be a number of seconds, got \"-1\""},
@@ -122,12 +133,7 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber) {
       {"move Stick a 1\n", "script t.txt:1: move: DX and DY must be numbers, got \"a\" \"1\""},
       {"Wait 1\n", "script t.txt:1: unknown command \"Wait\""},
   };
-  for (const auto& [text, message] : cases) {
-    Script s;
-    std::string error;
-    EXPECT_FALSE(Script::Parse(text, "t.txt", s, error)) << text;
-    EXPECT_EQ(error, message);
-  }
+  ExpectParseErrors(cases);
   Script ok;
   std::string error;
   ASSERT_TRUE(Script::Parse("  # note\r\ntap \"Play Btn\"\r\nkey Left 2\n", "t.txt", ok, error)) << error;
@@ -165,12 +171,7 @@ TEST(ScriptParse, FieldCommands) {
        "script t.txt:1: until-field: TIMEOUT must be a number of seconds, got \"soon\""},
       {"drag Stick 1\n", "script t.txt:1: drag takes NAME DX DY [ID], got 2 arguments"},
   };
-  for (const auto& [text, message] : bad) {
-    Script s;
-    std::string error;
-    EXPECT_FALSE(Script::Parse(text, "t.txt", s, error)) << text;
-    EXPECT_EQ(error, message);
-  }
+  ExpectParseErrors(bad);
 
   Script ok;
   std::string error;
