@@ -18,6 +18,7 @@ ty::Joint2D* FindPartJoint(const ty::Component& part, PartJoint kind) {
 }
 
 ty::JointMotor2D* PartMotor(ty::Joint2D* joint) {
+  if (!joint) return nullptr;
   if (auto* h = ty::GameObject::As<ty::HingeJoint2D>(joint)) return &h->motor;
   if (auto* s = ty::GameObject::As<ty::SliderJoint2D>(joint)) return &s->motor;
   return nullptr;
