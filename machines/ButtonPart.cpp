@@ -5,9 +5,32 @@
 
 ButtonPart::~ButtonPart() = default;
 
+ty::Joint2D* FindPartJoint(const ty::Component& part, PartJoint kind) {
+  ty::Joint2D* found = nullptr;
+  if (kind == PartJoint::Hinge)
+    found = part.GetComponent<ty::HingeJoint2D>();
+  else
+    found = part.GetComponent<ty::SliderJoint2D>();
+  if (!found)
+    ty::Log::Error("part: \"" + part.name() + "\" has no " +
+                   (kind == PartJoint::Hinge ? "hinge" : "slider") + " joint");
+  return found;
+}
+
+ty::JointMotor2D* PartMotor(ty::Joint2D* joint) {
+  if (!joint) return nullptr;
+  if (auto* h = ty::GameObject::As<ty::HingeJoint2D>(joint)) return &h->motor;
+  if (auto* s = ty::GameObject::As<ty::SliderJoint2D>(joint)) return &s->motor;
+  return nullptr;
+}
+
+float PartDrivingSpeed(float speed, PartSpeed scale, float direction, float dt) {
+  const float v = speed * direction;
+  return scale == PartSpeed::PerStep ? v * dt : v;
+}
+
 float ButtonPart::DrivingSpeed(int d, float dt) const {
-  const float speed = row_.speed * static_cast<float>(d);
-  return row_.speedScale == PartSpeed::PerStep ? speed * dt : speed;
+  return PartDrivingSpeed(row_.speed, row_.speedScale, static_cast<float>(d), dt);
 }
 
 void ButtonPart::Operate(const PartOperation& op) {
@@ -16,20 +39,8 @@ void ButtonPart::Operate(const PartOperation& op) {
 }
 
 void ButtonPart::Start() {
-  ty::Joint2D* found = nullptr;
-  if (row_.joint == PartJoint::Hinge) {
-    if (auto* h = GetComponent<ty::HingeJoint2D>()) {
-      found = h;
-      motor = h->motor;
-    }
-  } else if (auto* s = GetComponent<ty::SliderJoint2D>()) {
-    found = s;
-    motor = s->motor;
-  }
-  if (!found)
-    ty::Log::Error("part: \"" + name() + "\" has no " +
-                   (row_.joint == PartJoint::Hinge ? "hinge" : "slider") + " joint");
-  joint = ty::Ref<ty::Joint2D>(found);
+  joint = ty::Ref<ty::Joint2D>(FindPartJoint(*this, row_.joint));
+  if (ty::JointMotor2D* m = PartMotor(joint.get())) motor = *m;
   if (row_.clearsDirectionOnStart) direction = 0;
 }
 
@@ -39,11 +50,7 @@ void ButtonPart::FixedUpdate() {
 
 void ButtonPart::Step(float dt) {
   motor.motorSpeed = direction != 0 ? DrivingSpeed(direction, dt) : 0.0f;
-  if (!joint) return;
-  if (auto* h = ty::GameObject::As<ty::HingeJoint2D>(joint.get()))
-    h->motor = motor;
-  else if (auto* s = ty::GameObject::As<ty::SliderJoint2D>(joint.get()))
-    s->motor = motor;
+  if (ty::JointMotor2D* m = PartMotor(joint.get())) *m = motor;
 }
 
 template <class T>

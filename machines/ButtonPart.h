@@ -13,6 +13,14 @@ enum class PartJoint { Hinge, Slider };
 // PerStep: the speed is also scaled by the step length.
 enum class PartSpeed { Fixed, PerStep };
 
+// What every joint-worked part shares (these and the joystick-worked ones):
+// the hinge or slider joint on the part's own object (null, with an error
+// line naming the part, when there is none), that joint's motor, and the
+// speed for a direction.
+ty::Joint2D* FindPartJoint(const ty::Component& part, PartJoint kind);
+ty::JointMotor2D* PartMotor(ty::Joint2D* joint);
+float PartDrivingSpeed(float speed, PartSpeed scale, float direction, float dt);
+
 // An operation a button binds: it sets the part's direction.
 struct PartOperation {
   const char* name;
