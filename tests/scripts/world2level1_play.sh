@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Plays the first level of world 2 as a child would, with world 1 finished:
+# from world selection into level 6, gas over the mound with the bucket
+# pushing rocks, the stick up at the slippery ramp to lift the load over the
+# truck's box and tip it in, the swap sign to drive the truck off with it,
+# while the ring fills for the loader standing by the flag; then Next. Level 7
+# must then be open and the analytics log must hold the level's start and
+# completion. Screenshots of the start, the drive, the loading, the swap and
+# the completion are kept when TRUCKYARD_SHOTS names a folder.
+set -euo pipefail
+bin="$1"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+shots="${TRUCKYARD_SHOTS:-$tmp}"
+mkdir -p "$shots" "$tmp/data"
+# The saved progress of a player who has finished world 1.
+echo '{"level": 6, "world2": 1}' >"$tmp/data/prefs.json"
+
+cat >"$tmp/play.txt" <<SCRIPT
+until-scene Selections 3
+frames 2
+tap World2Btn
+until-scene SubSelection 3
+frames 2
+tap Level6Btn
+until-scene World2Level1 6
+until-active GasBtn 2
+expect-inactive TruckBtns
+wait 1
+screenshot $shots/world2level1_start.png
+press GasBtn 2
+release 2
+until-field Loader World2Level1LoaderControl.dir == 1 1
+until-field Loader Transform.position.x >= 8 20
+screenshot $shots/world2level1_drive.png
+# The bucket pushes into the slippery ramp and the loader stalls short of it.
+until-field Loader Transform.position.x >= 10.3 20
+wait 3
+press Joystick 1
+move Joystick 0 1 1
+until-field Joystick World2Level1VirtualJoyStick.armDir == 1 1
+until-field Boom LoaderArmControl.motor.motorSpeed == 40 1
+wait 4
+move Joystick 1 0 1
+until-field Joystick World2Level1VirtualJoyStick.jawDir != 0 1
+wait 2
+release 1
+until-field Joystick World2Level1VirtualJoyStick.armDir == 0 1
+until-field Radial Image.fillAmount > 0 4
+screenshot $shots/world2level1_load.png
+tap SwapBtn
+until-active TruckBtns 2
+expect-inactive LoaderBtns
+until-field "Main Camera" CameraSmoothFollow.target == "TruckDumper" 1
+tap GasBtn
+until-field TruckDumper World2Level1TrcukDumperControl.dir == 1 1
+until-field TruckDumper Transform.position.x >= 15 10
+screenshot $shots/world2level1_swap.png
+until-field Radial Image.fillAmount >= 1 10
+until-active PauseBox 8
+wait 0.4
+screenshot $shots/world2level1_complete.png
+dump $tmp/complete.json
+tap CrossBtn
+until-scene SubSelection 6
+frames 2
+dump $tmp/levels.json
+SCRIPT
+
+"$bin" --headless --scene Selections --data-dir "$tmp/data" --script "$tmp/play.txt" \
+  --log-level warning --set consent.geography=other --set url.dryRun=1 2>"$tmp/err.txt" ||
+  { cat "$tmp/err.txt" >&2; exit 1; }
+
+python3 - "$tmp" <<'PY'
+import json, sys
+tmp = sys.argv[1]
+
+def objects(name):
+    return json.load(open(f"{tmp}/{name}.json"))["objects"]
+
+def named(objs, name):
+    return next(o for o in objs if o["name"] == name)
+
+def component(obj, kind):
+    return next(c for c in obj["components"] if c["type"] == kind)
+
+done = objects("complete")
+assert component(named(done, "PauseBox"), "Image")["fields"]["sprite"] == "popup/complete"
+assert component(named(done, "CrossBtn"), "Image")["fields"]["sprite"] == "popup/next"
+
+levels = objects("levels")
+for k in range(6, 11):
+    is_open = component(named(levels, f"Level{k}Btn"), "Button")["enabled"]
+    assert is_open == (k <= 7), f"Level{k}Btn open={is_open} after finishing level 6"
+
+events = []
+for line in open(f"{tmp}/data/analytics.jsonl"):
+    e = json.loads(line)
+    del e["time"]
+    events.append(e)
+want = [
+    {"kind": "progression", "status": "start",
+     "names": ["World2Level1", "World2Level1_Scene_Start"], "score": 8},
+    {"kind": "progression", "status": "complete",
+     "names": ["World2Level1", "World2Level1_Scene_Complete"], "score": 8},
+]
+found = [e for e in events if e in want]
+if found != want:
+    print("level events missing or out of order:", file=sys.stderr)
+    for e in events:
+        print("  ", json.dumps(e), file=sys.stderr)
+    sys.exit(1)
+print("world2level1_play: 1 passed, 0 failed")
+PY
