@@ -1,0 +1,214 @@
+// The first level of world 2 as shipped in scenes/: both machines' panels are
+// big and clear from 4:3 to 20:9, the swap sign shows one panel at a time and
+// takes the camera along, the loader's stick raises its boom, and the
+// slippery ramp below the truck's shelf stops the loader by the spot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
+#include "machines/WheelDrive.h"
+#include "tests/support/TestEngine.h"
+#include "world/CameraSmoothFollow.h"
+
+namespace ty {
+namespace {
+
+class World2Level1SceneTest : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Open();
+  }
+
+  void Open(int width = 0, int height = 0) {
+    EngineConfig cfg;
+    if (width > 0) {
+      cfg.width = width;
+      cfg.height = height;
+    }
+    StartEngine(cfg);
+    std::string error;
+    ASSERT_TRUE(engine->OpenScene("World2Level1", &error)) << error;
+    engine->RunFrames(3);
+    loader = GameObject::Find("Loader");
+    arm = GameObject::Find("Arm");
+    bucket = GameObject::Find("Bucket");
+    ASSERT_TRUE(loader && arm && bucket);
+    drive = loader->GetComponent<World2Level1LoaderControl>();
+    ASSERT_NE(drive, nullptr);
+  }
+
+  Rect ScreenRect(const char* name) {
+    Rect r;
+    GameObject* g = GameObject::Find(name);
+    EXPECT_NE(g, nullptr) << name;
+    if (g) {
+      EXPECT_TRUE(engine->ui().ScreenRectOf(g, r)) << name;
+    }
+    return r;
+  }
+
+  // A tap on a button: down in one frame, up in the next.
+  void Tap(const char* name) {
+    const Vec2 at = ScreenRect(name).Center();
+    engine->input().InjectPointerDown(3, at);
+    engine->Frame();
+    engine->input().InjectPointerUp(3, at);
+    engine->Frame();
+  }
+
+  // A finger on the joystick pushed by (dx, dy) half-sizes from its centre.
+  void Stick(float dx, float dy) {
+    const Rect r = ScreenRect("Joystick");
+    if (!held_) engine->input().InjectPointerDown(1, r.Center());
+    engine->input().InjectPointerMove(1, r.Center() + Vec2{dx * r.w / 2, dy * r.h / 2});
+    held_ = true;
+  }
+  void LetGo() {
+    engine->input().InjectPointerUp(1);
+    held_ = false;
+  }
+
+  void Run(float s) { engine->RunFrames(static_cast<int>(s * 60)); }
+
+  float BoomAngle() const { return arm->transform().rotation() - loader->transform().rotation(); }
+
+  GameObject* loader = nullptr;
+  GameObject* arm = nullptr;
+  GameObject* bucket = nullptr;
+  World2Level1LoaderControl* drive = nullptr;
+  bool held_ = false;
+};
+
+// Every control on screen is big, inside the screen with a margin and at
+// least gapMm from the others and the shell's buttons (sizes in design units,
+// 1080 to the height: on a 6-inch phone about 16.5 make a millimetre).
+void ExpectControlsFit(const std::vector<std::pair<const char*, float>>& controls, float gapMm) {
+  const float toReference = 1080.0f / static_cast<float>(Screen::Get().height());
+  const float margin = 40 / toReference, gap = gapMm * 16.5f / toReference;
+  std::vector<Rect> placed;
+  for (const char* shell : {"PausedBtn", "PopupBtn", "RadialBack"}) {
+    Rect r;
+    ASSERT_TRUE(GameObject::Find(shell)->GetComponent<RectTransform>()->ScreenRect(r)) << shell;
+    placed.push_back(r);
+  }
+  for (auto [name, minSize] : controls) {
+    SCOPED_TRACE(name);
+    GameObject* g = GameObject::Find(name);
+    ASSERT_NE(g, nullptr);
+    Rect r;
+    ASSERT_TRUE(g->GetComponent<RectTransform>()->ScreenRect(r));
+    EXPECT_GE(std::min(r.w, r.h) * toReference, minSize);
+    EXPECT_GE(r.x, margin);
+    EXPECT_LE(r.x + r.w, Screen::Get().width() - margin);
+    EXPECT_GE(r.y, margin);
+    EXPECT_LE(r.y + r.h, Screen::Get().height() - margin);
+    for (const Rect& o : placed) {
+      const bool apart = r.x + r.w + gap <= o.x || o.x + o.w + gap <= r.x ||
+                         r.y + r.h + gap <= o.y || o.y + o.h + gap <= r.y;
+      EXPECT_TRUE(apart) << "closer than " << gapMm << " mm to another control";
+    }
+    placed.push_back(r);
+  }
+}
+
+TEST_F(World2Level1SceneTest, BothPanelsAreBigAndApartFrom4By3To20By9) {
+  for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2400, 1080}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    Open(w, h);
+    ExpectControlsFit(
+        {{"SwapBtn", 180}, {"Joystick", 330}, {"GasBtn", 280}, {"BreakBtn", 280}, {"RevBtn", 270}},
+        5);
+    // The truck's panel is the first level's, laid out edge to edge.
+    Tap("SwapBtn");
+    ExpectControlsFit({{"SwapBtn", 180},
+                       {"GasBtn", 120},
+                       {"BreakBtn", 120},
+                       {"RevBtn", 120},
+                       {"DumperUp", 120},
+                       {"DumperDown", 120},
+                       {"DumperStop", 120}},
+                      0);
+  }
+}
+
+TEST_F(World2Level1SceneTest, SwapSignShowsOnePanelAtATimeAndTheCameraFollows) {
+  struct Case {
+    int taps;
+    const char* shown;
+    const char* hidden;
+    const char* followed;
+  } const cases[] = {{0, "LoaderBtns", "TruckBtns", "Loader"},
+                     {1, "TruckBtns", "LoaderBtns", "TruckDumper"},
+                     {2, "LoaderBtns", "TruckBtns", "Loader"},
+                     {3, "TruckBtns", "LoaderBtns", "TruckDumper"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.taps);
+    Open();
+    for (int i = 0; i < c.taps; ++i) Tap("SwapBtn");
+    EXPECT_NE(GameObject::Find(c.shown), nullptr);
+    EXPECT_EQ(GameObject::Find(c.hidden), nullptr);
+    auto* follow = GameObject::Find("Main Camera")->GetComponent<CameraSmoothFollow>();
+    ASSERT_NE(follow, nullptr);
+    ASSERT_TRUE(follow->target);
+    EXPECT_EQ(follow->target->name, c.followed);
+  }
+}
+
+TEST_F(World2Level1SceneTest, StickUpRaisesTheBoomAndDownLowersIt) {
+  const float start = BoomAngle();
+  Stick(0, 1);
+  Run(3);
+  const float raised = BoomAngle();
+  EXPECT_GT(raised, start + 50) << "stick up must raise the boom";
+  Stick(0, -1);
+  Run(3);
+  EXPECT_LT(BoomAngle(), start + 5);
+  LetGo();
+}
+
+TEST_F(World2Level1SceneTest, SlipperyRampStopsTheLoaderByTheSpotWithTheBoomUp) {
+  // Seconds of stick up before driving and at the ramp, raising the bucket
+  // over the truck's rim.
+  struct Case {
+    float before, after;
+  } const cases[] = {{1, 0}, {1, 2.5f}, {1.5f, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.before) + " " + std::to_string(c.after));
+    Open();
+    Run(1);  // the loader settles on its springs
+    Stick(0, 1);
+    Run(c.before);
+    LetGo();
+    drive->GasBtn();
+    const Vec3 spot = GameObject::Find("Spot")->transform().position();
+    auto fromSpot = [&] {
+      const Vec3 at = loader->transform().position();
+      return Vec2::Distance({at.x, at.y}, {spot.x, spot.y});
+    };
+    for (float s = 0; s < 40 && fromSpot() > 0.2f; s += 0.5f) Run(0.5f);
+    Stick(0, 1);
+    Run(c.after);
+    LetGo();
+    EXPECT_LT(fromSpot(), 0.2f);
+    Run(6);
+    EXPECT_LT(fromSpot(), 0.2f);
+    GameObject* box = GameObject::Find("PauseBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetComponent<Image>()->sprite, "popup/complete");
+  }
+}
+
+}  // namespace
+}  // namespace ty
