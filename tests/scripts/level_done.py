@@ -1,0 +1,69 @@
+"""Checks what a playthrough leaves behind once a level is done and Next was
+tapped: the completion popup's pictures (dump complete.json), the level
+buttons of the level's world (dump levels.json: the one after it open, later
+ones locked) and the level's start, complete and Next events in the analytics
+log, in that order.
+
+    python3 level_done.py TMP LEVEL NUMBER SCORE [--hidden NAME]...
+
+TMP holds the two dumps and data/analytics.jsonl; LEVEL is the scene name,
+NUMBER its level button (1 to 10), SCORE its analytics score; each --hidden
+NAME must be inactive on the completion popup.
+"""
+import argparse
+import json
+import sys
+
+args = argparse.ArgumentParser()
+args.add_argument("tmp")
+args.add_argument("level")
+args.add_argument("number", type=int)
+args.add_argument("score", type=int)
+args.add_argument("--hidden", action="append", default=[])
+a = args.parse_args()
+
+
+def objects(name):
+    return json.load(open(f"{a.tmp}/{name}.json"))["objects"]
+
+
+def named(objs, name):
+    return next(o for o in objs if o["name"] == name)
+
+
+def component(obj, kind):
+    return next(c for c in obj["components"] if c["type"] == kind)
+
+
+done = objects("complete")
+assert component(named(done, "PauseBox"), "Image")["fields"]["sprite"] == "popup/complete"
+assert component(named(done, "CrossBtn"), "Image")["fields"]["sprite"] == "popup/next"
+for name in a.hidden:
+    assert not named(done, name)["activeSelf"], f"{name} still shown on completion"
+
+levels = objects("levels")
+first = 1 if a.number <= 5 else 6
+for k in range(first, first + 5):
+    is_open = component(named(levels, f"Level{k}Btn"), "Button")["enabled"]
+    assert is_open == (k <= a.number + 1), \
+        f"Level{k}Btn open={is_open} after finishing level {a.number}"
+
+events = []
+for line in open(f"{a.tmp}/data/analytics.jsonl"):
+    e = json.loads(line)
+    del e["time"]
+    events.append(e)
+want = [
+    {"kind": "progression", "status": "start",
+     "names": [a.level, f"{a.level}_Scene_Start"], "score": a.score},
+    {"kind": "progression", "status": "complete",
+     "names": [a.level, f"{a.level}_Scene_Complete"], "score": a.score},
+    {"kind": "design", "id": f"{a.level}:NextBtn:{a.score}"},
+]
+found = [e for e in events if e in want]
+if found != want:
+    print("level events missing or out of order:", file=sys.stderr)
+    for e in events:
+        print("  ", json.dumps(e), file=sys.stderr)
+    sys.exit(1)
+print(f"{a.level.lower()}_play: 1 passed, 0 failed")
