@@ -21,30 +21,22 @@
 #include "levels/LevelController.h"
 #include "machines/ButtonPart.h"
 #include "machines/WheelDrive.h"
-#include "tests/support/TestEngine.h"
+#include "tests/levels1/LevelSceneTest.h"
 
 namespace ty {
 namespace {
 
-class World1Level1SceneTest : public test::EngineTest {
+class World1Level1SceneTest : public test::LevelSceneTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
+    LevelSceneTest::SetUp();
     Open();
   }
 
   // Opens the level on a fresh engine (no finger held), on a screen of that
   // size or the default one.
   void Open(int width = 0, int height = 0) {
-    EngineConfig cfg;
-    if (width > 0) {
-      cfg.width = width;
-      cfg.height = height;
-    }
-    StartEngine(cfg);
-    std::string error;
-    ASSERT_TRUE(engine->OpenScene("World1Level1", &error)) << error;
-    engine->RunFrames(3);
+    OpenLevel("World1Level1", width, height);
     truck = GameObject::Find("Truck");
     ASSERT_NE(truck, nullptr);
     drive = truck->GetComponent<DumperControl>();

@@ -21,28 +21,20 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "machines/WheelDrive.h"
-#include "tests/support/TestEngine.h"
+#include "tests/levels1/LevelSceneTest.h"
 
 namespace ty {
 namespace {
 
-class World1Level2SceneTest : public test::EngineTest {
+class World1Level2SceneTest : public test::LevelSceneTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
+    LevelSceneTest::SetUp();
     Open();
   }
 
   void Open(int width = 0, int height = 0) {
-    EngineConfig cfg;
-    if (width > 0) {
-      cfg.width = width;
-      cfg.height = height;
-    }
-    StartEngine(cfg);
-    std::string error;
-    ASSERT_TRUE(engine->OpenScene("World1Level2", &error)) << error;
-    engine->RunFrames(3);
+    OpenLevel("World1Level2", width, height);
     loader = GameObject::Find("Loader");
     boom = GameObject::Find("Boom");
     bucket = GameObject::Find("Bucket");
@@ -51,21 +43,8 @@ class World1Level2SceneTest : public test::EngineTest {
     ASSERT_NE(drive, nullptr);
   }
 
-  // A finger on the joystick pushed by (dx, dy) half-sizes from its centre,
-  // as the scripts do: (0, 1) raises the boom, (-1, 0) curls the bucket back.
-  void Stick(float dx, float dy) {
-    Rect r;
-    ASSERT_TRUE(engine->ui().ScreenRectOf(GameObject::Find("Joystick"), r));
-    const Vec2 at = r.Center() + Vec2{dx * r.w / 2, dy * r.h / 2};
-    if (!held_) engine->input().InjectPointerDown(1, r.Center());
-    engine->input().InjectPointerMove(1, at);
-    held_ = true;
-  }
-  void LetGo() {
-    engine->input().InjectPointerUp(1);
-    held_ = false;
-  }
 
+  // Stick(0, 1) raises the boom, Stick(-1, 0) curls the bucket back.
   float BoomAngle() const { return boom->transform().rotation() - loader->transform().rotation(); }
   float Tilt() const { return std::fabs(WheelDrive::SlopeOf(loader->transform().rotation())); }
 
@@ -89,7 +68,6 @@ class World1Level2SceneTest : public test::EngineTest {
   GameObject* boom = nullptr;
   GameObject* bucket = nullptr;
   LoaderControl* drive = nullptr;
-  bool held_ = false;
 };
 
 TEST_F(World1Level2SceneTest, PanelIsBigTappableAndApartFrom4By3To20By9) {

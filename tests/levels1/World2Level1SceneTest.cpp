@@ -18,29 +18,21 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "machines/WheelDrive.h"
-#include "tests/support/TestEngine.h"
+#include "tests/levels1/LevelSceneTest.h"
 #include "world/CameraSmoothFollow.h"
 
 namespace ty {
 namespace {
 
-class World2Level1SceneTest : public test::EngineTest {
+class World2Level1SceneTest : public test::LevelSceneTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
+    LevelSceneTest::SetUp();
     Open();
   }
 
   void Open(int width = 0, int height = 0) {
-    EngineConfig cfg;
-    if (width > 0) {
-      cfg.width = width;
-      cfg.height = height;
-    }
-    StartEngine(cfg);
-    std::string error;
-    ASSERT_TRUE(engine->OpenScene("World2Level1", &error)) << error;
-    engine->RunFrames(3);
+    OpenLevel("World2Level1", width, height);
     loader = GameObject::Find("Loader");
     arm = GameObject::Find("Arm");
     bucket = GameObject::Find("Bucket");
@@ -68,17 +60,6 @@ class World2Level1SceneTest : public test::EngineTest {
     engine->Frame();
   }
 
-  // A finger on the joystick pushed by (dx, dy) half-sizes from its centre.
-  void Stick(float dx, float dy) {
-    const Rect r = ScreenRect("Joystick");
-    if (!held_) engine->input().InjectPointerDown(1, r.Center());
-    engine->input().InjectPointerMove(1, r.Center() + Vec2{dx * r.w / 2, dy * r.h / 2});
-    held_ = true;
-  }
-  void LetGo() {
-    engine->input().InjectPointerUp(1);
-    held_ = false;
-  }
 
   void Run(float s) { engine->RunFrames(static_cast<int>(s * 60)); }
 
@@ -88,7 +69,6 @@ class World2Level1SceneTest : public test::EngineTest {
   GameObject* arm = nullptr;
   GameObject* bucket = nullptr;
   World2Level1LoaderControl* drive = nullptr;
-  bool held_ = false;
 };
 
 // Every control on screen is big, inside the screen with a margin and at
