@@ -14,6 +14,7 @@
 #include "crosspromo/ServerIconAD.h"
 #include "engine/core/StateReset.h"
 #include "levels/LevelController.h"
+#include "world/WaterCollision.h"
 
 namespace {
 
@@ -41,6 +42,12 @@ void ResetGameState() {
   World1Level4::Fire2 = false;
   World1Level4::FireAll = false;
   World2Level2::StoneAl = false;
+
+  // Fires.
+  WaterCollision::sto = 0.5f;
+  WaterCollision::ClrStop1 = WaterCollision::ClrStop2 = false;
+  World2Level5WaterCollision::sto = 0.5f;
+  World2Level5WaterCollision::ClrStop1 = World2Level5WaterCollision::ClrStop2 = false;
 }
 
 }  // namespace

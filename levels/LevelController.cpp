@@ -27,6 +27,7 @@
 #include "platform/Preferences.h"
 #include "platform/services/AnalyticsService.h"
 #include "platform/services/RatingPrompt.h"
+#include "world/WaterCollision.h"
 
 using ty::Color;
 using ty::Vec3;
@@ -58,6 +59,11 @@ void ResetFires(LevelController&) {
   World1Level4::Fire1 = false;
   World1Level4::Fire2 = false;
 }
+
+// The fires tell the fire level through its flags.
+[[maybe_unused]] const bool kFiresReport = (Fire::LevelFlag = [](int number) -> bool& {
+  return number == 1 ? World1Level4::Fire1 : World1Level4::Fire2;
+}, true);
 
 void BrakeCrushingMachines(LevelController& c) {
   c.Brake({"CrusherTruck", "TrcukCrushControl"});

@@ -45,7 +45,13 @@ void ButtonPart::Start() {
 }
 
 void ButtonPart::FixedUpdate() {
-  Step(ty::Time::deltaTime);
+  if (row_.tick == PartTick::Step) Step(ty::Time::deltaTime);
+}
+
+void ButtonPart::Update() {
+  if (row_.tick != PartTick::Frame) return;
+  if (ty::JointMotor2D* m = PartMotor(joint.get()))
+    m->motorSpeed = direction != 0 ? DrivingSpeed(direction, ty::Time::deltaTime) : 0.0f;
 }
 
 void ButtonPart::Step(float dt) {
@@ -84,3 +90,10 @@ TY_FAMILY_ROW(World2Level3TowTruckArm, .speed = 20, .directionField = "ArmDirY",
 TY_FAMILY_ROW(World3Level1ForkStand, .joint = PartJoint::Slider, .speed = 10,
               .speedScale = PartSpeed::PerStep, .directionField = "StandDir",
               .operations = {{"ForkStandUp", -1}, {"ForkStandDown", +1}, {"ForkStandStop", 0}})
+// The fire trucks' nozzles: held up or down, stopped on release.
+TY_FAMILY_ROW(WaterTapControl, .speed = 40, .directionField = "Direction",
+              .operations = {{"PipeUp", +1}, {"PipeDown", -1}, {"PipeStop", 0}},
+              .clearsDirectionOnStart = true, .tick = PartTick::Frame)
+TY_FAMILY_ROW(WorldLevel5WaterTapControl, .speed = 40, .directionField = "Direction",
+              .operations = {{"PipeUp", +1}, {"PipeDown", -1}, {"PipeStop", 0}},
+              .clearsDirectionOnStart = true, .tick = PartTick::Frame)

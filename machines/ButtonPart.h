@@ -1,5 +1,5 @@
 #pragma once
-// Parts worked by buttons (tipping box, jaw, fork carriage, tow arm): a joint
+// Parts worked by buttons (tipping box, jaw, fork carriage, tow arm, nozzle): a joint
 // motor run at a fixed speed in the direction the buttons chose, and held at
 // speed 0 otherwise. One mechanism (ButtonPart); each part class is a row of
 // the table in ButtonPart.cpp naming its direction field and its operations.
@@ -12,6 +12,12 @@ enum class PartJoint { Hinge, Slider };
 
 // PerStep: the speed is also scaled by the step length.
 enum class PartSpeed { Fixed, PerStep };
+
+// When the part drives its joint.
+enum class PartTick {
+  Step,   // every physics step, writing its working copy of the motor
+  Frame,  // every frame, on the joint's own motor settings (its torque stays the joint's)
+};
 
 // What every joint-worked part shares (these and the joystick-worked ones):
 // the hinge or slider joint on the part's own object (null, with an error
@@ -36,6 +42,7 @@ struct ButtonPartRow {
   const char* directionField;  // the scene's name for the direction
   std::vector<PartOperation> operations;
   bool clearsDirectionOnStart = false;  // the scene's starting direction is dropped
+  PartTick tick = PartTick::Step;
 };
 
 class ButtonPart : public ty::Component {
@@ -57,6 +64,7 @@ class ButtonPart : public ty::Component {
 
   void Start() override;
   void FixedUpdate() override;
+  void Update() override;
 
   template <class T>
   static void RegisterRow(ty::TypeBuilder<T>& t, const Row& row);
@@ -73,3 +81,5 @@ TY_FAMILY_CLASS(World1Level5CraneJawControl, ButtonPart)
 TY_FAMILY_CLASS(World1Level5CraneDumperBoxControl, ButtonPart)
 TY_FAMILY_CLASS(World2Level3TowTruckArm, ButtonPart)
 TY_FAMILY_CLASS(World3Level1ForkStand, ButtonPart)
+TY_FAMILY_CLASS(WaterTapControl, ButtonPart)
+TY_FAMILY_CLASS(WorldLevel5WaterTapControl, ButtonPart)

@@ -32,6 +32,7 @@ constexpr ObjectField kObjectFields[] = {
     {"Transform", "localPosition", [](const GameObject& g) { return Vec(g.transform().localPosition()); }},
     {"Transform", "localRotation", [](const GameObject& g) { return json(g.transform().localRotation()); }},
     {"Transform", "localScale", [](const GameObject& g) { return Vec(g.transform().localScale()); }},
+    {"Transform", "childCount", [](const GameObject& g) { return json(g.transform().childCount()); }},
 };
 
 const ObjectField* FindObjectField(const std::string& group, const std::string& name) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "levels/LevelController.h"
+#include "world/WaterCollision.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace app::test {
@@ -45,6 +46,15 @@ TEST_F(GameStateResetTest, ANewEngineStartsFromTheInitialValues) {
        [] { return !World1Level4::FireAll; }},
       {"World2Level2::StoneAl", [] { World2Level2::StoneAl = true; },
        [] { return !World2Level2::StoneAl; }},
+      {"WaterCollision", [] { WaterCollision::sto = 0, WaterCollision::ClrStop1 = true; },
+       [] { return WaterCollision::sto == 0.5f && !WaterCollision::ClrStop1; }},
+      {"WaterCollision::ClrStop2", [] { WaterCollision::ClrStop2 = true; },
+       [] { return !WaterCollision::ClrStop2; }},
+      {"World2Level5WaterCollision",
+       [] { World2Level5WaterCollision::sto = 2, World2Level5WaterCollision::ClrStop2 = true; },
+       [] { return World2Level5WaterCollision::sto == 0.5f && !World2Level5WaterCollision::ClrStop2; }},
+      {"World2Level5WaterCollision::ClrStop1", [] { World2Level5WaterCollision::ClrStop1 = true; },
+       [] { return !World2Level5WaterCollision::ClrStop1; }},
   };
   for (const Field& f : fields) f.dirty();
   StartEngine();

@@ -161,7 +161,7 @@ TEST(ScriptParse, FieldCommands) {
       {"expect-field G ScriptGauge.lvl == 1\n", "script t.txt:1: expect-field: ScriptGauge has no field \"lvl\""},
       {"expect-field G Transform.pos == 1\n",
        "script t.txt:1: expect-field: Transform has no field \"pos\" (it has position, rotation, localPosition, "
-       "localRotation, localScale)"},
+       "localRotation, localScale, childCount)"},
       {"expect-field G ScriptGauge == 1\n", "script t.txt:1: expect-field: expected Type.field, got \"ScriptGauge\""},
       {"expect-field G ScriptGauge.points[x] == 1\n",
        "script t.txt:1: expect-field: expected [INDEX] at \"ScriptGauge.points[\""},

@@ -74,6 +74,12 @@ TEST_F(ButtonPartTest, OperationsSetDirectionAndSpeed) {
       {"World2Level3TowTruckArm", false, "TowTruckArmUp", -20},
       {"World2Level3TowTruckArm", false, "TowTruckArmDown", 20},
       {"World2Level3TowTruckArm", false, "TowTruckArmStop", 0},
+      {"WaterTapControl", false, "PipeUp", 40},
+      {"WaterTapControl", false, "PipeDown", -40},
+      {"WaterTapControl", false, "PipeStop", 0},
+      {"WorldLevel5WaterTapControl", false, "PipeUp", 40},
+      {"WorldLevel5WaterTapControl", false, "PipeDown", -40},
+      {"WorldLevel5WaterTapControl", false, "PipeStop", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + "." + c.op);
@@ -150,11 +156,51 @@ TEST_F(ButtonPartTest, StartingDirectionFromTheScene) {
   };
   for (Case c : std::vector<Case>{{"Dumper", "DirectionDumper", 0},
                                   {"World1Level5CraneJawControl", "jaw", 40},
-                                  {"World2Level3TowTruckArm", "ArmDirY", 20}}) {
+                                  {"World2Level3TowTruckArm", "ArmDirY", 20},
+                                  {"WaterTapControl", "Direction", 0},
+                                  {"WorldLevel5WaterTapControl", "Direction", 0}}) {
     SCOPED_TRACE(c.type);
     MakePart(c.type, false, 1, c.field);
     EXPECT_EQ(Stepped().motorSpeed, c.speed);
   }
+}
+
+// The nozzles work the joint every frame, not every physics step, and on the
+// joint's own settings: a torque changed on the joint after the first frame
+// stays, and a frame without a physics step still turns the motor.
+TEST_F(ButtonPartTest, NozzleDrivesItsHingeEachFrameKeepingTheJointsTorque) {
+  for (const char* type : {"WaterTapControl", "WorldLevel5WaterTapControl"}) {
+    SCOPED_TRACE(type);
+    ButtonPart* p = MakePart(type, false);
+    auto* hinge = p->GetComponent<ty::HingeJoint2D>();
+    hinge->motor.maxMotorTorque = 12;
+    ASSERT_TRUE(p->CallMethod("PipeDown"));
+    p->Update();  // one frame, no physics step
+    EXPECT_EQ(hinge->motor, (ty::JointMotor2D{-40, 12}));
+    EXPECT_EQ(p->motor, (ty::JointMotor2D{3, kTorque})) << "the first frame's copy, unused";
+    ASSERT_TRUE(p->CallMethod("PipeUp"));
+    p->Update();
+    EXPECT_EQ(hinge->motor.motorSpeed, 40);
+    ASSERT_TRUE(p->CallMethod("PipeStop"));
+    p->Update();
+    EXPECT_EQ(hinge->motor, (ty::JointMotor2D{0, 12}));
+  }
+}
+
+// Held, the nozzle turns at 40 degrees a second against the body it is
+// hinged to, and stays where it was left.
+TEST_F(ButtonPartTest, HeldNozzleTurnsAndStaysWhereReleased) {
+  ButtonPart* p = MakePart("WaterTapControl", false);
+  ty::Transform& t = p->transform();
+  ASSERT_TRUE(p->CallMethod("PipeUp"));
+  for (int i = 0; i < 30; ++i) engine->Frame();
+  const float turned = t.rotation();
+  // Hinged to the world, the part turns clockwise on PipeUp.
+  EXPECT_LT(turned, -10);
+  EXPECT_GT(turned, -30);
+  ASSERT_TRUE(p->CallMethod("PipeStop"));
+  for (int i = 0; i < 30; ++i) engine->Frame();
+  EXPECT_NEAR(t.rotation(), turned, 1.5f);
 }
 
 TEST_F(ButtonPartTest, MissingJointIsLoggedNotFatal) {
