@@ -1,8 +1,10 @@
-// A loader level's real scene, frame by frame: the engine's whole frame
-// (input, physics, every component, the UI) with the loader driving and its
-// boom going up and down on the joystick, against stepping that same scene's
-// Box2D world alone. Prints p50 and p99 of each. The scene is the first
-// argument (default World1Level2), so the heavier loader level can be chosen.
+// A level's real scene, frame by frame: the engine's whole frame (input,
+// physics, particle hits, every component, the UI) against stepping that
+// same scene's Box2D world alone. Prints p50 and p99 of each. The scene is
+// the first argument (default World1Level2): in the loader levels the loader
+// drives with its boom going up and down on the joystick; in World1Level4 the
+// fire truck stands at the first fire with its jet at full flow, the fire
+// kept burning (no fade) so that every step has hits to report.
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -16,6 +18,9 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/UISystem.h"
 #include "machines/WheelDrive.h"
+#include "engine/render/ParticleSystem.h"
+#include "world/WaterCollision.h"
+#include "world/WaterJet.h"
 
 namespace {
 
@@ -32,10 +37,10 @@ std::unique_ptr<ty::Engine> OpenLevel(const std::string& scene) {
   return engine;
 }
 
-// Gas on the loader's drive, whatever its class is called.
-bool Drive() {
-  ty::GameObject* loader = ty::GameObject::Find("Loader");
-  auto* drive = loader ? loader->GetComponent<WheelDrive>() : nullptr;
+// Gas on a machine's drive, whatever its class is called.
+bool Drive(const char* machine) {
+  ty::GameObject* g = ty::GameObject::Find(machine);
+  auto* drive = g ? g->GetComponent<WheelDrive>() : nullptr;
   return drive && drive->CallMethod("GasBtn");
 }
 
@@ -54,6 +59,32 @@ void WorkBoom(ty::Engine& engine, int frame, int framesPerSecond) {
   }
 }
 
+// The jet on, and the fires kept burning under it.
+bool Spray() {
+  auto* jet = ty::GameObject::Find("TruckFire");
+  auto* control = jet ? jet->GetComponent<WaterJet>() : nullptr;
+  if (!control) return false;
+  WaterCollision::sto = 0;
+  control->WaterPlay();
+  return true;
+}
+
+void NoInput(ty::Engine&, int, int) {}
+
+struct Level {
+  const char* scene;
+  const char* machine;
+  int warmup;  // frames before measuring: the machine is where it works
+  bool spray;
+  void (*input)(ty::Engine&, int frame, int framesPerSecond);
+};
+constexpr Level kLevels[] = {
+    {"World1Level2", "Loader", 100, false, WorkBoom},
+    {"World2Level1", "Loader", 100, false, WorkBoom},
+    // Ten seconds bring the truck up against the first fire.
+    {"World1Level4", "TruckFire", 500, true, NoInput},
+};
+
 double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   return v[static_cast<size_t>(p * (v.size() - 1))];
@@ -63,9 +94,16 @@ double Percentile(std::vector<double> v, double p) {
 
 int main(int argc, char** argv) {
   const std::string scene = argc > 1 ? argv[1] : "World1Level2";
+  const Level* level = nullptr;
+  for (const Level& l : kLevels)
+    if (scene == l.scene) level = &l;
+  if (!level) {
+    std::fprintf(stderr, "%s: not a level this benchmark knows\n", scene.c_str());
+    return 1;
+  }
   auto engine = OpenLevel(scene);
-  if (!engine || !Drive()) {
-    std::fprintf(stderr, "%s: no loader to drive\n", scene.c_str());
+  if (!engine || !Drive(level->machine) || (level->spray && !Spray())) {
+    std::fprintf(stderr, "%s: no %s to drive\n", scene.c_str(), level->machine);
     return 1;
   }
   const float dt = static_cast<float>(bench::BenchConfig().frameTime);
@@ -74,10 +112,10 @@ int main(int argc, char** argv) {
   // so both see the level at the same stage; the bare steps keep the motors
   // the frames left set, so the loader drives on through them too.
   // About 36 s of game time: the loader is still on its way to the bank.
-  constexpr int kWarmup = 100, kWindow = 50, kWindows = 16;
+  constexpr int kWindow = 50, kWindows = 16;
   int frame = 0;
-  for (; frame < kWarmup; ++frame) {
-    WorkBoom(*engine, frame, fps);
+  for (; frame < level->warmup; ++frame) {
+    level->input(*engine, frame, fps);
     engine->Frame();
   }
   b2World& world = engine->physics().world();
@@ -85,7 +123,7 @@ int main(int argc, char** argv) {
   std::vector<double> frameUs, stepUs;
   for (int w = 0; w < kWindows; ++w) {
     for (int i = 0; i < kWindow; ++i, ++frame) {
-      WorkBoom(*engine, frame, fps);
+      level->input(*engine, frame, fps);
       const auto t0 = Clock::now();
       engine->Frame();
       frameUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
@@ -96,10 +134,19 @@ int main(int argc, char** argv) {
       stepUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     }
   }
-  const ty::GameObject* loader = ty::GameObject::Find("Loader");
-  std::printf("%s: %d frames and %d bare steps of %.0f ms, loader at x = %.1f\n", scene.c_str(),
-              kWindow * kWindows, kWindow * kWindows, dt * 1000,
-              loader ? loader->transform().position().x : 0.0f);
+  const ty::GameObject* machine = ty::GameObject::Find(level->machine);
+  std::printf("%s: %d frames and %d bare steps of %.0f ms, %s at x = %.1f\n", scene.c_str(),
+              kWindow * kWindows, kWindow * kWindows, dt * 1000, level->machine,
+              machine ? machine->transform().position().x : 0.0f);
+  if (level->spray) {
+    ty::GameObject* jet = ty::GameObject::Find("FireStopP");
+    ty::GameObject* flame = ty::GameObject::Find("FireMobile1");
+    std::printf("jet: %d drops in flight, the first fire %s\n",
+                jet ? jet->GetComponent<ty::ParticleSystem>()->particleCount() : 0,
+                flame && flame->GetComponent<ty::ParticleSystem>()->startColor.a > 0.99f
+                    ? "burning at full alpha"
+                    : "fading");
+  }
   std::printf("engine frame:    p50 %7.1f us  p99 %7.1f us\n", Percentile(frameUs, 0.5),
               Percentile(frameUs, 0.99));
   std::printf("bare Box2D step: p50 %7.1f us  p99 %7.1f us\n", Percentile(stepUs, 0.5),
