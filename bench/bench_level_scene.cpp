@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "bench/BenchWorld.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/UISystem.h"
 #include "machines/WheelDrive.h"
-#include "engine/render/ParticleSystem.h"
 #include "world/WaterCollision.h"
 #include "world/WaterJet.h"
 

@@ -61,9 +61,10 @@ void ResetFires(LevelController&) {
 }
 
 // The fires tell the fire level through its flags.
-[[maybe_unused]] const bool kFiresReport = (Fire::LevelFlag = [](int number) -> bool& {
+bool& FireLevelFlag(int number) {
   return number == 1 ? World1Level4::Fire1 : World1Level4::Fire2;
-}, true);
+}
+[[maybe_unused]] const bool kFiresReport = (Fire::LevelFlag = &FireLevelFlag, true);
 
 void BrakeCrushingMachines(LevelController& c) {
   c.Brake({"CrusherTruck", "TrcukCrushControl"});

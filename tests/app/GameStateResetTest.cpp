@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "levels/LevelController.h"
-#include "world/WaterCollision.h"
 #include "tests/app/AppTestSupport.h"
+#include "world/WaterCollision.h"
 
 namespace app::test {
 namespace {
@@ -52,7 +52,9 @@ TEST_F(GameStateResetTest, ANewEngineStartsFromTheInitialValues) {
        [] { return !WaterCollision::ClrStop2; }},
       {"World2Level5WaterCollision",
        [] { World2Level5WaterCollision::sto = 2, World2Level5WaterCollision::ClrStop2 = true; },
-       [] { return World2Level5WaterCollision::sto == 0.5f && !World2Level5WaterCollision::ClrStop2; }},
+       [] {
+         return World2Level5WaterCollision::sto == 0.5f && !World2Level5WaterCollision::ClrStop2;
+       }},
       {"World2Level5WaterCollision::ClrStop1", [] { World2Level5WaterCollision::ClrStop1 = true; },
        [] { return !World2Level5WaterCollision::ClrStop1; }},
   };

@@ -48,40 +48,41 @@ class LevelSceneTest : public EngineTest {
     held_ = false;
   }
 
-  // Each named control at least its size in design units (1080 to the
-  // screen's height) across, inside the screen's margin, and 5 mm clear of
-  // the shell's buttons and of the controls before it.
-  void ExpectControlsApart(const std::vector<std::pair<const char*, float>>& controls) {
-    const float toReference = 1080.0f / static_cast<float>(Screen::Get().height());
-    const float margin = 40 / toReference, gap = 80 / toReference;
-    std::vector<Rect> placed;
-    for (const char* shell : {"PausedBtn", "PopupBtn", "RadialBack"}) {
-      Rect r;
-      ASSERT_TRUE(GameObject::Find(shell)->GetComponent<RectTransform>()->ScreenRect(r)) << shell;
-      placed.push_back(r);
-    }
-    for (auto [name, minSize] : controls) {
-      SCOPED_TRACE(name);
-      GameObject* g = GameObject::Find(name);
-      ASSERT_NE(g, nullptr);
-      Rect r;
-      ASSERT_TRUE(g->GetComponent<RectTransform>()->ScreenRect(r));
-      EXPECT_GE(std::min(r.w, r.h) * toReference, minSize);
-      EXPECT_GE(r.x, margin);
-      EXPECT_LE(r.x + r.w, Screen::Get().width() - margin);
-      EXPECT_GE(r.y, margin);
-      EXPECT_LE(r.y + r.h, Screen::Get().height() - margin);
-      for (const Rect& o : placed) {
-        const bool apart = r.x + r.w + gap <= o.x || o.x + o.w + gap <= r.x ||
-                           r.y + r.h + gap <= o.y || o.y + o.h + gap <= r.y;
-        EXPECT_TRUE(apart) << "closer than 5 mm to another control";
-      }
-      placed.push_back(r);
-    }
-  }
-
  private:
   bool held_ = false;
 };
+
+// Every control on screen is big, inside the screen with a margin and at
+// least gapMm from the others and the shell's buttons (sizes in design units,
+// 1080 to the height: on a 6-inch phone about 16.5 make a millimetre).
+inline void ExpectControlsFit(const std::vector<std::pair<const char*, float>>& controls,
+                              float gapMm) {
+  const float toReference = 1080.0f / static_cast<float>(Screen::Get().height());
+  const float margin = 40 / toReference, gap = gapMm * 16.5f / toReference;
+  std::vector<Rect> placed;
+  for (const char* shell : {"PausedBtn", "PopupBtn", "RadialBack"}) {
+    Rect r;
+    ASSERT_TRUE(GameObject::Find(shell)->GetComponent<RectTransform>()->ScreenRect(r)) << shell;
+    placed.push_back(r);
+  }
+  for (auto [name, minSize] : controls) {
+    SCOPED_TRACE(name);
+    GameObject* g = GameObject::Find(name);
+    ASSERT_NE(g, nullptr);
+    Rect r;
+    ASSERT_TRUE(g->GetComponent<RectTransform>()->ScreenRect(r));
+    EXPECT_GE(std::min(r.w, r.h) * toReference, minSize);
+    EXPECT_GE(r.x, margin);
+    EXPECT_LE(r.x + r.w, Screen::Get().width() - margin);
+    EXPECT_GE(r.y, margin);
+    EXPECT_LE(r.y + r.h, Screen::Get().height() - margin);
+    for (const Rect& o : placed) {
+      const bool apart = r.x + r.w + gap <= o.x || o.x + o.w + gap <= r.x ||
+                         r.y + r.h + gap <= o.y || o.y + o.h + gap <= r.y;
+      EXPECT_TRUE(apart) << "closer than " << gapMm << " mm to another control";
+    }
+    placed.push_back(r);
+  }
+}
 
 }  // namespace ty::test
