@@ -7,25 +7,10 @@
 # Screenshots of the start, the drive and the completion are kept when
 # TRUCKYARD_SHOTS names a folder.
 set -euo pipefail
-bin="$1"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-shots="${TRUCKYARD_SHOTS:-$tmp}"
-mkdir -p "$shots" "$tmp/data"
+source "$(dirname "$0")/playthrough.bash"
 # The saved progress of a player who has finished level 1.
-echo '{"level": 2}' >"$tmp/data/prefs.json"
-
-cat >"$tmp/play.txt" <<SCRIPT
-until-scene Selections 3
-frames 2
-tap World1Btn
-until-scene SubSelection 3
-frames 2
-tap Level2Btn
-until-scene World1Level2 6
-until-active GasBtn 2
-wait 1
-screenshot $shots/world1level2_start.png
+play_open "$1" 1 2 '{"level": 2}'
+cat >>"$tmp/play.txt" <<SCRIPT
 press Joystick 1
 move Joystick 0 1 1
 until-field Joystick VirtualJoyStick.armDir == -1 1
@@ -41,17 +26,5 @@ screenshot $shots/world1level2_drive.png
 # spot and the ring fills.
 until-field Radial Image.fillAmount > 0 40
 until-field Radial Image.fillAmount >= 1 8
-until-active PauseBox 8
-wait 0.4
-screenshot $shots/world1level2_complete.png
-dump $tmp/complete.json
-tap CrossBtn
-until-scene SubSelection 6
-frames 2
-dump $tmp/levels.json
 SCRIPT
-
-"$bin" --headless --scene Selections --data-dir "$tmp/data" --script "$tmp/play.txt" \
-  --log-level warning --set consent.geography=other --set url.dryRun=1
-
-python3 "$(dirname "$0")/level_done.py" "$tmp" World1Level2 2 4
+play_finish 4

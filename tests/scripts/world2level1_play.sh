@@ -8,26 +8,11 @@
 # completion. Screenshots of the start, the drive, the loading, the swap and
 # the completion are kept when TRUCKYARD_SHOTS names a folder.
 set -euo pipefail
-bin="$1"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-shots="${TRUCKYARD_SHOTS:-$tmp}"
-mkdir -p "$shots" "$tmp/data"
+source "$(dirname "$0")/playthrough.bash"
 # The saved progress of a player who has finished world 1.
-echo '{"level": 6, "world2": 1}' >"$tmp/data/prefs.json"
-
-cat >"$tmp/play.txt" <<SCRIPT
-until-scene Selections 3
-frames 2
-tap World2Btn
-until-scene SubSelection 3
-frames 2
-tap Level6Btn
-until-scene World2Level1 6
-until-active GasBtn 2
+play_open "$1" 2 6 '{"level": 6, "world2": 1}'
+cat >>"$tmp/play.txt" <<SCRIPT
 expect-inactive TruckBtns
-wait 1
-screenshot $shots/world2level1_start.png
 press GasBtn 2
 release 2
 until-field Loader World2Level1LoaderControl.dir == 1 1
@@ -57,18 +42,5 @@ until-field TruckDumper World2Level1TrcukDumperControl.dir == 1 1
 until-field TruckDumper Transform.position.x >= 15 10
 screenshot $shots/world2level1_swap.png
 until-field Radial Image.fillAmount >= 1 10
-until-active PauseBox 8
-wait 0.4
-screenshot $shots/world2level1_complete.png
-dump $tmp/complete.json
-tap CrossBtn
-until-scene SubSelection 6
-frames 2
-dump $tmp/levels.json
 SCRIPT
-
-"$bin" --headless --scene Selections --data-dir "$tmp/data" --script "$tmp/play.txt" \
-  --log-level warning --set consent.geography=other --set url.dryRun=1 2>"$tmp/err.txt" ||
-  { cat "$tmp/err.txt" >&2; exit 1; }
-
-python3 "$(dirname "$0")/level_done.py" "$tmp" World2Level1 6 8
+play_finish 8

@@ -1,0 +1,58 @@
+# The frame of every level playthrough, sourced by tests/scripts/*_play.sh
+# (not a test itself: it does not end in .sh). A playthrough calls
+#
+#   play_open BIN WORLD NUMBER [PREFS_JSON]
+#
+# to get $tmp, $shots (TRUCKYARD_SHOTS or $tmp), $scene and the first lines
+# of $tmp/play.txt: from world selection through the level button into the
+# level, waiting for its gas button, and a screenshot of the start. It then
+# appends its own lines and calls
+#
+#   play_finish SCORE [level_done.py options...]
+#
+# which waits for the completion popup, takes its screenshot, taps Next, runs
+# the game headless on the script and checks what the level left behind.
+play_open() {
+  play_bin="$1"
+  play_number="$3"
+  local world="$2" prefs="${4:-}"
+  scene="World${world}Level$((play_number - 5 * (world - 1)))"
+  tmp="$(mktemp -d)"
+  trap 'rm -rf "$tmp"' EXIT
+  shots="${TRUCKYARD_SHOTS:-$tmp}"
+  mkdir -p "$shots" "$tmp/data"
+  [[ -z $prefs ]] || echo "$prefs" >"$tmp/data/prefs.json"
+  local lower="${scene,,}"
+  cat >"$tmp/play.txt" <<SCRIPT
+until-scene Selections 3
+frames 2
+tap World${world}Btn
+until-scene SubSelection 3
+frames 2
+tap Level${play_number}Btn
+until-scene $scene 6
+until-active GasBtn 2
+wait 1
+screenshot $shots/${lower}_start.png
+SCRIPT
+}
+
+play_finish() {
+  local score="$1" lower="${scene,,}"
+  shift
+  cat >>"$tmp/play.txt" <<SCRIPT
+until-active PauseBox 8
+wait 0.4
+screenshot $shots/${lower}_complete.png
+dump $tmp/complete.json
+tap CrossBtn
+until-scene SubSelection 6
+frames 2
+dump $tmp/levels.json
+SCRIPT
+  "$play_bin" --headless --scene Selections --data-dir "$tmp/data" --script "$tmp/play.txt" \
+    --log-level warning --set consent.geography=other --set url.dryRun=1 2>"$tmp/err.txt" ||
+    { cat "$tmp/err.txt" >&2; exit 1; }
+  python3 "$(dirname "${BASH_SOURCE[0]}")/level_done.py" "$tmp" "$scene" "$play_number" \
+    "$score" "$@"
+}
