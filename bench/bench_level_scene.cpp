@@ -16,6 +16,7 @@
 
 #include "bench/BenchWorld.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/UISystem.h"
 #include "machines/WheelDrive.h"
@@ -120,13 +121,21 @@ int main(int argc, char** argv) {
   }
   b2World& world = engine->physics().world();
   world.SetAllowSleeping(false);  // resting rocks cost the same on both sides
-  std::vector<double> frameUs, stepUs;
+  std::vector<double> frameUs, stepUs, drawUs;
   for (int w = 0; w < kWindows; ++w) {
     for (int i = 0; i < kWindow; ++i, ++frame) {
       level->input(*engine, frame, fps);
       const auto t0 = Clock::now();
       engine->Frame();
       frameUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+      // The same frame drawn by the software renderer at the bench's 1280x720.
+      const auto d0 = Clock::now();
+      engine->renderer().BeginFrame();
+      engine->renderer().DrawWorld(*engine);
+      engine->ui().Render(engine->renderer());
+      engine->ui().RenderOverlays(engine->renderer());
+      engine->renderer().Present();
+      drawUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - d0).count());
     }
     for (int i = 0; i < kWindow; ++i) {
       const auto t0 = Clock::now();
@@ -147,6 +156,8 @@ int main(int argc, char** argv) {
                     ? "burning at full alpha"
                     : "fading");
   }
+  std::printf("software draw:   p50 %7.1f us  p99 %7.1f us (1280x720, headless)\n",
+              Percentile(drawUs, 0.5), Percentile(drawUs, 0.99));
   std::printf("engine frame:    p50 %7.1f us  p99 %7.1f us\n", Percentile(frameUs, 0.5),
               Percentile(frameUs, 0.99));
   std::printf("bare Box2D step: p50 %7.1f us  p99 %7.1f us\n", Percentile(stepUs, 0.5),

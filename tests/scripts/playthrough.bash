@@ -11,7 +11,8 @@
 #   play_finish SCORE [level_done.py options...]
 #
 # which waits for the completion popup, takes its screenshot, taps Next, runs
-# the game headless on the script and checks what the level left behind.
+# the game headless on the script (at TRUCKYARD_SIZE, WxH, when it is set)
+# and checks what the level left behind.
 play_open() {
   play_bin="$1"
   play_number="$3"
@@ -50,8 +51,9 @@ until-scene SubSelection 6
 frames 2
 dump $tmp/levels.json
 SCRIPT
-  "$play_bin" --headless --scene Selections --data-dir "$tmp/data" --script "$tmp/play.txt" \
-    --log-level warning --set consent.geography=other --set url.dryRun=1 2>"$tmp/err.txt" ||
+  "$play_bin" --headless ${TRUCKYARD_SIZE:+--size "$TRUCKYARD_SIZE"} --scene Selections \
+    --data-dir "$tmp/data" --script "$tmp/play.txt" --log-level warning \
+    --set consent.geography=other --set url.dryRun=1 2>"$tmp/err.txt" ||
     { cat "$tmp/err.txt" >&2; exit 1; }
   python3 "$(dirname "${BASH_SOURCE[0]}")/level_done.py" "$tmp" "$scene" "$play_number" \
     "$score" "$@"
