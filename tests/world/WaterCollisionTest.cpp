@@ -153,6 +153,24 @@ TEST_F(WaterCollisionTest, EachHitFadesTheThreeEffectsThenMovesThemUnderTheConta
   }
 }
 
+// Each fire class is its own row with its own class-wide values.
+TEST_F(WaterCollisionTest, EveryRowIsACreatableTypeWithItsOwnClassWideValues) {
+  ASSERT_EQ(Family<Fire>::Rows().size(), 2u);
+  std::vector<const float*> rates;
+  for (const FireRow& row : Family<Fire>::Rows()) {
+    SCOPED_TRACE(row.name);
+    const TypeInfo* type = TypeRegistry::Get().Find(row.name);
+    ASSERT_NE(type, nullptr);
+    EXPECT_TRUE(type->create && type->IsA(Fire::StaticType()));
+    EXPECT_FALSE(row.fires.empty());
+    EXPECT_EQ(*row.sto, 0.5f);
+    EXPECT_NE(row.ClrStop1, row.ClrStop2);
+    rates.push_back(row.sto);
+  }
+  EXPECT_NE(rates[0], rates[1]);
+  EXPECT_EQ(Family<Fire>::Unlisted(), std::vector<std::string>{});
+}
+
 TEST_F(WaterCollisionTest, MovedEffectsKeepTheirPlaceInTheWorld) {
   Build("WaterCollision", {1, 1, 1, 0}, 0, 0);
   Hit(kFire1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -88,6 +89,19 @@ TEST_F(WaterJetTest, EveryClassSwitchesJetSprayAndSound) {
       EXPECT_EQ(lines, c.log ? 2 : 0);
     }
   }
+}
+
+TEST_F(WaterJetTest, EveryRowIsACreatableTypeWithBothOperations) {
+  ASSERT_EQ(Family<WaterJet>::Rows().size(), 3u);
+  for (const WaterJetRow& row : Family<WaterJet>::Rows()) {
+    SCOPED_TRACE(row.name);
+    const TypeInfo* type = TypeRegistry::Get().Find(row.name);
+    ASSERT_NE(type, nullptr);
+    EXPECT_TRUE(type->create && type->IsA(WaterJet::StaticType()));
+    EXPECT_NE(type->FindMethod("WaterPlay"), nullptr);
+    EXPECT_NE(type->FindMethod("WaterStop"), nullptr);
+  }
+  EXPECT_EQ(Family<WaterJet>::Unlisted(), std::vector<std::string>{});
 }
 
 TEST_F(WaterJetTest, SwitchingOnTwiceDoesNotRestartTheWaterSound) {
