@@ -82,8 +82,9 @@ struct Level {
 constexpr Level kLevels[] = {
     {"World1Level2", "Loader", 100, false, WorkBoom},
     {"World2Level1", "Loader", 100, false, WorkBoom},
-    // Ten seconds bring the truck up against the first fire.
-    {"World1Level4", "TruckFire", 500, true, NoInput},
+    // Ten seconds bring the truck up against the first fire; the measured
+    // frames are the last sixteen seconds of a minute's spraying.
+    {"World1Level4", "TruckFire", 2200, true, NoInput},
 };
 
 double Percentile(std::vector<double> v, double p) {
