@@ -28,6 +28,7 @@
 #include "platform/services/AnalyticsService.h"
 #include "platform/services/RatingPrompt.h"
 #include "world/WaterCollision.h"
+#include "world/WaterJet.h"
 
 using ty::Color;
 using ty::Vec3;
@@ -117,16 +118,8 @@ void LevelController::StopParticles(const std::string& name) {
 }
 
 void LevelController::StopSteamSprays() {
-  ty::GameObject* spray = Named("SteamSpray");
-  if (!spray) return;
-  for (int i = 0; i < 2; ++i) {
-    ty::Transform* child = spray->transform().GetChild(i);
-    auto* p = child ? child->gameObject()->GetComponent<ty::ParticleSystem>() : nullptr;
-    if (p)
-      p->Stop();
-    else
-      Missing("SteamSpray has no particle child " + std::to_string(i));
-  }
+  for (ty::ParticleSystem* p : SteamSprays())
+    if (p) p->Stop();
 }
 
 void LevelController::SetShown(ty::Ref<ty::GameObject>& panel, bool shown) {
