@@ -1,10 +1,14 @@
 // A level's real scene, frame by frame: the engine's whole frame (input,
-// physics, particle hits, every component, the UI) against stepping that
-// same scene's Box2D world alone. Prints p50 and p99 of each. The scene is
-// the first argument (default World1Level2): in the loader levels the loader
-// drives with its boom going up and down on the joystick; in World1Level4 the
-// fire truck stands at the first fire with its jet at full flow, the fire
-// kept burning (no fade) so that every step has hits to report.
+// physics, every component, the UI) with its machine at work, against
+// stepping that same scene's Box2D world alone. Prints p50 and p99 of each,
+// one row a level: the loader levels with the loader driving and its boom
+// going up and down on the joystick, the crane level with the crane running
+// its trolley to and fro and winding its hook down and up, and the fire level
+// with the fire truck at the first fire, its jet at full flow and the fire
+// kept burning (no fade) so that every step has hits to report. Each frame is
+// also drawn by the software renderer at the bench's 1280x720. Levels named
+// as arguments replace the default rows (one without a row of its own is
+// worked like the first loader level).
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -39,85 +43,95 @@ std::unique_ptr<ty::Engine> OpenLevel(const std::string& scene) {
 }
 
 // Gas on a machine's drive, whatever its class is called.
-bool Drive(const char* machine) {
+bool DriveMachine(const char* machine) {
   ty::GameObject* g = ty::GameObject::Find(machine);
   auto* drive = g ? g->GetComponent<WheelDrive>() : nullptr;
   return drive && drive->CallMethod("GasBtn");
 }
 
-// A finger on the joystick, pushed up for the first half of every six
-// seconds of frames and down for the second.
-void WorkBoom(ty::Engine& engine, int frame, int framesPerSecond) {
+bool Drive(ty::Engine&) { return DriveMachine("Loader"); }
+
+// Gas on the fire truck, the jet on, and the fires kept burning under it.
+bool Spray(ty::Engine&) {
+  auto* truck = ty::GameObject::Find("TruckFire");
+  auto* jet = truck ? truck->GetComponent<WaterJet>() : nullptr;
+  if (!jet || !DriveMachine("TruckFire")) return false;
+  WaterCollision::sto = 0;
+  jet->WaterPlay();
+  return true;
+}
+
+// The swap sign, to the crane.
+bool TakeCrane(ty::Engine& engine) {
+  ty::Rect r;
+  ty::GameObject* swap = ty::GameObject::Find("SwapBtn");
+  if (!swap || !engine.ui().ScreenRectOf(swap, r)) return false;
+  engine.input().InjectPointerDown(3, r.Center());
+  engine.Frame();
+  engine.input().InjectPointerUp(3, r.Center());
+  engine.Frame();
+  return ty::GameObject::Find("Trolley") != nullptr;
+}
+
+// What a level's row does: how its machine is set going, and where a finger
+// on the joystick pushes it in turn, for secondsEach seconds of frames each.
+struct Workload {
+  std::string scene;
+  bool (*start)(ty::Engine&);
+  std::vector<ty::Vec2> pushes;  // in half-sizes of the stick from its centre
+  int secondsEach;
+  const char* machine;  // reported with its x at the end
+  int warmup = 100;     // frames before measuring: the machine is where it works
+};
+
+const std::vector<Workload>& Rows() {
+  static const std::vector<Workload> rows = {
+      {"World1Level2", &Drive, {{0, 1}, {0, -1}}, 3, "Loader"},
+      {"World2Level1", &Drive, {{0, 1}, {0, -1}}, 3, "Loader"},
+      // The trolley along the jib and back, the hook down and up between.
+      {"World1Level3", &TakeCrane, {{1, 0}, {0, -1}, {-1, 0}, {0, 1}}, 3, "Trolley"},
+      // Ten seconds bring the truck up against the first fire; the measured
+      // frames are the last sixteen seconds of a minute's spraying.
+      {"World1Level4", &Spray, {}, 1, "TruckFire", 2200},
+  };
+  return rows;
+}
+
+void WorkStick(ty::Engine& engine, int frame, int framesPerSecond, const Workload& row) {
   ty::Rect r;
   ty::GameObject* stick = ty::GameObject::Find("Joystick");
   if (!stick || !engine.ui().ScreenRectOf(stick, r)) return;
   ty::Input& in = engine.input();
+  if (row.pushes.empty()) return;
   if (frame == 0) in.InjectPointerDown(1, r.Center());
-  const int phase = frame % (6 * framesPerSecond);
-  if (phase == 0 || phase == 3 * framesPerSecond) {
-    const float dy = phase == 0 ? 1.0f : -1.0f;
-    in.InjectPointerMove(1, r.Center() + ty::Vec2{0, dy * r.h / 2});
-  }
+  const int each = row.secondsEach * framesPerSecond;
+  if (frame % each != 0) return;
+  const ty::Vec2 push = row.pushes[static_cast<size_t>(frame / each) % row.pushes.size()];
+  in.InjectPointerMove(1, r.Center() + ty::Vec2{push.x * r.w / 2, push.y * r.h / 2});
 }
-
-// The jet on, and the fires kept burning under it.
-bool Spray() {
-  auto* jet = ty::GameObject::Find("TruckFire");
-  auto* control = jet ? jet->GetComponent<WaterJet>() : nullptr;
-  if (!control) return false;
-  WaterCollision::sto = 0;
-  control->WaterPlay();
-  return true;
-}
-
-void NoInput(ty::Engine&, int, int) {}
-
-struct Level {
-  const char* scene;
-  const char* machine;
-  int warmup;  // frames before measuring: the machine is where it works
-  bool spray;
-  void (*input)(ty::Engine&, int frame, int framesPerSecond);
-};
-constexpr Level kLevels[] = {
-    {"World1Level2", "Loader", 100, false, WorkBoom},
-    {"World2Level1", "Loader", 100, false, WorkBoom},
-    // Ten seconds bring the truck up against the first fire; the measured
-    // frames are the last sixteen seconds of a minute's spraying.
-    {"World1Level4", "TruckFire", 2200, true, NoInput},
-};
 
 double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   return v[static_cast<size_t>(p * (v.size() - 1))];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::string scene = argc > 1 ? argv[1] : "World1Level2";
-  const Level* level = nullptr;
-  for (const Level& l : kLevels)
-    if (scene == l.scene) level = &l;
-  if (!level) {
-    std::fprintf(stderr, "%s: not a level this benchmark knows\n", scene.c_str());
-    return 1;
-  }
-  auto engine = OpenLevel(scene);
-  if (!engine || !Drive(level->machine) || (level->spray && !Spray())) {
-    std::fprintf(stderr, "%s: no %s to drive\n", scene.c_str(), level->machine);
-    return 1;
+// One row: windows of whole frames and of bare steps of the same world.
+bool Measure(const Workload& row) {
+  auto engine = OpenLevel(row.scene);
+  if (!engine || !row.start(*engine)) {
+    std::fprintf(stderr, "%s: no %s to work\n", row.scene.c_str(), row.machine);
+    return false;
   }
   const float dt = static_cast<float>(bench::BenchConfig().frameTime);
   const int fps = static_cast<int>(1 / dt + 0.5f);
-  // Windows of whole frames and of bare steps of the same world take turns,
-  // so both see the level at the same stage; the bare steps keep the motors
-  // the frames left set, so the loader drives on through them too.
-  // About 36 s of game time: the loader is still on its way to the bank.
+  // The windows take turns, so both see the level at the same stage; the
+  // bare steps keep the motors and velocities the frames left set, so the
+  // machine works on through them. About 36 s of game time: the loader is
+  // still on its way to the bank.
   constexpr int kWindow = 50, kWindows = 16;
   int frame = 0;
-  for (; frame < level->warmup; ++frame) {
-    level->input(*engine, frame, fps);
+  for (; frame < row.warmup; ++frame) {
+    WorkStick(*engine, frame, fps, row);
     engine->Frame();
   }
   b2World& world = engine->physics().world();
@@ -125,11 +139,10 @@ int main(int argc, char** argv) {
   std::vector<double> frameUs, stepUs, drawUs;
   for (int w = 0; w < kWindows; ++w) {
     for (int i = 0; i < kWindow; ++i, ++frame) {
-      level->input(*engine, frame, fps);
+      WorkStick(*engine, frame, fps, row);
       const auto t0 = Clock::now();
       engine->Frame();
       frameUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-      // The same frame drawn by the software renderer at the bench's 1280x720.
       const auto d0 = Clock::now();
       engine->renderer().BeginFrame();
       engine->renderer().DrawWorld(*engine);
@@ -144,11 +157,11 @@ int main(int argc, char** argv) {
       stepUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     }
   }
-  const ty::GameObject* machine = ty::GameObject::Find(level->machine);
-  std::printf("%s: %d frames and %d bare steps of %.0f ms, %s at x = %.1f\n", scene.c_str(),
-              kWindow * kWindows, kWindow * kWindows, dt * 1000, level->machine,
+  const ty::GameObject* machine = ty::GameObject::Find(row.machine);
+  std::printf("%s: %d frames and %d bare steps of %.0f ms, %s at x = %.1f\n", row.scene.c_str(),
+              kWindow * kWindows, kWindow * kWindows, dt * 1000, row.machine,
               machine ? machine->transform().position().x : 0.0f);
-  if (level->spray) {
+  if (row.start == &Spray) {
     ty::GameObject* jet = ty::GameObject::Find("FireStopP");
     ty::GameObject* flame = ty::GameObject::Find("FireMobile1");
     std::printf("jet: %d drops in flight, the first fire %s\n",
@@ -165,5 +178,21 @@ int main(int argc, char** argv) {
               Percentile(stepUs, 0.99));
   std::printf("engine frame / bare step at p50 = %.2f\n",
               Percentile(frameUs, 0.5) / Percentile(stepUs, 0.5));
-  return 0;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool ok = true;
+  if (argc == 1)
+    for (const Workload& row : Rows()) ok = Measure(row) && ok;
+  for (int i = 1; i < argc; ++i) {
+    auto it = std::find_if(Rows().begin(), Rows().end(),
+                           [&](const Workload& w) { return w.scene == argv[i]; });
+    Workload row = it != Rows().end() ? *it : Rows().front();
+    row.scene = argv[i];
+    ok = Measure(row) && ok;
+  }
+  return ok ? 0 : 1;
 }

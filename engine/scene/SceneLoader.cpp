@@ -3,6 +3,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -33,6 +34,23 @@ struct Instance {
   std::string file;      // "prefabs/<name>.json"
   const Instance* outer = nullptr;
   std::string placedFile, placedPath;
+  // Every object below the root by its path as the prefab file names it,
+  // taken before the placement's overrides may rename any: the prefab's own
+  // references keep finding them.
+  std::vector<std::pair<std::string, GameObject*>> written;
+
+  GameObject* WrittenAt(const std::string& ref) const {
+    std::string path = ref;
+    if (path.rfind(rootName + "/", 0) == 0) path = path.substr(rootName.size() + 1);
+    for (const auto& [p, g] : written)
+      if (p == path) return g;
+    return nullptr;
+  }
+  GameObject* WrittenNamed(const std::string& name) const {
+    for (const auto& [p, g] : written)
+      if (p == name || (p.size() > name.size() && p.ends_with("/" + name))) return g;
+    return nullptr;
+  }
 };
 
 // The file a piece of JSON came from, and the prefab copy it describes (null
@@ -232,6 +250,15 @@ class Loader {
     GameObject* obj = Build(root, parent, Where{inst.file, &inst, &inst}, "", 0);
     stack_.pop_back();
     inst.root = obj;
+    std::function<void(GameObject*, const std::string&)> note = [&](GameObject* g,
+                                                                     const std::string& at) {
+      for (const auto& child : g->children()) {
+        const std::string p = JoinPath(at, child->name);
+        inst.written.emplace_back(p, child.get());
+        note(child.get(), p);
+      }
+    };
+    note(obj, "");
     return {obj, &inst};
   }
 
@@ -402,14 +429,18 @@ class Loader {
 
   GameObject* Resolve(const std::string& ref, const Where& where) const {
     if (ref.empty()) return nullptr;
-    for (const Instance* i = where.inst; i; i = i->outer)
+    for (const Instance* i = where.inst; i; i = i->outer) {
+      if (GameObject* g = i->WrittenAt(ref)) return g;
       if (GameObject* g = FromRoot(i->root, ref, i->rootName)) return g;
+    }
     if (Transform* t = holder_->transform().Find(ref)) return t->gameObject();
     if (GameObject* g = into_.FindByPath(ref)) return g;
     for (const Instance* i = where.context; i && i != where.inst; i = i->outer)
       if (GameObject* g = FromRoot(i->root, ref, i->rootName)) return g;
-    for (const Instance* i = where.inst; i; i = i->outer)
+    for (const Instance* i = where.inst; i; i = i->outer) {
+      if (GameObject* g = i->WrittenNamed(ref)) return g;
       if (GameObject* g = Named(i->root, ref)) return g;
+    }
     for (const Instance* i = where.context; i && i != where.inst; i = i->outer)
       if (GameObject* g = Named(i->root, ref)) return g;
     if (GameObject* g = into_.FindByName(ref, false)) return g;

@@ -1,6 +1,7 @@
 #pragma once
-// A level scene opened from its file on a fresh engine, and a finger on its
-// joystick, for the scene tests of the levels.
+// A level scene opened from its file on a fresh engine, a finger on its
+// joystick and taps on its buttons, and the check that its controls are big
+// and apart, for the scene tests of the levels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "tests/support/TestEngine.h"
+#include "world/CameraSmoothFollow.h"
 
 namespace ty::test {
 
@@ -46,6 +48,50 @@ class LevelSceneTest : public EngineTest {
   void LetGo() {
     engine->input().InjectPointerUp(1);
     held_ = false;
+  }
+
+  Rect ScreenRect(const char* name) {
+    Rect r;
+    GameObject* g = GameObject::Find(name);
+    EXPECT_NE(g, nullptr) << name;
+    if (g) {
+      EXPECT_TRUE(engine->ui().ScreenRectOf(g, r)) << name;
+    }
+    return r;
+  }
+
+  // A tap on a button: down in one frame, up in the next.
+  void Tap(const char* name) {
+    const Vec2 at = ScreenRect(name).Center();
+    engine->input().InjectPointerDown(3, at);
+    engine->Frame();
+    engine->input().InjectPointerUp(3, at);
+    engine->Frame();
+  }
+
+  // A two-machine level on a 4:3, a 16:9 and a 20:9 screen: the first
+  // machine's controls fit (see ExpectControlsFit), and after the swap sign
+  // the second's.
+  using Controls = std::vector<std::pair<const char*, float>>;
+  void ExpectBothPanelsFit(const std::string& scene, const Controls& first, float firstGapMm,
+                           const Controls& second, float secondGapMm);
+
+  // The swap sign of a two-machine level, tapped 0 to 3 times on a fresh
+  // level: after each tap only the control set of the machine in turn shows
+  // and the camera follows that machine. Sets and machines in switching order.
+  void ExpectSwapCycle(const std::string& scene, const std::pair<const char*, const char*> sets,
+                       const std::pair<const char*, const char*> machines) {
+    for (int taps = 0; taps < 4; ++taps) {
+      SCOPED_TRACE(std::to_string(taps) + " taps");
+      OpenLevel(scene);
+      for (int i = 0; i < taps; ++i) Tap("SwapBtn");
+      const bool second = taps % 2 == 1;
+      EXPECT_NE(GameObject::Find(second ? sets.second : sets.first), nullptr);
+      EXPECT_EQ(GameObject::Find(second ? sets.first : sets.second), nullptr);
+      auto* follow = GameObject::Find("Main Camera")->GetComponent<CameraSmoothFollow>();
+      ASSERT_TRUE(follow && follow->target);
+      EXPECT_EQ(follow->target->name, second ? machines.second : machines.first);
+    }
   }
 
  private:
@@ -82,6 +128,18 @@ inline void ExpectControlsFit(const std::vector<std::pair<const char*, float>>& 
       EXPECT_TRUE(apart) << "closer than " << gapMm << " mm to another control";
     }
     placed.push_back(r);
+  }
+}
+
+inline void LevelSceneTest::ExpectBothPanelsFit(const std::string& scene, const Controls& first,
+                                                float firstGapMm, const Controls& second,
+                                                float secondGapMm) {
+  for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2400, 1080}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    OpenLevel(scene, w, h);
+    ExpectControlsFit(first, firstGapMm);
+    Tap("SwapBtn");
+    ExpectControlsFit(second, secondGapMm);
   }
 }
 

@@ -41,26 +41,6 @@ class World2Level1SceneTest : public test::LevelSceneTest {
     ASSERT_NE(drive, nullptr);
   }
 
-  Rect ScreenRect(const char* name) {
-    Rect r;
-    GameObject* g = GameObject::Find(name);
-    EXPECT_NE(g, nullptr) << name;
-    if (g) {
-      EXPECT_TRUE(engine->ui().ScreenRectOf(g, r)) << name;
-    }
-    return r;
-  }
-
-  // A tap on a button: down in one frame, up in the next.
-  void Tap(const char* name) {
-    const Vec2 at = ScreenRect(name).Center();
-    engine->input().InjectPointerDown(3, at);
-    engine->Frame();
-    engine->input().InjectPointerUp(3, at);
-    engine->Frame();
-  }
-
-
   void Run(float s) { engine->RunFrames(static_cast<int>(s * 60)); }
 
   float BoomAngle() const { return arm->transform().rotation() - loader->transform().rotation(); }
@@ -72,46 +52,22 @@ class World2Level1SceneTest : public test::LevelSceneTest {
 };
 
 TEST_F(World2Level1SceneTest, BothPanelsAreBigAndApartFrom4By3To20By9) {
-  for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2400, 1080}}) {
-    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-    Open(w, h);
-    test::ExpectControlsFit(
-        {{"SwapBtn", 180}, {"Joystick", 330}, {"GasBtn", 280}, {"BreakBtn", 280}, {"RevBtn", 270}},
-        5);
-    // The truck's panel is the first level's, laid out edge to edge.
-    Tap("SwapBtn");
-    test::ExpectControlsFit({{"SwapBtn", 180},
-                       {"GasBtn", 120},
-                       {"BreakBtn", 120},
-                       {"RevBtn", 120},
-                       {"DumperUp", 120},
-                       {"DumperDown", 120},
-                       {"DumperStop", 120}},
-                      0);
-  }
+  // The truck's panel is the first level's, laid out edge to edge.
+  ExpectBothPanelsFit(
+      "World2Level1",
+      {{"SwapBtn", 180}, {"Joystick", 330}, {"GasBtn", 280}, {"BreakBtn", 280}, {"RevBtn", 270}}, 5,
+      {{"SwapBtn", 180},
+       {"GasBtn", 120},
+       {"BreakBtn", 120},
+       {"RevBtn", 120},
+       {"DumperUp", 120},
+       {"DumperDown", 120},
+       {"DumperStop", 120}},
+      0);
 }
 
 TEST_F(World2Level1SceneTest, SwapSignShowsOnePanelAtATimeAndTheCameraFollows) {
-  struct Case {
-    int taps;
-    const char* shown;
-    const char* hidden;
-    const char* followed;
-  } const cases[] = {{0, "LoaderBtns", "TruckBtns", "Loader"},
-                     {1, "TruckBtns", "LoaderBtns", "TruckDumper"},
-                     {2, "LoaderBtns", "TruckBtns", "Loader"},
-                     {3, "TruckBtns", "LoaderBtns", "TruckDumper"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.taps);
-    Open();
-    for (int i = 0; i < c.taps; ++i) Tap("SwapBtn");
-    EXPECT_NE(GameObject::Find(c.shown), nullptr);
-    EXPECT_EQ(GameObject::Find(c.hidden), nullptr);
-    auto* follow = GameObject::Find("Main Camera")->GetComponent<CameraSmoothFollow>();
-    ASSERT_NE(follow, nullptr);
-    ASSERT_TRUE(follow->target);
-    EXPECT_EQ(follow->target->name, c.followed);
-  }
+  ExpectSwapCycle("World2Level1", {"LoaderBtns", "TruckBtns"}, {"Loader", "TruckDumper"});
 }
 
 TEST_F(World2Level1SceneTest, StickUpRaisesTheBoomAndDownLowersIt) {
