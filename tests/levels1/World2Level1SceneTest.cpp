@@ -41,26 +41,6 @@ class World2Level1SceneTest : public test::LevelSceneTest {
     ASSERT_NE(drive, nullptr);
   }
 
-  Rect ScreenRect(const char* name) {
-    Rect r;
-    GameObject* g = GameObject::Find(name);
-    EXPECT_NE(g, nullptr) << name;
-    if (g) {
-      EXPECT_TRUE(engine->ui().ScreenRectOf(g, r)) << name;
-    }
-    return r;
-  }
-
-  // A tap on a button: down in one frame, up in the next.
-  void Tap(const char* name) {
-    const Vec2 at = ScreenRect(name).Center();
-    engine->input().InjectPointerDown(3, at);
-    engine->Frame();
-    engine->input().InjectPointerUp(3, at);
-    engine->Frame();
-  }
-
-
   void Run(float s) { engine->RunFrames(static_cast<int>(s * 60)); }
 
   float BoomAngle() const { return arm->transform().rotation() - loader->transform().rotation(); }
@@ -71,37 +51,7 @@ class World2Level1SceneTest : public test::LevelSceneTest {
   World2Level1LoaderControl* drive = nullptr;
 };
 
-// Every control on screen is big, inside the screen with a margin and at
-// least gapMm from the others and the shell's buttons (sizes in design units,
-// 1080 to the height: on a 6-inch phone about 16.5 make a millimetre).
-void ExpectControlsFit(const std::vector<std::pair<const char*, float>>& controls, float gapMm) {
-  const float toReference = 1080.0f / static_cast<float>(Screen::Get().height());
-  const float margin = 40 / toReference, gap = gapMm * 16.5f / toReference;
-  std::vector<Rect> placed;
-  for (const char* shell : {"PausedBtn", "PopupBtn", "RadialBack"}) {
-    Rect r;
-    ASSERT_TRUE(GameObject::Find(shell)->GetComponent<RectTransform>()->ScreenRect(r)) << shell;
-    placed.push_back(r);
-  }
-  for (auto [name, minSize] : controls) {
-    SCOPED_TRACE(name);
-    GameObject* g = GameObject::Find(name);
-    ASSERT_NE(g, nullptr);
-    Rect r;
-    ASSERT_TRUE(g->GetComponent<RectTransform>()->ScreenRect(r));
-    EXPECT_GE(std::min(r.w, r.h) * toReference, minSize);
-    EXPECT_GE(r.x, margin);
-    EXPECT_LE(r.x + r.w, Screen::Get().width() - margin);
-    EXPECT_GE(r.y, margin);
-    EXPECT_LE(r.y + r.h, Screen::Get().height() - margin);
-    for (const Rect& o : placed) {
-      const bool apart = r.x + r.w + gap <= o.x || o.x + o.w + gap <= r.x ||
-                         r.y + r.h + gap <= o.y || o.y + o.h + gap <= r.y;
-      EXPECT_TRUE(apart) << "closer than " << gapMm << " mm to another control";
-    }
-    placed.push_back(r);
-  }
-}
+using test::ExpectControlsFit;
 
 TEST_F(World2Level1SceneTest, BothPanelsAreBigAndApartFrom4By3To20By9) {
   for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2400, 1080}}) {

@@ -1,0 +1,95 @@
+// The tow level as shipped in scenes/: the tow truck's panel is big and clear
+// from 4:3 to 20:9, its arrows lift and lower the hook, and a car let go
+// anywhere in the repair hollow rolls to the spot and finishes the level.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "machines/WheelDrive.h"
+#include "tests/levels1/LevelSceneTest.h"
+
+namespace ty {
+namespace {
+
+class World2Level3SceneTest : public test::LevelSceneTest {
+ protected:
+  void Open(int width = 0, int height = 0) {
+    OpenLevel("World2Level3", width, height);
+    truck = GameObject::Find("TowTruck");
+    car = GameObject::Find("Car");
+    hook = GameObject::Find("Hook");
+    ASSERT_TRUE(truck && car && hook);
+  }
+
+  void Run(float s) { engine->RunFrames(static_cast<int>(s * 60)); }
+
+  // Finger 2 held on a button of the panel.
+  void Hold(const char* name) { engine->input().InjectPointerDown(2, ScreenRect(name).Center()); }
+  void Lift() { engine->input().InjectPointerUp(2); }
+
+  Vec2 FromSpot(GameObject* g) const {
+    const Vec3 at = g->transform().position(),
+               spot = GameObject::Find("Spot")->transform().position();
+    return {at.x - spot.x, at.y - spot.y};
+  }
+
+  bool Completed() const {
+    GameObject* box = GameObject::Find("PauseBox");
+    return box && box->GetComponent<Image>()->sprite == "popup/complete";
+  }
+
+  GameObject* truck = nullptr;
+  GameObject* car = nullptr;
+  GameObject* hook = nullptr;
+};
+
+TEST_F(World2Level3SceneTest, TowPanelIsBigAndApartFrom4By3To20By9) {
+  for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2400, 1080}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    Open(w, h);
+    test::ExpectControlsFit({{"GasBtn", 280},
+                             {"BreakBtn", 280},
+                             {"RevBtn", 270},
+                             {"ArmUp", 165},
+                             {"ArmDown", 165},
+                             {"HookBtn", 165}},
+                            5);
+  }
+}
+
+TEST_F(World2Level3SceneTest, ArmArrowsLiftAndLowerTheHookWhileHeld) {
+  Open();
+  Run(1);
+  const float low = hook->transform().position().y;
+  Hold("ArmUp");
+  Run(2.5f);
+  Lift();
+  const float high = hook->transform().position().y;
+  EXPECT_GT(high, low + 0.6f) << "up must lift the hook well clear of a car's bumper";
+  Run(2);
+  EXPECT_NEAR(hook->transform().position().y, high, 0.05f) << "let go, the arm holds";
+  Hold("ArmDown");
+  Run(2.5f);
+  Lift();
+  EXPECT_NEAR(hook->transform().position().y, low, 0.1f);
+}
+
+TEST_F(World2Level3SceneTest, CarLetGoInTheHollowRollsToTheSpotAndFinishesTheLevel) {
+  // How far from the spot the car is set down, on either wall of the hollow.
+  for (float dx : {-1.7f, -0.9f, 0.0f, 0.8f, 1.7f}) {
+    SCOPED_TRACE(dx);
+    Open();
+    const Vec3 spot = GameObject::Find("Spot")->transform().position();
+    car->transform().SetPosition({spot.x + dx, spot.y + 0.5f, 0});
+    for (float s = 0; s < 12 && !Completed(); s += 0.5f) Run(0.5f);
+    EXPECT_TRUE(Completed());
+    EXPECT_LT(FromSpot(car).Length(), 0.2f);
+  }
+}
+
+}  // namespace
+}  // namespace ty
