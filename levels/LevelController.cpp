@@ -1,5 +1,7 @@
 #include "levels/LevelController.h"
 
+#include "levels/GoalRing.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -34,7 +36,6 @@ using ty::Vec3;
 namespace {
 
 constexpr float kNear = 0.2f;
-constexpr float kRingStep = 0.01f;
 constexpr float kFade = 0.5f;
 constexpr Vec3 kHintShown{0.8f, 0.8f, 0.8f};
 constexpr Vec3 kHidden{0, 0, 0};
@@ -73,11 +74,6 @@ void StartDrillLevel(LevelController& c) {
 void StopFireEffects(LevelController& c) {
   c.StopParticles("FireStopP");
   c.StopSteamSprays();
-}
-
-std::string NumberText(float fill) {
-  // The default rounding mode sends halves to the even neighbour.
-  return std::to_string(static_cast<int>(std::nearbyint(fill * 100.0f)));
 }
 
 }  // namespace
@@ -236,26 +232,12 @@ void LevelController::GoalStep() {
 }
 
 void LevelController::Fill() {
-  auto* ring = NamedComponent<ty::Image>("Radial");
-  auto* number = NamedComponent<ty::Text>("RadialNumber");
-  if (!ring) return;
-  if (ring->fillAmount() < 1) {
-    if (number) number->color = Color::Black();
-    ring->SetFillAmount(ring->fillAmount() + kRingStep);
-    if (number) number->text = NumberText(ring->fillAmount());
-  } else {
-    Complete();
-  }
+  GoalRing ring{NamedComponent<ty::Image>("Radial"), NamedComponent<ty::Text>("RadialNumber")};
+  if (ring.ring && !ring.Fill()) Complete();
 }
 
 void LevelController::Drain() {
-  auto* ring = NamedComponent<ty::Image>("Radial");
-  auto* number = NamedComponent<ty::Text>("RadialNumber");
-  if (!ring) return;
-  ring->SetFillAmount(ring->fillAmount() - kRingStep);
-  if (!number) return;
-  number->text = NumberText(ring->fillAmount());
-  if (ring->fillAmount() == 0) number->color = kNumberHidden;
+  GoalRing{NamedComponent<ty::Image>("Radial"), NamedComponent<ty::Text>("RadialNumber")}.Drain();
 }
 
 void LevelController::Complete() {
@@ -265,16 +247,12 @@ void LevelController::Complete() {
   SetShown(Controls(), false);
   for (LevelStep step : r.onGoalMet) step(*this);
   if (ty::GameObject* hint = Named("Text")) hint->transform().SetLocalScale(kHidden);
-  if (auto* ring = NamedComponent<ty::Image>("Radial"))
-    ty::TweenImageColor(*ring, Color::Clear(), kFade).SetEase(ty::Ease::Linear);
   ty::Ref<ty::Component> self(static_cast<ty::Component*>(this));
-  auto done = [self] {
-    if (auto* c = static_cast<LevelController*>(self.get())) c->FinalBoxShow();
-  };
-  if (auto* number = NamedComponent<ty::Text>("RadialNumber"))
-    ty::TweenTextColor(*number, Color::Clear(), kFade).SetEase(ty::Ease::Linear).OnComplete(done);
-  else
-    done();  // without the number the popup still has to open
+  // Without the number the popup still opens, at once.
+  GoalRing{NamedComponent<ty::Image>("Radial"), NamedComponent<ty::Text>("RadialNumber")}.FadeOut(
+      [self] {
+        if (auto* c = static_cast<LevelController*>(self.get())) c->FinalBoxShow();
+      });
   if (r.logNext) ty::Log::Debug("Next");
 }
 

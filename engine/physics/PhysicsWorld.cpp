@@ -1,5 +1,5 @@
-#include "engine/physics/Box2DConvert.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Box2DConvert.h"
 
 #include <box2d/box2d.h>
 
@@ -29,7 +29,6 @@ struct KeyHash {
     return a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
   }
 };
-
 
 Collider2D* ColliderOf(b2Fixture* f) {
   return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
@@ -459,9 +458,20 @@ void PhysicsWorld::Step(float dt) {
   s.stepping = false;
   ++s.steps;
 
+  // A step reports its enters, then the stays, then its exits: a component
+  // that forgets what left keeps that until the next step, even while others
+  // stay inside.
   s.dispatching = true;
+  std::vector<Record> exits;
+  std::erase_if(s.records, [&exits](Record& r) {
+    if (r.begin) return false;
+    exits.push_back(std::move(r));
+    return true;
+  });
   ProcessRecords();
   DispatchStays();
+  s.records.insert(s.records.begin(), std::make_move_iterator(exits.begin()),
+                   std::make_move_iterator(exits.end()));
   ProcessRecords();
   s.dispatching = false;
 }

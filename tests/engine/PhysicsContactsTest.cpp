@@ -154,6 +154,30 @@ TEST_F(PhysicsContactsTest, TriggerStaysOncePerBodyEveryStep) {
   EXPECT_EQ(zone->Count("TriggerStay"), 40);
 }
 
+// Within one step a trigger hears who came in, then who stays, then who left,
+// so what an exit clears stays cleared until the next step.
+TEST_F(PhysicsContactsTest, TriggerStepReportsEntersThenStaysThenExits) {
+  OpenScene("TriggerOrder", [](Scene& s) {
+    GameObject* zone = s.CreateObject("Zone");
+    auto* box = zone->AddComponent<BoxCollider2D>();
+    box->size = {4, 4};
+    box->isTrigger = true;
+    zone->AddComponent<PhysicsProbe>();
+    for (auto [n, x] : {std::pair{"Stayer", 0.0f}, {"Leaver", -1.0f}, {"Comer", 10.0f}})
+      MakeCrate(s, n, {x, 0}, {0.5f, 0.5f})->GetComponent<Rigidbody2D>()->gravityScale = 0;
+  });
+  auto* zone = Get<PhysicsProbe>("Zone");
+  Steps(3);
+  zone->events.clear();
+  GameObject::Find("Leaver")->transform().SetPosition({10, 10});
+  GameObject::Find("Comer")->transform().SetPosition({1, 0});
+  Steps(1);
+  std::vector<std::string> seen;
+  for (const auto& e : zone->events) seen.push_back(e.kind + " " + e.other);
+  EXPECT_EQ(seen, (std::vector<std::string>{"TriggerEnter Comer", "TriggerStay Stayer",
+                                            "TriggerExit Leaver"}));
+}
+
 // Callbacks may destroy or switch off either side; the survivor hears the
 // exit once, and nothing is called on what was switched off.
 TEST_F(PhysicsContactsTest, CallbacksMayDestroyOrDeactivate) {

@@ -53,13 +53,6 @@ const DriverCase kDrivers[] = {
     {"LoaderJawControl", false, "World2Level1VirtualJoyStick", PushRight, 40, false, true},
 };
 
-// Lets debug lines through while alive.
-struct DebugLines {
-  LogLevel was = Log::GetLevel();
-  DebugLines() { Log::SetLevel(LogLevel::Debug); }
-  ~DebugLines() { Log::SetLevel(was); }
-};
-
 constexpr float kAngleLimit = 30;    // degrees either way
 constexpr float kSlideLimit = 0.2f;  // units either way
 

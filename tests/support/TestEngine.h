@@ -64,6 +64,13 @@ class EngineTest : public ::testing::Test {
   std::vector<std::string> dataDirs_;
 };
 
+// Lets debug lines through while alive.
+struct DebugLines {
+  LogLevel was = Log::GetLevel();
+  DebugLines() { Log::SetLevel(LogLevel::Debug); }
+  ~DebugLines() { Log::SetLevel(was); }
+};
+
 // Collects log lines while alive.
 class LogCapture {
  public:
