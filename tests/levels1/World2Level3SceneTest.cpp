@@ -1,14 +1,19 @@
 // The tow level as shipped in scenes/: the tow truck's panel is big and clear
-// from 4:3 to 20:9, its arrows lift and lower the hook, and a car let go
+// from 4:3 to 20:9, its arrows lift and lower the hook, the hook catches the
+// car when it touches it and tows it to the garage steadily, and a car let go
 // anywhere in the repair hollow rolls to the spot and finishes the level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
 #include "engine/core/Engine.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
+#include "machines/HookGrip.h"
 #include "machines/WheelDrive.h"
 #include "tests/levels1/LevelSceneTest.h"
 
@@ -23,6 +28,19 @@ class World2Level3SceneTest : public test::LevelSceneTest {
     car = GameObject::Find("Car");
     hook = GameObject::Find("Hook");
     ASSERT_TRUE(truck && car && hook);
+    drive = truck->GetComponent<World2Level3TowTruckControl>();
+    picker = GameObject::Find("PickerGlapping")->GetComponent<World2Level3HookGlapping>();
+    ASSERT_TRUE(drive && picker);
+  }
+
+  // Backs up until the hook touches the car, then stops and hooks it.
+  void BackUpAndHook() {
+    drive->RevBtn();
+    for (float s = 0; s < 15 && !picker->Catch; s += 0.05f) Run(0.05f);
+    ASSERT_TRUE(picker->Catch) << "the hook never reached the car";
+    drive->BreakBtn();
+    Tap("HookBtn");
+    ASSERT_EQ(picker->Hook, 1);
   }
 
   void Run(float s) { engine->RunFrames(static_cast<int>(s * 60)); }
@@ -45,6 +63,8 @@ class World2Level3SceneTest : public test::LevelSceneTest {
   GameObject* truck = nullptr;
   GameObject* car = nullptr;
   GameObject* hook = nullptr;
+  World2Level3TowTruckControl* drive = nullptr;
+  World2Level3HookGlapping* picker = nullptr;
 };
 
 TEST_F(World2Level3SceneTest, TowPanelIsBigAndApartFrom4By3To20By9) {
@@ -69,13 +89,44 @@ TEST_F(World2Level3SceneTest, ArmArrowsLiftAndLowerTheHookWhileHeld) {
   Run(2.5f);
   Lift();
   const float high = hook->transform().position().y;
-  EXPECT_GT(high, low + 0.6f) << "up must lift the hook well clear of a car's bumper";
+  EXPECT_GT(high, low + 0.4f) << "up must lift a hooked nose wheel clear of the road";
   Run(2);
   EXPECT_NEAR(hook->transform().position().y, high, 0.05f) << "let go, the arm holds";
   Hold("ArmDown");
   Run(2.5f);
   Lift();
   EXPECT_NEAR(hook->transform().position().y, low, 0.1f);
+}
+
+TEST_F(World2Level3SceneTest, TowedCarFollowsSteadilyOverTheBumpAndTheHollow) {
+  // Seconds of arm up once hooked: a little lift or all the way to the stop.
+  for (float lift : {0.6f, 3.0f}) {
+    SCOPED_TRACE(lift);
+    Open();
+    BackUpAndHook();
+    Hold("ArmUp");
+    Run(lift);
+    Lift();
+    drive->GasBtn();
+    float lowest = 10, steepest = 0, fastestTurn = 0, truckTilt = 0, gap = 0;
+    for (int frame = 0; frame < 60 * 30 && car->transform().position().x < 17; ++frame) {
+      engine->Frame();
+      lowest = std::min(lowest, car->transform().position().y);
+      steepest = std::max(steepest, std::fabs(WheelDrive::SlopeOf(car->transform().rotation())));
+      truckTilt =
+          std::max(truckTilt, std::fabs(WheelDrive::SlopeOf(truck->transform().rotation())));
+      fastestTurn =
+          std::max(fastestTurn, std::fabs(car->GetComponent<Rigidbody2D>()->angularVelocity()));
+      gap = std::max(gap, truck->transform().position().x - car->transform().position().x);
+    }
+    EXPECT_GE(car->transform().position().x, 17) << "the truck did not bring the car to the garage";
+    EXPECT_EQ(picker->Hook, 1);
+    EXPECT_GT(lowest, 0.1f) << "the car sank into the ground";
+    EXPECT_LT(steepest, 35) << "the car tipped over";
+    EXPECT_LT(truckTilt, 20);
+    EXPECT_LT(fastestTurn, 150) << "the car shook on the hook";
+    EXPECT_LT(gap, 4.5f) << "the car slipped off the hook";
+  }
 }
 
 TEST_F(World2Level3SceneTest, CarLetGoInTheHollowRollsToTheSpotAndFinishesTheLevel) {

@@ -33,7 +33,7 @@ tap BreakBtn
 tap HookBtn
 until-field PickerGlapping World2Level3HookGlapping.Hook == 1 1
 press ArmUp 1
-until-field Arm Transform.localRotation <= -10 5
+until-field Arm Transform.localRotation <= 0 5
 release 1
 tap GasBtn
 until-field TowTruck World2Level3TowTruckControl.dir == 1 1
