@@ -1,8 +1,11 @@
-// A loader level's real scene, frame by frame: the engine's whole frame
-// (input, physics, every component, the UI) with the loader driving and its
-// boom going up and down on the joystick, against stepping that same scene's
-// Box2D world alone. Prints p50 and p99 of each. The scene is the first
-// argument (default World1Level2), so the heavier loader level can be chosen.
+// A level's real scene, frame by frame: the engine's whole frame (input,
+// physics, every component, the UI) with its machine at work, against
+// stepping that same scene's Box2D world alone. Prints p50 and p99 of each,
+// one row a level: the loader level with the loader driving and its boom
+// going up and down on the joystick, and the crane level with the crane
+// running its trolley to and fro and winding its hook down and up. Levels
+// named as arguments replace the default rows (one without a row of its own
+// is worked like the loader level).
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -33,25 +36,53 @@ std::unique_ptr<ty::Engine> OpenLevel(const std::string& scene) {
 }
 
 // Gas on the loader's drive, whatever its class is called.
-bool Drive() {
+bool Drive(ty::Engine&) {
   ty::GameObject* loader = ty::GameObject::Find("Loader");
   auto* drive = loader ? loader->GetComponent<WheelDrive>() : nullptr;
   return drive && drive->CallMethod("GasBtn");
 }
 
-// A finger on the joystick, pushed up for the first half of every six
-// seconds of frames and down for the second.
-void WorkBoom(ty::Engine& engine, int frame, int framesPerSecond) {
+// The swap sign, to the crane.
+bool TakeCrane(ty::Engine& engine) {
+  ty::Rect r;
+  ty::GameObject* swap = ty::GameObject::Find("SwapBtn");
+  if (!swap || !engine.ui().ScreenRectOf(swap, r)) return false;
+  engine.input().InjectPointerDown(3, r.Center());
+  engine.Frame();
+  engine.input().InjectPointerUp(3, r.Center());
+  engine.Frame();
+  return ty::GameObject::Find("Trolley") != nullptr;
+}
+
+// What a level's row does: how its machine is set going, and where a finger
+// on the joystick pushes it in turn, for secondsEach seconds of frames each.
+struct Workload {
+  std::string scene;
+  bool (*start)(ty::Engine&);
+  std::vector<ty::Vec2> pushes;  // in half-sizes of the stick from its centre
+  int secondsEach;
+  const char* machine;  // reported with its x at the end
+};
+
+const std::vector<Workload>& Rows() {
+  static const std::vector<Workload> rows = {
+      {"World1Level2", &Drive, {{0, 1}, {0, -1}}, 3, "Loader"},
+      // The trolley along the jib and back, the hook down and up between.
+      {"World1Level3", &TakeCrane, {{1, 0}, {0, -1}, {-1, 0}, {0, 1}}, 3, "Trolley"},
+  };
+  return rows;
+}
+
+void WorkStick(ty::Engine& engine, int frame, int framesPerSecond, const Workload& row) {
   ty::Rect r;
   ty::GameObject* stick = ty::GameObject::Find("Joystick");
   if (!stick || !engine.ui().ScreenRectOf(stick, r)) return;
   ty::Input& in = engine.input();
   if (frame == 0) in.InjectPointerDown(1, r.Center());
-  const int phase = frame % (6 * framesPerSecond);
-  if (phase == 0 || phase == 3 * framesPerSecond) {
-    const float dy = phase == 0 ? 1.0f : -1.0f;
-    in.InjectPointerMove(1, r.Center() + ty::Vec2{0, dy * r.h / 2});
-  }
+  const int each = row.secondsEach * framesPerSecond;
+  if (frame % each != 0) return;
+  const ty::Vec2 push = row.pushes[static_cast<size_t>(frame / each) % row.pushes.size()];
+  in.InjectPointerMove(1, r.Center() + ty::Vec2{push.x * r.w / 2, push.y * r.h / 2});
 }
 
 double Percentile(std::vector<double> v, double p) {
@@ -59,25 +90,23 @@ double Percentile(std::vector<double> v, double p) {
   return v[static_cast<size_t>(p * (v.size() - 1))];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::string scene = argc > 1 ? argv[1] : "World1Level2";
-  auto engine = OpenLevel(scene);
-  if (!engine || !Drive()) {
-    std::fprintf(stderr, "%s: no loader to drive\n", scene.c_str());
-    return 1;
+// One row: windows of whole frames and of bare steps of the same world.
+bool Measure(const Workload& row) {
+  auto engine = OpenLevel(row.scene);
+  if (!engine || !row.start(*engine)) {
+    std::fprintf(stderr, "%s: no %s to work\n", row.scene.c_str(), row.machine);
+    return false;
   }
   const float dt = static_cast<float>(bench::BenchConfig().frameTime);
   const int fps = static_cast<int>(1 / dt + 0.5f);
-  // Windows of whole frames and of bare steps of the same world take turns,
-  // so both see the level at the same stage; the bare steps keep the motors
-  // the frames left set, so the loader drives on through them too.
-  // About 36 s of game time: the loader is still on its way to the bank.
+  // The windows take turns, so both see the level at the same stage; the
+  // bare steps keep the motors and velocities the frames left set, so the
+  // machine works on through them. About 36 s of game time: the loader is
+  // still on its way to the bank.
   constexpr int kWarmup = 100, kWindow = 50, kWindows = 16;
   int frame = 0;
   for (; frame < kWarmup; ++frame) {
-    WorkBoom(*engine, frame, fps);
+    WorkStick(*engine, frame, fps, row);
     engine->Frame();
   }
   b2World& world = engine->physics().world();
@@ -85,7 +114,7 @@ int main(int argc, char** argv) {
   std::vector<double> frameUs, stepUs;
   for (int w = 0; w < kWindows; ++w) {
     for (int i = 0; i < kWindow; ++i, ++frame) {
-      WorkBoom(*engine, frame, fps);
+      WorkStick(*engine, frame, fps, row);
       const auto t0 = Clock::now();
       engine->Frame();
       frameUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
@@ -96,15 +125,31 @@ int main(int argc, char** argv) {
       stepUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     }
   }
-  const ty::GameObject* loader = ty::GameObject::Find("Loader");
-  std::printf("%s: %d frames and %d bare steps of %.0f ms, loader at x = %.1f\n", scene.c_str(),
-              kWindow * kWindows, kWindow * kWindows, dt * 1000,
-              loader ? loader->transform().position().x : 0.0f);
+  const ty::GameObject* machine = ty::GameObject::Find(row.machine);
+  std::printf("%s: %d frames and %d bare steps of %.0f ms, %s at x = %.1f\n", row.scene.c_str(),
+              kWindow * kWindows, kWindow * kWindows, dt * 1000, row.machine,
+              machine ? machine->transform().position().x : 0.0f);
   std::printf("engine frame:    p50 %7.1f us  p99 %7.1f us\n", Percentile(frameUs, 0.5),
               Percentile(frameUs, 0.99));
   std::printf("bare Box2D step: p50 %7.1f us  p99 %7.1f us\n", Percentile(stepUs, 0.5),
               Percentile(stepUs, 0.99));
   std::printf("engine frame / bare step at p50 = %.2f\n",
               Percentile(frameUs, 0.5) / Percentile(stepUs, 0.5));
-  return 0;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool ok = true;
+  if (argc == 1)
+    for (const Workload& row : Rows()) ok = Measure(row) && ok;
+  for (int i = 1; i < argc; ++i) {
+    auto it = std::find_if(Rows().begin(), Rows().end(),
+                           [&](const Workload& w) { return w.scene == argv[i]; });
+    Workload row = it != Rows().end() ? *it : Rows().front();
+    row.scene = argv[i];
+    ok = Measure(row) && ok;
+  }
+  return ok ? 0 : 1;
 }

@@ -13,6 +13,11 @@ bool WindRope(ty::DistanceJoint2D& rope, float direction, float step, float shor
     return false;
   }
   rope.enableCollision = true;
+  // A rope that can go slack pays out only while the hook hangs on it: one
+  // resting on the ground or a load would otherwise gather slack without end.
+  if (direction > 0 && rope.maxDistanceOnly && rope.joint() &&
+      rope.currentDistance() < rope.distance - step)
+    return false;
   if (rope.distance >= shortest) {
     rope.distance += direction * step;
     return true;

@@ -16,8 +16,9 @@ class Rigidbody2D;
 
 // One winding step: idle (direction 0) lets the two joined bodies pass
 // through each other; winding makes them collide and changes the length by
-// direction × step, or puts a length below the shortest back to it. True
-// when the length was changed by the direction.
+// direction × step, or puts a length below the shortest back to it. A rope
+// that may go slack (maxDistanceOnly) is not paid out while it is slack by
+// more than a step. True when the length was changed by the direction.
 bool WindRope(ty::DistanceJoint2D& rope, float direction, float step, float shortest);
 // The distance joint on the named object; null, with an error line, when
 // there is none.

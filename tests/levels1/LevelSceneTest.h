@@ -1,6 +1,7 @@
 #pragma once
-// A level scene opened from its file on a fresh engine, and a finger on its
-// joystick, for the scene tests of the levels.
+// A level scene opened from its file on a fresh engine, a finger on its
+// joystick and taps on its buttons, and the check that its controls are big
+// and apart, for the scene tests of the levels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,10 +72,9 @@ class LevelSceneTest : public EngineTest {
   bool held_ = false;
 };
 
-// Every control on screen is at least its size big, inside the screen with a
-// margin and at least gapMm from the others and the shell's buttons (sizes in
-// design units, 1080 to the height: on a 6-inch phone about 16.5 make a
-// millimetre).
+// Every control on screen is big, inside the screen with a margin and at
+// least gapMm from the others and the shell's buttons (sizes in design units,
+// 1080 to the height: on a 6-inch phone about 16.5 make a millimetre).
 inline void ExpectControlsFit(const std::vector<std::pair<const char*, float>>& controls,
                               float gapMm) {
   const float toReference = 1080.0f / static_cast<float>(Screen::Get().height());

@@ -24,6 +24,8 @@
 namespace ty {
 namespace {
 
+using test::ExpectControlsFit;
+
 class World2Level1SceneTest : public test::LevelSceneTest {
  protected:
   void SetUp() override {
@@ -50,8 +52,6 @@ class World2Level1SceneTest : public test::LevelSceneTest {
   GameObject* bucket = nullptr;
   World2Level1LoaderControl* drive = nullptr;
 };
-
-using test::ExpectControlsFit;
 
 TEST_F(World2Level1SceneTest, BothPanelsAreBigAndApartFrom4By3To20By9) {
   for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2400, 1080}}) {

@@ -106,6 +106,37 @@ TEST_F(WinchTest, RopeShortensToItsShortestAndGrowsWithoutEnd) {
   }
 }
 
+// A slack-capable rope whose hook rests on the ground stops paying out, so
+// winding up lifts the hook at once.
+TEST_F(WinchTest, RopeRestingOnTheGroundGathersNoSlack) {
+  for (bool slack : {false, true}) {
+    SCOPED_TRACE(slack ? "rope" : "rod");
+    StartEngine();
+    OpenScene("Slack", [slack](ty::Scene& s) {
+      ty::test::MakeGround(s, 0);
+      Joystick* j = ty::test::AddJoystick(s, ty::test::MakeCanvas(s, "Canvas"),
+                                          "Virtual1JoyStick", "Stick", {0, 0});
+      GameObject* trolley = s.CreateObject("Trolley");
+      trolley->transform().SetLocalPosition({0, 2});
+      trolley->AddComponent<ty::Rigidbody2D>()->bodyType = ty::RigidbodyType2D::Kinematic;
+      trolley->AddComponent<MainScene>()->joyStick = ty::Ref<Joystick>(j);
+      GameObject* hook = ty::test::MakeCrate(s, "Picker", {0, 1}, {0.3f, 0.3f});
+      auto* rope = hook->AddComponent<ty::DistanceJoint2D>();
+      rope->connectedBody = ty::Ref<ty::Rigidbody2D>(trolley->GetComponent<ty::Rigidbody2D>());
+      rope->autoConfigureDistance = false;
+      rope->distance = 1;
+      rope->maxDistanceOnly = slack;
+    });
+    Stick()->secondOutput = 1;  // down
+    Steps(100);                 // the hook reaches the ground after some 0.85 units
+    ty::DistanceJoint2D* rope = Rope("Picker");
+    if (slack)
+      EXPECT_LT(rope->distance, 1.9f + kDt);
+    else
+      EXPECT_NEAR(rope->distance, 3, 1e-3f);  // a rigid one keeps growing
+  }
+}
+
 TEST_F(WinchTest, JoinedBodiesCollideOnlyWhileWinding) {
   for (const Driver& d : kDrivers) {
     SCOPED_TRACE(d.type);

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Plays the third level of world 1 as a child would, with two levels done:
+# from world selection into level 3, the swap sign to the tower crane, then
+# for each box the stick sideways to run the trolley over it, down until the
+# hook touches it, the hook button, up, sideways over a tray, down into it and
+# the hook button again; the ring fills with both boxes in the trays; then
+# Next. Level 4 must then be open and the analytics log must hold the level's
+# start and completion. Screenshots of the start, a box on the hook and the
+# completion are kept when TRUCKYARD_SHOTS names a folder.
+set -euo pipefail
+bin="$1"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+shots="${TRUCKYARD_SHOTS:-$tmp}"
+mkdir -p "$shots" "$tmp/data"
+echo '{"level": 3}' >"$tmp/data/prefs.json"
+
+# One box from the ground at trolley x FROM into the tray at x TO; the
+# stick's x decides the way, so the sign of the run is given too.
+carry() {
+  local box="$1" from="$2" to="$3" shot="${4:-}"
+  cat <<STEPS
+press Joystick 1
+move Joystick -1 0 1
+until-field Joystick Virtual1JoyStick.RodDir == -1 1
+until-field Trolley Transform.position.x <= $from 12
+release 1
+until-field Joystick Virtual1JoyStick.RodDir == 0 1
+press Joystick 1
+move Joystick 0 -1 1
+until-field Joystick Virtual1JoyStick.RopeDir == 1 1
+until-field PickerGlapping HookGlapping.Catch == true 12
+release 1
+tap HookBtn
+until-field PickerGlapping HookGlapping.Hook == 1 1
+press Joystick 1
+move Joystick 0 1 1
+until-field Picker Transform.position.y >= 2.8 12
+release 1
+press Joystick 1
+move Joystick 1 0 1
+until-field Trolley Transform.position.x >= $to 12
+release 1
+STEPS
+  [ -n "$shot" ] && echo "screenshot $shot"
+  cat <<STEPS
+press Joystick 1
+move Joystick 0 -1 1
+until-field $box Transform.position.y <= 0.85 12
+release 1
+tap HookBtn
+until-field PickerGlapping HookGlapping.Hook == 0 1
+until-field $box SpriteRenderer.sortingOrder == 6 6
+press Joystick 1
+move Joystick 0 1 1
+until-field Picker Transform.position.y >= 2.8 12
+release 1
+STEPS
+}
+
+{
+  cat <<SCRIPT
+until-scene Selections 3
+frames 2
+tap World1Btn
+until-scene SubSelection 3
+frames 2
+tap Level3Btn
+until-scene World1Level3 6
+until-active GasBtn 2
+expect-inactive CraneBtns
+wait 1
+screenshot $shots/world1level3_start.png
+tap SwapBtn
+until-active CraneBtns 2
+expect-inactive LoaderBtns
+until-field "Main Camera" CameraSmoothFollow.target == "TowerCrane/Trolley" 1
+SCRIPT
+  carry BoxBlue 3.62 5.28 "$shots/world1level3_hook.png"
+  carry BoxRed 2.52 7.28
+  cat <<SCRIPT
+until-field Radial Image.fillAmount >= 1 6
+until-active PauseBox 8
+wait 0.4
+screenshot $shots/world1level3_complete.png
+dump $tmp/complete.json
+tap CrossBtn
+until-scene SubSelection 6
+frames 2
+dump $tmp/levels.json
+SCRIPT
+} >"$tmp/play.txt"
+
+"$bin" --headless --scene Selections --data-dir "$tmp/data" --script "$tmp/play.txt" \
+  --log-level warning --set consent.geography=other --set url.dryRun=1 2>"$tmp/err.txt" ||
+  { cat "$tmp/err.txt" >&2; exit 1; }
+
+python3 "$(dirname "$0")/level_done.py" "$tmp" World1Level3 3 5
