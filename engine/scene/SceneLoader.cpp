@@ -378,7 +378,15 @@ class Loader {
     type.ForEachField([&](const FieldInfo& f) {
       if (f.name == "enabled" || (hasType && f.name == "type")) return;
       if (!form.contains(f.name) || type.FindField(f.name) != &f) return;
-      pending_.push_back(PendingField{&c, &f, form[f.name], where, path});
+      // A later value (an override) replaces an earlier one before anything
+      // resolves, so a reference the prefab can no longer meet (a renamed
+      // part) is never looked up.
+      PendingField value{&c, &f, form[f.name], where, path};
+      auto [at, added] = pendingIndex_.try_emplace({&c, &f}, pending_.size());
+      if (added)
+        pending_.push_back(std::move(value));
+      else
+        pending_[at->second] = std::move(value);
     });
   }
 
@@ -451,6 +459,7 @@ class Loader {
   std::vector<std::string> stack_;  // prefabs being placed, for cycles
   std::deque<Instance> instances_;  // stable addresses
   std::vector<PendingField> pending_;
+  std::map<std::pair<const Component*, const FieldInfo*>, size_t> pendingIndex_;
   std::vector<Component*> created_;
 };
 

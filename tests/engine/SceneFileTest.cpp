@@ -241,6 +241,14 @@ TEST_F(SceneFileTest, PrefabCopiesTakeOverridesAndKeepTheirOwnReferences) {
   EXPECT_EQ(Probe("Truck2/Trailer")->target.get(), At("Truck2/Body"));
 }
 
+TEST_F(SceneFileTest, AnOverrideReplacesAPrefabReferenceToAPartItRenames) {
+  Open("LoaderRename");
+  LoaderProbe* truck = Probe("Truck");
+  ASSERT_NE(truck, nullptr);
+  EXPECT_EQ(truck->target.get(), At("Truck/Body/Nose"));
+  EXPECT_EQ(truck->buddy.get(), Probe("Truck/Body/Back"));  // the prefab's other references stay
+}
+
 TEST_F(SceneFileTest, CommandLineFieldOverridesWinOverFileValues) {
   EngineConfig cfg = FixtureConfig();
   cfg.fieldOverrides = {{"LoaderProbe.speed", "9.5"}, {"LoaderProbe.label", "cli"}};
