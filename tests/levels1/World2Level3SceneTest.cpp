@@ -1,7 +1,9 @@
-// The tow level as shipped in scenes/: the tow truck's panel is big and clear
-// from 4:3 to 20:9, its arrows lift and lower the hook, the hook catches the
-// car when it touches it and tows it to the garage steadily, and a car let go
-// anywhere in the repair hollow rolls to the spot and finishes the level.
+// The tow level as shipped in scenes/: both panels are big and clear from 4:3
+// to 20:9 and the swap sign shows one at a time, taking the camera along; the
+// tow truck's arrows lift and lower the hook, the hook catches the car when it
+// touches it and tows it to the garage steadily; the tower crane can lift the
+// car into the repair hollow too; and a car let go anywhere in the hollow
+// rolls to the spot and finishes the level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "machines/HookGrip.h"
 #include "machines/WheelDrive.h"
 #include "tests/levels1/LevelSceneTest.h"
+#include "world/CameraSmoothFollow.h"
 
 namespace ty {
 namespace {
@@ -67,17 +70,41 @@ class World2Level3SceneTest : public test::LevelSceneTest {
   World2Level3HookGlapping* picker = nullptr;
 };
 
-TEST_F(World2Level3SceneTest, TowPanelIsBigAndApartFrom4By3To20By9) {
+TEST_F(World2Level3SceneTest, BothPanelsAreBigAndApartFrom4By3To20By9) {
   for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2400, 1080}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     Open(w, h);
-    test::ExpectControlsFit({{"GasBtn", 280},
+    test::ExpectControlsFit({{"SwapBtn", 180},
+                             {"GasBtn", 280},
                              {"BreakBtn", 280},
                              {"RevBtn", 270},
                              {"ArmUp", 165},
                              {"ArmDown", 165},
                              {"HookBtn", 165}},
                             5);
+    Tap("SwapBtn");
+    test::ExpectControlsFit({{"SwapBtn", 180}, {"Joystick", 330}, {"HookBtn", 165}}, 5);
+  }
+}
+
+TEST_F(World2Level3SceneTest, SwapSignShowsOnePanelAtATimeAndTheCameraFollows) {
+  struct Case {
+    int taps;
+    const char* shown;
+    const char* hidden;
+    const char* followed;
+  } const cases[] = {{0, "TowTruckBtns", "CraneBtns", "CameraFocus"},
+                     {1, "CraneBtns", "TowTruckBtns", "Trolley"},
+                     {2, "TowTruckBtns", "CraneBtns", "CameraFocus"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.taps);
+    Open();
+    for (int i = 0; i < c.taps; ++i) Tap("SwapBtn");
+    EXPECT_NE(GameObject::Find(c.shown), nullptr);
+    EXPECT_EQ(GameObject::Find(c.hidden), nullptr);
+    auto* follow = GameObject::Find("Main Camera")->GetComponent<CameraSmoothFollow>();
+    ASSERT_TRUE(follow && follow->target);
+    EXPECT_EQ(follow->target->name, c.followed);
   }
 }
 
@@ -127,6 +154,40 @@ TEST_F(World2Level3SceneTest, TowedCarFollowsSteadilyOverTheBumpAndTheHollow) {
     EXPECT_LT(fastestTurn, 150) << "the car shook on the hook";
     EXPECT_LT(gap, 4.5f) << "the car slipped off the hook";
   }
+}
+
+TEST_F(World2Level3SceneTest, CraneLiftsTheCarOffTheRoadIntoTheHollow) {
+  Open();
+  const float spotX = GameObject::Find("Spot")->transform().position().x;
+  car->transform().SetPosition({spotX - 2.8f, 0.62f, 0});
+  Run(1);
+  Tap("SwapBtn");
+  GameObject* trolley = GameObject::Find("Trolley");
+  auto* tower =
+      GameObject::Find("TowerPickerGlapping")->GetComponent<World2Level3TowerHookGlapping>();
+  ASSERT_TRUE(trolley && tower);
+  // Runs with the stick held until done() or the seconds are up.
+  auto holdStick = [&](float dx, float dy, float seconds, auto done) {
+    Stick(dx, dy);
+    for (float s = 0; s < seconds && !done(); s += 0.05f) Run(0.05f);
+    LetGo();
+  };
+  holdStick(-1, 0, 10,
+            [&] { return trolley->transform().position().x <= car->transform().position().x; });
+  holdStick(0, -1, 10, [&] { return tower->Catch; });
+  ASSERT_TRUE(tower->Catch) << "the tower hook never reached the car";
+  Tap("HookBtn");
+  ASSERT_EQ(tower->Hook, 1);
+  holdStick(0, 1, 2, [] { return false; });
+  EXPECT_GT(car->transform().position().y, 1.2f) << "the crane did not lift the car";
+  holdStick(1, 0, 10, [&] { return trolley->transform().position().x >= spotX; });
+  Run(2);  // the swing dies down
+  holdStick(0, -1, 10, [&] { return car->transform().position().y <= 0.45f; });
+  Tap("HookBtn");
+  EXPECT_EQ(tower->Hook, 0);
+  holdStick(0, 1, 1.5f, [] { return false; });
+  for (float s = 0; s < 12 && !Completed(); s += 0.5f) Run(0.5f);
+  EXPECT_TRUE(Completed());
 }
 
 TEST_F(World2Level3SceneTest, CarLetGoInTheHollowRollsToTheSpotAndFinishesTheLevel) {
