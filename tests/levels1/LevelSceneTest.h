@@ -15,6 +15,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "tests/support/TestEngine.h"
+#include "world/CameraSmoothFollow.h"
 
 namespace ty::test {
 
@@ -66,6 +67,24 @@ class LevelSceneTest : public EngineTest {
     engine->Frame();
     engine->input().InjectPointerUp(3, at);
     engine->Frame();
+  }
+
+  // The swap sign of a two-machine level, tapped 0 to 3 times on a fresh
+  // level: after each tap only the control set of the machine in turn shows
+  // and the camera follows that machine. Sets and machines in switching order.
+  void ExpectSwapCycle(const std::string& scene, const std::pair<const char*, const char*> sets,
+                       const std::pair<const char*, const char*> machines) {
+    for (int taps = 0; taps < 4; ++taps) {
+      SCOPED_TRACE(std::to_string(taps) + " taps");
+      OpenLevel(scene);
+      for (int i = 0; i < taps; ++i) Tap("SwapBtn");
+      const bool second = taps % 2 == 1;
+      EXPECT_NE(GameObject::Find(second ? sets.second : sets.first), nullptr);
+      EXPECT_EQ(GameObject::Find(second ? sets.first : sets.second), nullptr);
+      auto* follow = GameObject::Find("Main Camera")->GetComponent<CameraSmoothFollow>();
+      ASSERT_TRUE(follow && follow->target);
+      EXPECT_EQ(follow->target->name, second ? machines.second : machines.first);
+    }
   }
 
  private:

@@ -17,7 +17,6 @@
 #include "engine/render/SpriteRenderer.h"
 #include "machines/HookGrip.h"
 #include "tests/levels1/LevelSceneTest.h"
-#include "world/CameraSmoothFollow.h"
 
 namespace ty {
 namespace {
@@ -90,24 +89,7 @@ TEST_F(World1Level3SceneTest, BothPanelsAreBigAndApartFrom4By3To20By9) {
 }
 
 TEST_F(World1Level3SceneTest, SwapSignShowsOnePanelAtATimeAndTheCameraFollows) {
-  struct Case {
-    int taps;
-    const char* shown;
-    const char* hidden;
-    const char* followed;
-  } const cases[] = {{0, "LoaderBtns", "CraneBtns", "Loader"},
-                     {1, "CraneBtns", "LoaderBtns", "Trolley"},
-                     {2, "LoaderBtns", "CraneBtns", "Loader"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.taps);
-    Open();
-    for (int i = 0; i < c.taps; ++i) Tap("SwapBtn");
-    EXPECT_NE(GameObject::Find(c.shown), nullptr);
-    EXPECT_EQ(GameObject::Find(c.hidden), nullptr);
-    auto* follow = GameObject::Find("Main Camera")->GetComponent<CameraSmoothFollow>();
-    ASSERT_TRUE(follow && follow->target);
-    EXPECT_EQ(follow->target->name, c.followed);
-  }
+  ExpectSwapCycle("World1Level3", {"LoaderBtns", "CraneBtns"}, {"Loader", "Trolley"});
 }
 
 TEST_F(World1Level3SceneTest, StickRunsTheTrolleyAndWindsTheHook) {

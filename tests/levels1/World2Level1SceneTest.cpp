@@ -74,26 +74,7 @@ TEST_F(World2Level1SceneTest, BothPanelsAreBigAndApartFrom4By3To20By9) {
 }
 
 TEST_F(World2Level1SceneTest, SwapSignShowsOnePanelAtATimeAndTheCameraFollows) {
-  struct Case {
-    int taps;
-    const char* shown;
-    const char* hidden;
-    const char* followed;
-  } const cases[] = {{0, "LoaderBtns", "TruckBtns", "Loader"},
-                     {1, "TruckBtns", "LoaderBtns", "TruckDumper"},
-                     {2, "LoaderBtns", "TruckBtns", "Loader"},
-                     {3, "TruckBtns", "LoaderBtns", "TruckDumper"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.taps);
-    Open();
-    for (int i = 0; i < c.taps; ++i) Tap("SwapBtn");
-    EXPECT_NE(GameObject::Find(c.shown), nullptr);
-    EXPECT_EQ(GameObject::Find(c.hidden), nullptr);
-    auto* follow = GameObject::Find("Main Camera")->GetComponent<CameraSmoothFollow>();
-    ASSERT_NE(follow, nullptr);
-    ASSERT_TRUE(follow->target);
-    EXPECT_EQ(follow->target->name, c.followed);
-  }
+  ExpectSwapCycle("World2Level1", {"LoaderBtns", "TruckBtns"}, {"Loader", "TruckDumper"});
 }
 
 TEST_F(World2Level1SceneTest, StickUpRaisesTheBoomAndDownLowersIt) {
