@@ -18,7 +18,6 @@
 #include "machines/HookGrip.h"
 #include "machines/WheelDrive.h"
 #include "tests/levels1/LevelSceneTest.h"
-#include "world/CameraSmoothFollow.h"
 
 namespace ty {
 namespace {
@@ -88,24 +87,7 @@ TEST_F(World2Level3SceneTest, BothPanelsAreBigAndApartFrom4By3To20By9) {
 }
 
 TEST_F(World2Level3SceneTest, SwapSignShowsOnePanelAtATimeAndTheCameraFollows) {
-  struct Case {
-    int taps;
-    const char* shown;
-    const char* hidden;
-    const char* followed;
-  } const cases[] = {{0, "TowTruckBtns", "CraneBtns", "CameraFocus"},
-                     {1, "CraneBtns", "TowTruckBtns", "Trolley"},
-                     {2, "TowTruckBtns", "CraneBtns", "CameraFocus"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.taps);
-    Open();
-    for (int i = 0; i < c.taps; ++i) Tap("SwapBtn");
-    EXPECT_NE(GameObject::Find(c.shown), nullptr);
-    EXPECT_EQ(GameObject::Find(c.hidden), nullptr);
-    auto* follow = GameObject::Find("Main Camera")->GetComponent<CameraSmoothFollow>();
-    ASSERT_TRUE(follow && follow->target);
-    EXPECT_EQ(follow->target->name, c.followed);
-  }
+  ExpectSwapCycle("World2Level3", {"TowTruckBtns", "CraneBtns"}, {"CameraFocus", "Trolley"});
 }
 
 TEST_F(World2Level3SceneTest, ArmArrowsLiftAndLowerTheHookWhileHeld) {
