@@ -8,12 +8,8 @@
 # the level's start and completion. Screenshots of the start, the tow and the
 # completion are kept when TRUCKYARD_SHOTS names a folder.
 set -euo pipefail
-bin="$1"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-shots="${TRUCKYARD_SHOTS:-$tmp}"
-mkdir -p "$shots" "$tmp/data"
-echo '{"level": 8, "world2": 1}' >"$tmp/data/prefs.json"
+source "$(dirname "$0")/play.bash"
+play_begin '{"level": 8, "world2": 1}'
 
 cat >"$tmp/play.txt" <<SCRIPT
 until-scene Selections 3
@@ -58,8 +54,4 @@ frames 2
 dump $tmp/levels.json
 SCRIPT
 
-"$bin" --headless --scene Selections --data-dir "$tmp/data" --script "$tmp/play.txt" \
-  --log-level warning --set consent.geography=other --set url.dryRun=1 2>"$tmp/err.txt" ||
-  { cat "$tmp/err.txt" >&2; exit 1; }
-
-python3 "$(dirname "$0")/level_done.py" "$tmp" World2Level3 8 10
+play_end "$1" World2Level3 8 10
