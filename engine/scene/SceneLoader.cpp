@@ -3,6 +3,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -33,6 +34,23 @@ struct Instance {
   std::string file;      // "prefabs/<name>.json"
   const Instance* outer = nullptr;
   std::string placedFile, placedPath;
+  // Every object below the root by its path as the prefab file names it,
+  // taken before the placement's overrides may rename any: the prefab's own
+  // references keep finding them.
+  std::vector<std::pair<std::string, GameObject*>> written;
+
+  GameObject* WrittenAt(const std::string& ref) const {
+    std::string path = ref;
+    if (path.rfind(rootName + "/", 0) == 0) path = path.substr(rootName.size() + 1);
+    for (const auto& [p, g] : written)
+      if (p == path) return g;
+    return nullptr;
+  }
+  GameObject* WrittenNamed(const std::string& name) const {
+    for (const auto& [p, g] : written)
+      if (p == name || (p.size() > name.size() && p.ends_with("/" + name))) return g;
+    return nullptr;
+  }
 };
 
 // The file a piece of JSON came from, and the prefab copy it describes (null
@@ -232,6 +250,15 @@ class Loader {
     GameObject* obj = Build(root, parent, Where{inst.file, &inst, &inst}, "", 0);
     stack_.pop_back();
     inst.root = obj;
+    std::function<void(GameObject*, const std::string&)> note = [&](GameObject* g,
+                                                                     const std::string& at) {
+      for (const auto& child : g->children()) {
+        const std::string p = JoinPath(at, child->name);
+        inst.written.emplace_back(p, child.get());
+        note(child.get(), p);
+      }
+    };
+    note(obj, "");
     return {obj, &inst};
   }
 
@@ -378,15 +405,7 @@ class Loader {
     type.ForEachField([&](const FieldInfo& f) {
       if (f.name == "enabled" || (hasType && f.name == "type")) return;
       if (!form.contains(f.name) || type.FindField(f.name) != &f) return;
-      // A later value (an override) replaces an earlier one before anything
-      // resolves, so a reference the prefab can no longer meet (a renamed
-      // part) is never looked up.
-      PendingField value{&c, &f, form[f.name], where, path};
-      auto [at, added] = pendingIndex_.try_emplace({&c, &f}, pending_.size());
-      if (added)
-        pending_.push_back(std::move(value));
-      else
-        pending_[at->second] = std::move(value);
+      pending_.push_back(PendingField{&c, &f, form[f.name], where, path});
     });
   }
 
@@ -410,14 +429,18 @@ class Loader {
 
   GameObject* Resolve(const std::string& ref, const Where& where) const {
     if (ref.empty()) return nullptr;
-    for (const Instance* i = where.inst; i; i = i->outer)
+    for (const Instance* i = where.inst; i; i = i->outer) {
+      if (GameObject* g = i->WrittenAt(ref)) return g;
       if (GameObject* g = FromRoot(i->root, ref, i->rootName)) return g;
+    }
     if (Transform* t = holder_->transform().Find(ref)) return t->gameObject();
     if (GameObject* g = into_.FindByPath(ref)) return g;
     for (const Instance* i = where.context; i && i != where.inst; i = i->outer)
       if (GameObject* g = FromRoot(i->root, ref, i->rootName)) return g;
-    for (const Instance* i = where.inst; i; i = i->outer)
+    for (const Instance* i = where.inst; i; i = i->outer) {
+      if (GameObject* g = i->WrittenNamed(ref)) return g;
       if (GameObject* g = Named(i->root, ref)) return g;
+    }
     for (const Instance* i = where.context; i && i != where.inst; i = i->outer)
       if (GameObject* g = Named(i->root, ref)) return g;
     if (GameObject* g = into_.FindByName(ref, false)) return g;
@@ -459,7 +482,6 @@ class Loader {
   std::vector<std::string> stack_;  // prefabs being placed, for cycles
   std::deque<Instance> instances_;  // stable addresses
   std::vector<PendingField> pending_;
-  std::map<std::pair<const Component*, const FieldInfo*>, size_t> pendingIndex_;
   std::vector<Component*> created_;
 };
 

@@ -241,12 +241,16 @@ TEST_F(SceneFileTest, PrefabCopiesTakeOverridesAndKeepTheirOwnReferences) {
   EXPECT_EQ(Probe("Truck2/Trailer")->target.get(), At("Truck2/Body"));
 }
 
-TEST_F(SceneFileTest, AnOverrideReplacesAPrefabReferenceToAPartItRenames) {
-  Open("LoaderRename");
+// A placement may rename the prefab's objects: the prefab's own references
+// still find them, and the placement's use the new names.
+TEST_F(SceneFileTest, PrefabReferencesSurviveRenamesByThePlacement) {
+  Open("LoaderRenamed");
   LoaderProbe* truck = Probe("Truck");
   ASSERT_NE(truck, nullptr);
-  EXPECT_EQ(truck->target.get(), At("Truck/Body/Nose"));
-  EXPECT_EQ(truck->buddy.get(), Probe("Truck/Body/Back"));  // the prefab's other references stay
+  EXPECT_EQ(truck->target.get(), At("Truck/Chassis/Nose"));    // written "Body/Front"
+  EXPECT_EQ(truck->buddy.get(), Probe("Truck/Chassis/Tail"));  // written "Back"
+  EXPECT_EQ(truck->nearest.get(), At("Truck/Chassis"));        // written "ProbeTruck/Body"
+  EXPECT_EQ(Probe("Truck/Chassis/Tail")->target.get(), At("Truck/Chassis/Nose"));
 }
 
 TEST_F(SceneFileTest, CommandLineFieldOverridesWinOverFileValues) {
