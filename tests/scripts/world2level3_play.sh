@@ -9,16 +9,9 @@
 # completion are kept when TRUCKYARD_SHOTS names a folder.
 set -euo pipefail
 source "$(dirname "$0")/play.bash"
-play_begin '{"level": 8, "world2": 1}'
+play_begin '{"level": 8, "world2": 1}' World2Btn Level8Btn World2Level3
 
-cat >"$tmp/play.txt" <<SCRIPT
-until-scene Selections 3
-frames 2
-tap World2Btn
-until-scene SubSelection 3
-frames 2
-tap Level8Btn
-until-scene World2Level3 6
+cat >>"$tmp/play.txt" <<SCRIPT
 until-active GasBtn 2
 wait 1
 screenshot $shots/world2level3_start.png
@@ -44,14 +37,6 @@ tap HookBtn
 until-field PickerGlapping World2Level3HookGlapping.Hook == 0 1
 tap GasBtn
 until-field Radial Image.fillAmount >= 1 15
-until-active PauseBox 8
-wait 0.4
-screenshot $shots/world2level3_complete.png
-dump $tmp/complete.json
-tap CrossBtn
-until-scene SubSelection 6
-frames 2
-dump $tmp/levels.json
 SCRIPT
 
 play_end "$1" World2Level3 8 10
