@@ -3,7 +3,8 @@
 // stepping that same scene's Box2D world alone. Prints p50 and p99 of each,
 // one row a level: the loader level with the loader driving and its boom
 // going up and down on the joystick, and the crane level with the crane
-// running its trolley to and fro and winding its hook down and up. Levels
+// running its trolley to and fro and winding its hook down and up, and the
+// tow level with the tow truck pulling the hooked car along the road. Levels
 // named as arguments replace the default rows (one without a row of its own
 // is worked like the loader level).
 #include <box2d/box2d.h>
@@ -18,6 +19,7 @@
 #include "bench/BenchWorld.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/UISystem.h"
+#include "machines/HookGrip.h"
 #include "machines/WheelDrive.h"
 
 namespace {
@@ -54,6 +56,21 @@ bool TakeCrane(ty::Engine& engine) {
   return ty::GameObject::Find("Trolley") != nullptr;
 }
 
+// The tow truck backs up to the broken car, hooks it and drives off with it.
+bool Tow(ty::Engine& engine) {
+  ty::GameObject* truck = ty::GameObject::Find("TowTruck");
+  ty::GameObject* picker = ty::GameObject::Find("PickerGlapping");
+  auto* drive = truck ? truck->GetComponent<WheelDrive>() : nullptr;
+  auto* hook = picker ? picker->GetComponent<World2Level3HookGlapping>() : nullptr;
+  if (!drive || !hook) return false;
+  drive->RevBtn();
+  for (int i = 0; i < 60 * 15 && !hook->Catch; ++i) engine.Frame();
+  drive->BreakBtn();
+  hook->HookBtn();
+  drive->GasBtn();
+  return hook->Hook == 1;
+}
+
 // What a level's row does: how its machine is set going, and where a finger
 // on the joystick pushes it in turn, for secondsEach seconds of frames each.
 struct Workload {
@@ -69,6 +86,7 @@ const std::vector<Workload>& Rows() {
       {"World1Level2", &Drive, {{0, 1}, {0, -1}}, 3, "Loader"},
       // The trolley along the jib and back, the hook down and up between.
       {"World1Level3", &TakeCrane, {{1, 0}, {0, -1}, {-1, 0}, {0, 1}}, 3, "Trolley"},
+      {"World2Level3", &Tow, {{0, 0}}, 3, "Car"},
   };
   return rows;
 }
