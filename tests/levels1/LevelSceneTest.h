@@ -69,6 +69,13 @@ class LevelSceneTest : public EngineTest {
     engine->Frame();
   }
 
+  // A two-machine level on a 4:3, a 16:9 and a 20:9 screen: the first
+  // machine's controls fit (see ExpectControlsFit), and after the swap sign
+  // the second's.
+  using Controls = std::vector<std::pair<const char*, float>>;
+  void ExpectBothPanelsFit(const std::string& scene, const Controls& first, float firstGapMm,
+                           const Controls& second, float secondGapMm);
+
   // The swap sign of a two-machine level, tapped 0 to 3 times on a fresh
   // level: after each tap only the control set of the machine in turn shows
   // and the camera follows that machine. Sets and machines in switching order.
@@ -121,6 +128,18 @@ inline void ExpectControlsFit(const std::vector<std::pair<const char*, float>>& 
       EXPECT_TRUE(apart) << "closer than " << gapMm << " mm to another control";
     }
     placed.push_back(r);
+  }
+}
+
+inline void LevelSceneTest::ExpectBothPanelsFit(const std::string& scene, const Controls& first,
+                                                float firstGapMm, const Controls& second,
+                                                float secondGapMm) {
+  for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2400, 1080}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    OpenLevel(scene, w, h);
+    ExpectControlsFit(first, firstGapMm);
+    Tap("SwapBtn");
+    ExpectControlsFit(second, secondGapMm);
   }
 }
 

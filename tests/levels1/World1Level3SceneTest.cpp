@@ -21,8 +21,6 @@
 namespace ty {
 namespace {
 
-using test::ExpectControlsFit;
-
 class World1Level3SceneTest : public test::LevelSceneTest {
  protected:
   void Open(int width = 0, int height = 0) {
@@ -77,15 +75,10 @@ class World1Level3SceneTest : public test::LevelSceneTest {
 };
 
 TEST_F(World1Level3SceneTest, BothPanelsAreBigAndApartFrom4By3To20By9) {
-  for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2400, 1080}}) {
-    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-    Open(w, h);
-    ExpectControlsFit(
-        {{"SwapBtn", 180}, {"Joystick", 330}, {"GasBtn", 280}, {"BreakBtn", 280}, {"RevBtn", 270}},
-        5);
-    Tap("SwapBtn");
-    ExpectControlsFit({{"SwapBtn", 180}, {"Joystick", 330}, {"HookBtn", 170}}, 5);
-  }
+  ExpectBothPanelsFit(
+      "World1Level3",
+      {{"SwapBtn", 180}, {"Joystick", 330}, {"GasBtn", 280}, {"BreakBtn", 280}, {"RevBtn", 270}}, 5,
+      {{"SwapBtn", 180}, {"Joystick", 330}, {"HookBtn", 170}}, 5);
 }
 
 TEST_F(World1Level3SceneTest, SwapSignShowsOnePanelAtATimeAndTheCameraFollows) {

@@ -24,8 +24,6 @@
 namespace ty {
 namespace {
 
-using test::ExpectControlsFit;
-
 class World2Level1SceneTest : public test::LevelSceneTest {
  protected:
   void SetUp() override {
@@ -54,23 +52,18 @@ class World2Level1SceneTest : public test::LevelSceneTest {
 };
 
 TEST_F(World2Level1SceneTest, BothPanelsAreBigAndApartFrom4By3To20By9) {
-  for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2400, 1080}}) {
-    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-    Open(w, h);
-    ExpectControlsFit(
-        {{"SwapBtn", 180}, {"Joystick", 330}, {"GasBtn", 280}, {"BreakBtn", 280}, {"RevBtn", 270}},
-        5);
-    // The truck's panel is the first level's, laid out edge to edge.
-    Tap("SwapBtn");
-    ExpectControlsFit({{"SwapBtn", 180},
-                       {"GasBtn", 120},
-                       {"BreakBtn", 120},
-                       {"RevBtn", 120},
-                       {"DumperUp", 120},
-                       {"DumperDown", 120},
-                       {"DumperStop", 120}},
-                      0);
-  }
+  // The truck's panel is the first level's, laid out edge to edge.
+  ExpectBothPanelsFit(
+      "World2Level1",
+      {{"SwapBtn", 180}, {"Joystick", 330}, {"GasBtn", 280}, {"BreakBtn", 280}, {"RevBtn", 270}}, 5,
+      {{"SwapBtn", 180},
+       {"GasBtn", 120},
+       {"BreakBtn", 120},
+       {"RevBtn", 120},
+       {"DumperUp", 120},
+       {"DumperDown", 120},
+       {"DumperStop", 120}},
+      0);
 }
 
 TEST_F(World2Level1SceneTest, SwapSignShowsOnePanelAtATimeAndTheCameraFollows) {
