@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
-#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -70,20 +68,15 @@ class World2Level3SceneTest : public test::LevelSceneTest {
 };
 
 TEST_F(World2Level3SceneTest, BothPanelsAreBigAndApartFrom4By3To20By9) {
-  for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2400, 1080}}) {
-    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-    Open(w, h);
-    test::ExpectControlsFit({{"SwapBtn", 180},
-                             {"GasBtn", 280},
-                             {"BreakBtn", 280},
-                             {"RevBtn", 270},
-                             {"ArmUp", 165},
-                             {"ArmDown", 165},
-                             {"HookBtn", 165}},
-                            5);
-    Tap("SwapBtn");
-    test::ExpectControlsFit({{"SwapBtn", 180}, {"Joystick", 330}, {"HookBtn", 165}}, 5);
-  }
+  ExpectBothPanelsFit("World2Level3",
+                      {{"SwapBtn", 180},
+                       {"GasBtn", 280},
+                       {"BreakBtn", 280},
+                       {"RevBtn", 270},
+                       {"ArmUp", 165},
+                       {"ArmDown", 165},
+                       {"HookBtn", 165}},
+                      5, {{"SwapBtn", 180}, {"Joystick", 330}, {"HookBtn", 165}}, 5);
 }
 
 TEST_F(World2Level3SceneTest, SwapSignShowsOnePanelAtATimeAndTheCameraFollows) {
