@@ -3,7 +3,8 @@
 // stepping that same scene's Box2D world alone. Prints p50 and p99 of each,
 // one row a level: the loader levels with the loader driving and its boom
 // going up and down on the joystick, the crane level with the crane running
-// its trolley to and fro and winding its hook down and up, and the fire level
+// its trolley to and fro and winding its hook down and up, the tow level with
+// the tow truck pulling the hooked car along the road, and the fire level
 // with the fire truck at the first fire, its jet at full flow and the fire
 // kept burning (no fade) so that every step has hits to report. Each frame is
 // also drawn by the software renderer at the bench's 1280x720. Levels named
@@ -23,6 +24,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/UISystem.h"
+#include "machines/HookGrip.h"
 #include "machines/WheelDrive.h"
 #include "world/WaterCollision.h"
 #include "world/WaterJet.h"
@@ -73,6 +75,21 @@ bool TakeCrane(ty::Engine& engine) {
   return ty::GameObject::Find("Trolley") != nullptr;
 }
 
+// The tow truck backs up to the broken car, hooks it and drives off with it.
+bool Tow(ty::Engine& engine) {
+  ty::GameObject* truck = ty::GameObject::Find("TowTruck");
+  ty::GameObject* picker = ty::GameObject::Find("PickerGlapping");
+  auto* drive = truck ? truck->GetComponent<WheelDrive>() : nullptr;
+  auto* hook = picker ? picker->GetComponent<World2Level3HookGlapping>() : nullptr;
+  if (!drive || !hook) return false;
+  drive->RevBtn();
+  for (int i = 0; i < 60 * 15 && !hook->Catch; ++i) engine.Frame();
+  drive->BreakBtn();
+  hook->HookBtn();
+  drive->GasBtn();
+  return hook->Hook == 1;
+}
+
 // What a level's row does: how its machine is set going, and where a finger
 // on the joystick pushes it in turn, for secondsEach seconds of frames each.
 struct Workload {
@@ -90,6 +107,7 @@ const std::vector<Workload>& Rows() {
       {"World2Level1", &Drive, {{0, 1}, {0, -1}}, 3, "Loader"},
       // The trolley along the jib and back, the hook down and up between.
       {"World1Level3", &TakeCrane, {{1, 0}, {0, -1}, {-1, 0}, {0, 1}}, 3, "Trolley"},
+      {"World2Level3", &Tow, {{0, 0}}, 3, "Car"},
       // Ten seconds bring the truck up against the first fire; the measured
       // frames are the last sixteen seconds of a minute's spraying.
       {"World1Level4", &Spray, {}, 1, "TruckFire", 2200},
