@@ -44,7 +44,7 @@ class World1Level2SceneTest : public test::LevelSceneTest {
   }
 
 
-  // Stick(0, 1) raises the boom, Stick(-1, 0) curls the bucket back.
+  // Stick(0, 1) raises the boom, Stick(1, 0) curls the bucket back, Stick(-1, 0) tips it.
   float BoomAngle() const { return boom->transform().rotation() - loader->transform().rotation(); }
   float Tilt() const { return std::fabs(WheelDrive::SlopeOf(loader->transform().rotation())); }
 
@@ -165,12 +165,13 @@ int Carried(GameObject* bucket) {
   return n;
 }
 
-TEST_F(World1Level2SceneTest, CurledBucketHoldsItsRocksWhileTheLoaderDrives) {
-  // Seconds of stick up after loading: the boom a little and a fair way up.
-  for (float lift : {0.5f, 1.0f}) {
+TEST_F(World1Level2SceneTest, CurledBucketHoldsItsRocksThroughTheBoomsRangeWhileTheLoaderDrives) {
+  // Seconds of stick up after loading: the boom a little, halfway and all the
+  // way up (60 degrees), where the bucket's back wall carries the load.
+  for (float lift : {0.5f, 1.5f, 3.5f}) {
     SCOPED_TRACE(lift);
     Open();
-    Stick(-1, 0);  // curl the bucket back, then put two rocks in it
+    Stick(1, 0);  // curl the bucket back to its stop, then put two rocks in it
     Run(1.5f);
     LetGo();
     Run(0.3f);
