@@ -6,7 +6,8 @@
 # and the hill to the foot of the far bank, where the ring fills; then Next.
 # Level 3 must then be open and the analytics log must hold the level's start,
 # completion and Next events. Screenshots of the start, the load in the
-# raised bucket and the completion are kept when TRUCKYARD_SHOTS names a folder.
+# raised bucket and the completion are kept when TRUCKYARD_SHOTS names a folder,
+# at the screen size TRUCKYARD_SIZE names (2400x1080) if set.
 set -euo pipefail
 bin="$1"
 tmp="$(mktemp -d)"
@@ -63,6 +64,6 @@ dump $tmp/levels.json
 SCRIPT
 
 "$bin" --headless --scene Selections --data-dir "$tmp/data" --script "$tmp/play.txt" \
-  --log-level warning --set consent.geography=other --set url.dryRun=1
+  --log-level warning --set consent.geography=other --set url.dryRun=1 ${TRUCKYARD_SIZE:+--size "$TRUCKYARD_SIZE"}
 
 python3 "$(dirname "$0")/level_done.py" "$tmp" World1Level2 2 4

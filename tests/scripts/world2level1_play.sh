@@ -11,7 +11,8 @@
 # analytics log must hold the level's start and completion. Screenshots of the
 # start, the load in the raised bucket, the rocks in the truck, the truck
 # driving them away and the completion are kept when TRUCKYARD_SHOTS names a
-# folder.
+# folder,
+# at the screen size TRUCKYARD_SIZE names (2400x1080) if set.
 set -euo pipefail
 bin="$1"
 tmp="$(mktemp -d)"
@@ -91,7 +92,7 @@ dump $tmp/levels.json
 SCRIPT
 
 "$bin" --headless --scene Selections --data-dir "$tmp/data" --script "$tmp/play.txt" \
-  --log-level warning --set consent.geography=other --set url.dryRun=1 2>"$tmp/err.txt" ||
+  --log-level warning --set consent.geography=other --set url.dryRun=1 ${TRUCKYARD_SIZE:+--size "$TRUCKYARD_SIZE"} 2>"$tmp/err.txt" ||
   { cat "$tmp/err.txt" >&2; exit 1; }
 
 python3 "$(dirname "$0")/level_done.py" "$tmp" World2Level1 6 8
