@@ -153,6 +153,19 @@ TEST_F(World2Level1SceneTest, StickUpRaisesTheBoomAndDownLowersIt) {
   Run(3);
   const float raised = BoomAngle();
   EXPECT_GT(raised, start + 50) << "stick up must raise the boom";
+  // Held against the top stop, and then the bucket tipped right over there,
+  // the boom stays put.
+  float wobble = 0;
+  for (float dx : {0.0f, 1.0f}) {
+    Stick(dx, dx > 0 ? 0 : 1);
+    for (int i = 0; i < 4 * 60; ++i) {
+      engine->Frame();
+      wobble = std::max(wobble, std::fabs(BoomAngle() - raised));
+    }
+  }
+  EXPECT_LT(wobble, 1.0f) << "jitter at the limit";
+  Stick(-1, 0);  // the bucket back, clear of the ground
+  Run(4);
   Stick(0, -1);
   Run(3);
   EXPECT_LT(BoomAngle(), start + 5);
