@@ -262,6 +262,8 @@ void Collider2D::Attach(Rigidbody2D* target) {
   builtFriction_ = friction;
   builtBounciness_ = bounciness;
   builtDensity_ = density;
+  builtLayer_ = gameObject()->layer;
+  builtExclude_ = excludeLayers;
 
   ShapeFrame frame;
   frame.translation = builtPose_.position;
@@ -382,8 +384,23 @@ void Collider2D::Detach() {
   world_->Flush();
 }
 
+bool Collider2D::LayersMeet(const Collider2D& a, const Collider2D& b) {
+  auto bit = [](const Collider2D& c) {
+    const int layer = c.gameObject()->layer;
+    return layer < 0 || layer > 31 ? 0u : 1u << layer;
+  };
+  return !(static_cast<unsigned>(a.excludeLayers) & bit(b)) &&
+         !(static_cast<unsigned>(b.excludeLayers) & bit(a));
+}
+
 void Collider2D::ApplyMaterial() {
   if (fixtures_.empty()) return;
+  if (gameObject()->layer != builtLayer_ || excludeLayers != builtExclude_) {
+    // Pairs are filtered when they meet; touching ones are asked again.
+    builtLayer_ = gameObject()->layer;
+    builtExclude_ = excludeLayers;
+    for (b2Fixture* f : fixtures_) f->Refilter();
+  }
   bool frictionChanged = friction != builtFriction_;
   bool bounceChanged = bounciness != builtBounciness_;
   bool densityChanged = density != builtDensity_;
@@ -563,6 +580,7 @@ TY_REGISTER_ABSTRACT(Collider2D) {
   t.Field("bounciness", &Collider2D::bounciness);
   t.Field("density", &Collider2D::density);
   t.Field("offset", &Collider2D::offset);
+  t.Field("excludeLayers", &Collider2D::excludeLayers);
 }
 
 TY_REGISTER(BoxCollider2D) {

@@ -30,6 +30,13 @@ class Collider2D : public Component {
   float bounciness = 0;
   float density = 1;
   Vec2 offset;  // in the object's local space
+  // Layers (bit 1 << GameObject::layer) this collider never touches. Either
+  // side of a pair may refuse the other, so one stop can let a whole machine
+  // pass while holding another.
+  int excludeLayers = 0;
+
+  // Whether the two may touch by their layers.
+  static bool LayersMeet(const Collider2D& a, const Collider2D& b);
 
   // The body this collider is on (or will be on); null when it has none.
   Rigidbody2D* attachedRigidbody() const;
@@ -103,6 +110,7 @@ class Collider2D : public Component {
   std::vector<float> builtSettings_;
   Pose builtPose_;
   float builtFriction_ = 0, builtBounciness_ = 0, builtDensity_ = 0;
+  int builtLayer_ = 0, builtExclude_ = 0;
   std::string lastError_;
 };
 

@@ -156,8 +156,14 @@ bool Resolve(const Side& a, const Side& b, Party& pa, Party& pb) {
 
 }  // namespace
 
-struct PhysicsWorld::Listener : b2ContactListener, b2DestructionListener {
+struct PhysicsWorld::Listener : b2ContactListener, b2DestructionListener, b2ContactFilter {
   explicit Listener(PhysicsWorld& w) : world(w) {}
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+    auto* ca = reinterpret_cast<Collider2D*>(a->GetUserData().pointer);
+    auto* cb = reinterpret_cast<Collider2D*>(b->GetUserData().pointer);
+    if (ca && cb && !Collider2D::LayersMeet(*ca, *cb)) return false;
+    return b2ContactFilter::ShouldCollide(a, b);
+  }
   void BeginContact(b2Contact* c) override { world.RecordBegin(c); }
   void EndContact(b2Contact* c) override { world.RecordEnd(c); }
   void SayGoodbye(b2Joint* j) override { world.JointGone(j); }
@@ -187,6 +193,7 @@ PhysicsWorld::PhysicsWorld()
       state_(std::make_unique<State>(*this)) {
   world_->SetContactListener(&state_->listener);
   world_->SetDestructionListener(&state_->listener);
+  world_->SetContactFilter(&state_->listener);
   b2BodyDef def;
   def.type = b2_staticBody;
   ground_ = world_->CreateBody(&def);
@@ -202,6 +209,7 @@ PhysicsWorld::~PhysicsWorld() {
   for (Rigidbody2D* rb : bodies) rb->WorldGone();
   world_->SetContactListener(nullptr);
   world_->SetDestructionListener(nullptr);
+  world_->SetContactFilter(nullptr);
   world_.reset();
 }
 

@@ -43,8 +43,7 @@ class World1Level2SceneTest : public test::LevelSceneTest {
     ASSERT_NE(drive, nullptr);
   }
 
-
-  // Stick(0, 1) raises the boom, Stick(-1, 0) curls the bucket back.
+  // Stick(0, 1) raises the boom, Stick(1, 0) curls the bucket back, Stick(-1, 0) tips it.
   float BoomAngle() const { return boom->transform().rotation() - loader->transform().rotation(); }
   float Tilt() const { return std::fabs(WheelDrive::SlopeOf(loader->transform().rotation())); }
 
@@ -165,12 +164,13 @@ int Carried(GameObject* bucket) {
   return n;
 }
 
-TEST_F(World1Level2SceneTest, CurledBucketHoldsItsRocksWhileTheLoaderDrives) {
-  // Seconds of stick up after loading: the boom a little and a fair way up.
-  for (float lift : {0.5f, 1.0f}) {
+TEST_F(World1Level2SceneTest, CurledBucketHoldsItsRocksThroughTheBoomsRangeWhileTheLoaderDrives) {
+  // Seconds of stick up after loading: the boom a little, halfway and all the
+  // way up (60 degrees), where the bucket's back wall carries the load.
+  for (float lift : {0.5f, 1.5f, 3.5f}) {
     SCOPED_TRACE(lift);
     Open();
-    Stick(-1, 0);  // curl the bucket back, then put two rocks in it
+    Stick(1, 0);  // curl the bucket back to its stop, then put two rocks in it
     Run(1.5f);
     LetGo();
     Run(0.3f);
@@ -191,6 +191,30 @@ TEST_F(World1Level2SceneTest, CurledBucketHoldsItsRocksWhileTheLoaderDrives) {
     Run(3);
     EXPECT_GT(loader->transform().position().x, startX + 2);
     EXPECT_EQ(Carried(bucket), 2) << "a rock fell out";
+  }
+}
+
+TEST_F(World1Level2SceneTest, GasIntoThePileThenStickUpScoopsALoadThatRidesToTheBank) {
+  // Seconds the bucket pushes into the rocks before the stick goes up, and
+  // the stick straight up or up and a little to the curling side.
+  struct Case {
+    float push, sideways;
+  } const cases[] = {{0.5f, 0}, {1.5f, 0}, {2.5f, 0}, {1.5f, 0.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.push) + " " + std::to_string(c.sideways));
+    Open();
+    Run(1.0f);  // the loader settles on its springs
+    drive->GasBtn();
+    for (int i = 0; i < 20 * 60 && loader->transform().position().x < 0.2f; ++i) engine->Frame();
+    Run(c.push);
+    Stick(c.sideways, 1);
+    float worst = Run(3.5f);
+    LetGo();
+    EXPECT_GE(Carried(bucket), 2) << "no load scooped";
+    worst = std::max(worst, Run(16));
+    EXPECT_GT(loader->transform().position().x, 18) << "not at the bank";
+    EXPECT_GE(Carried(bucket), 1) << "the whole load fell out on the way";
+    EXPECT_LT(worst, 40) << "the loader tilted too far";
   }
 }
 
