@@ -7,8 +7,8 @@ ASAN_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DTRUCKYARD_SANITIZE=ON -DTRUCKYARD_BENCH
 # `make fuzz`: seconds per libFuzzer target. `make soak`: runs of the monkey,
 # game seconds each, first seed; `make soak-short` is the CI's.
 FUZZ_SECONDS ?= 60
-SOAK_RUNS ?= 270
-SOAK_SECONDS ?= 120
+SOAK_RUNS ?= 360
+SOAK_SECONDS ?= 300
 SOAK_SEED ?= 1
 
 .PHONY: deps build run test asan bench clean fuzz soak soak-short asan-game
@@ -40,7 +40,7 @@ soak: asan-game
 	@scripts/soak build-asan/truckyard $(SOAK_RUNS) $(SOAK_SECONDS) $(SOAK_SEED)
 
 soak-short:
-	@$(MAKE) soak SOAK_RUNS=18 SOAK_SECONDS=30
+	@$(MAKE) soak SOAK_RUNS=27 SOAK_SECONDS=90
 
 # The libFuzzer targets in fuzz/ (clang only), FUZZ_SECONDS each.
 fuzz: deps

@@ -46,7 +46,7 @@ class HostileSceneFileTest : public test::EngineTest {
   std::string scenes;
 };
 
-TEST_F(HostileSceneFileTest, DeepOrHugeFilesFailWithOneShortLine) {
+TEST_F(HostileSceneFileTest, HostileFilesFailWithOneShortLine) {
   const std::string mega(1 << 20, '7');
   const std::string megaText(1 << 20, 'x');
   const HostileCase cases[] = {
@@ -56,6 +56,9 @@ TEST_F(HostileSceneFileTest, DeepOrHugeFilesFailWithOneShortLine) {
       {"brackets in a field",
        Objects(R"({"name": "a", "scale": )" + std::string(1000000, '[') + "]}"),
        "nested deeper than 256 levels"},
+      {"last layer", Objects(R"({"name": "a", "layer": 31})"), ""},
+      {"layer past the count", Objects(R"({"name": "a", "layer": 32})"), "layer: 32 is not a layer (0 to 31)"},
+      {"negative layer", Objects(R"({"name": "a", "layer": -1})"), "layer: -1 is not a layer"},
       {"huge number", Objects(R"({"name": "a", "rotation": )" + mega + "}"), "not valid JSON"},
       {"huge key", Objects(R"({"name": "a", ")" + megaText + R"(": 1})"), "unknown key"},
       {"huge name", Objects(R"({"name": ")" + megaText + R"(", "layer": "x"})"), "layer"},
