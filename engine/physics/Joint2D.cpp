@@ -192,6 +192,13 @@ void Joint2D::Sync() {
     } else {
       f.localAnchorB = ToVec(bodyB->GetLocalPoint(ToB2(connectedAnchor)));
     }
+    // A huge scale makes huge anchors out of small ones.
+    for (Vec2 a : {f.localAnchorA, f.localAnchorB})
+      if (!limits::kPosition.Holds(a.x) || !limits::kPosition.Holds(a.y)) {
+        ReportError("has an anchor past " + std::to_string(static_cast<int>(limits::kUnits)) +
+                    " units from its body (scaled with its object)");
+        return;
+      }
     // Rebuilding between the same bodies keeps the zero angle where it was.
     if (!referenceValid_ || referenceA_ != a || referenceB_ != b) {
       referenceAngle_ = bodyB->GetAngle() - bodyA->GetAngle();

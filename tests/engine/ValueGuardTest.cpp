@@ -126,6 +126,12 @@ TEST_F(PhysicsTest, CallsAndPosesPastTheRangeAreRefused) {
       {"centre of mass", [&] { rb->SetCenterOfMass({1e9f, 0}); }, "Rigidbody2D on Thing: centerOfMass.x"},
       {"teleport", [&] { thing->transform().SetPosition({1e30f, 0, 0}); }, "Rigidbody2D on Thing: position.x"},
       {"scale", [&] { thing->transform().SetLocalScale({1e30f, 1e30f, 1}); }, "Collider2D on Thing: scale"},
+      {"joint on a huge object",
+       [&] {
+         thing->transform().SetLocalScale({1e30f, 1e30f, 1});
+         thing->AddComponent<HingeJoint2D>()->anchor = {1, 0};
+       },
+       "HingeJoint2D on Thing has an anchor past"},
       {"particle emit", [&] { thing->AddComponent<ParticleSystem>()->Emit(2000000000); },
        "ParticleSystem on Thing: Emit"},
   };
