@@ -1,8 +1,8 @@
 // Fuzzes the icon feed parser: any text parses without a crash, and a
 // well-formed feed built from the input cuts into exactly its entries.
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -55,14 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   std::string feed = "[";
   for (size_t i = 0; i < entries.size(); ++i) {
-    nlohmann::json o = {{"id", entries[i].id}, {"bundle_id", entries[i].bundle}, {"active", entries[i].active},
+    nlohmann::json o = {{"id", entries[i].id},
+                        {"bundle_id", entries[i].bundle},
+                        {"active", entries[i].active},
                         {"image_link", "http://127.0.0.1/" + std::to_string(i)}};
     feed += (i ? "," : "") + o.dump();
   }
   feed += "]";
   const ty::IconFeed parsed = ty::ParseIconFeed(feed);
   if (!parsed.complete) Broken(feed, "not complete");
-  if (parsed.ads.size() != entries.size()) Broken(feed, std::to_string(parsed.ads.size()) + " entries");
+  if (parsed.ads.size() != entries.size())
+    Broken(feed, std::to_string(parsed.ads.size()) + " entries");
   for (size_t i = 0; i < entries.size(); ++i) {
     const ty::IconAd& a = parsed.ads[i];
     if (a.id != entries[i].id || a.active != entries[i].active || a.bundle_id != entries[i].bundle)

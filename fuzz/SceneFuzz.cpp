@@ -23,7 +23,8 @@ ty::Engine& TheEngine(const std::string& dir) {
     ty::EngineConfig cfg;
     cfg.headless = true;
     cfg.scenesDir = dir;
-    cfg.prefabsDir = std::string(TRUCKYARD_SOURCE_DIR) + "/prefabs";  // scenes may place the real ones
+    cfg.prefabsDir =
+        std::string(TRUCKYARD_SOURCE_DIR) + "/prefabs";  // scenes may place the real ones
     cfg.dataDir = dir + "/data";
     auto e = std::make_unique<ty::Engine>(cfg);
     std::string error;
@@ -40,7 +41,9 @@ ty::Engine& TheEngine(const std::string& dir) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string dir = [] {
-    std::string d = (std::filesystem::temp_directory_path() / ("truckyard-scene-fuzz-" + std::to_string(getpid()))).string();
+    std::string d = (std::filesystem::temp_directory_path() /
+                     ("truckyard-scene-fuzz-" + std::to_string(getpid())))
+                        .string();
     std::filesystem::create_directories(d);
     return d;
   }();
@@ -53,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   if (!ty::LoadSceneFile(engine, "Fuzzed", scene, error)) {
     if (error.empty() || error.find('\n') != std::string::npos || error.size() > 2000) {
-      std::fprintf(stderr, "bad error line (%zu characters): %.300s\n", error.size(), error.c_str());
+      std::fprintf(stderr, "bad error line (%zu characters): %.300s\n", error.size(),
+                   error.c_str());
       std::abort();
     }
     if (!scene.roots().empty()) {

@@ -147,7 +147,8 @@ std::string PreferencesStore::KeepCorruptCopy() {
     const std::string n = entry.path().filename().string();
     if (n.compare(0, stem.size(), stem) != 0) continue;
     const std::string digits = n.substr(stem.size());
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
       continue;
     numbers.push_back(std::stol(digits));
   }

@@ -14,7 +14,8 @@ namespace ty {
 namespace {
 constexpr int kFingers = 3;
 // Keys the game or the engine listen to, and a few they do not.
-const char* const kKeys[] = {"Escape", "AC Back", "Left", "Right", "Up", "Down", "Space", "Return", "A", "D", "W", "S", "P"};
+const char* const kKeys[] = {"Escape", "AC Back", "Left", "Right", "Up", "Down", "Space",
+                             "Return", "A",       "D",    "W",     "S",  "P"};
 }  // namespace
 
 Monkey::Monkey(Engine& engine, uint64_t seed) : engine_(engine), seed_(seed), rng_(seed) {
@@ -25,7 +26,9 @@ Monkey::Monkey(Engine& engine, uint64_t seed) : engine_(engine), seed_(seed), rn
   };
 }
 
-Monkey::~Monkey() { engine_.beforeFrame = prevBefore_; }
+Monkey::~Monkey() {
+  engine_.beforeFrame = prevBefore_;
+}
 
 int Monkey::FreeFinger() const {
   for (int id = 0; id < kFingers; ++id)
@@ -38,7 +41,8 @@ bool Monkey::PickTarget(Vec2& centre, Vec2& half) {
   GameObject::ForEachLoaded([&](GameObject& g) {
     if (g.activeInHierarchy() && !g.IsPendingDestroy()) live.push_back(&g);
   });
-  const float w = static_cast<float>(engine_.screen().width()), h = static_cast<float>(engine_.screen().height());
+  const float w = static_cast<float>(engine_.screen().width()),
+              h = static_cast<float>(engine_.screen().height());
   // A few tries: some live objects cannot be pointed at (no camera, off screen).
   for (int attempt = 0; attempt < 8 && !live.empty(); ++attempt) {
     GameObject* g = live[std::uniform_int_distribution<size_t>(0, live.size() - 1)(rng_)];
@@ -53,14 +57,16 @@ bool Monkey::PickTarget(Vec2& centre, Vec2& half) {
 
 Vec2 Monkey::Around(Vec2 centre, Vec2 half) {
   std::uniform_real_distribution<float> u(-1.5f, 1.5f);
-  return {centre.x + u(rng_) * std::max(half.x, 20.0f), centre.y + u(rng_) * std::max(half.y, 20.0f)};
+  return {centre.x + u(rng_) * std::max(half.x, 20.0f),
+          centre.y + u(rng_) * std::max(half.y, 20.0f)};
 }
 
 void Monkey::Start(Input& in, int64_t now) {
   const int kind = std::uniform_int_distribution<int>(0, 99)(rng_);
   std::uniform_int_distribution<int> frames(1, 40);
   if (kind < 15) {
-    const std::string key = kKeys[std::uniform_int_distribution<size_t>(0, std::size(kKeys) - 1)(rng_)];
+    const std::string key =
+        kKeys[std::uniform_int_distribution<size_t>(0, std::size(kKeys) - 1)(rng_)];
     in.InjectKey(key, true);
     later_.push_back({now + frames(rng_), [key](Input& i) { i.InjectKey(key, false); }});
     ++keys_;
@@ -123,9 +129,10 @@ std::string Monkey::Summary() const {
   std::string scenes;
   for (const auto& s : scenes_) scenes += (scenes.empty() ? "" : ", ") + s;
   return "monkey: seed " + std::to_string(seed_) + ", " + std::to_string(frames_) + " frames, " +
-         std::to_string(taps_) + " taps, " + std::to_string(holds_) + " holds, " + std::to_string(drags_) +
-         " drags, " + std::to_string(keys_) + " keys, " + std::to_string(points_) + " random points on " +
-         std::to_string(objects_.size()) + " objects in scenes " + scenes;
+         std::to_string(taps_) + " taps, " + std::to_string(holds_) + " holds, " +
+         std::to_string(drags_) + " drags, " + std::to_string(keys_) + " keys, " +
+         std::to_string(points_) + " random points on " + std::to_string(objects_.size()) +
+         " objects in scenes " + scenes;
 }
 
 }  // namespace ty

@@ -29,7 +29,8 @@ bool ParseCount(const std::string& text, int& out) {
 
 const char* UsageLine() {
   return "usage: truckyard [--scene NAME] [--data-dir DIR] [--headless] [--realtime] [--frame-time S] "
-         "[--frames N | --seconds S] [--script FILE] [--monkey SEED] [--screenshot FILE] [--size WxH] [--set KEY=VALUE]... "
+         "[--frames N | --seconds S] [--script FILE] [--monkey SEED] [--screenshot FILE] [--size WxH] "
+         "[--set KEY=VALUE]... "
          "[--log-level debug|info|warning|error] [--scenes-dir DIR] [--prefabs-dir DIR]";
 }
 

@@ -14,10 +14,11 @@ std::string Num(float v) {
 }
 }  // namespace
 
-void RefuseValue(const Component& c, const std::string& field, float value, float good, Limit limit) {
+void RefuseValue(const Component& c, const std::string& field, float value, float good,
+                 Limit limit) {
   Log::Error(c.Type().name + " on " + ObjectPath(c.gameObject()) + ": " + field + " " + Num(value) +
-             " is out of range (" + (limit.aboveLo ? "above " : "") + Num(limit.lo) + " to " + Num(limit.hi) +
-             "); keeping " + Num(good));
+             " is out of range (" + (limit.aboveLo ? "above " : "") + Num(limit.lo) + " to " +
+             Num(limit.hi) + "); keeping " + Num(good));
 }
 
 bool AcceptValue(const Component& c, const char* field, float value, float good, Limit limit) {
@@ -29,7 +30,8 @@ bool AcceptValue(const Component& c, const char* field, float value, float good,
 bool AcceptValue(const Component& c, const char* field, Vec2 value, Vec2 good, Limit limit) {
   if (limit.Holds(value.x) && limit.Holds(value.y)) return true;
   const bool x = !limit.Holds(value.x);
-  RefuseValue(c, std::string(field) + (x ? ".x" : ".y"), x ? value.x : value.y, x ? good.x : good.y, limit);
+  RefuseValue(c, std::string(field) + (x ? ".x" : ".y"), x ? value.x : value.y, x ? good.x : good.y,
+              limit);
   return false;
 }
 

@@ -24,7 +24,8 @@ struct Limit {
 
 // One error line for a refused value: "Type on Path: field value is out of
 // range (lo to hi); keeping good".
-void RefuseValue(const Component& c, const std::string& field, float value, float good, Limit limit);
+void RefuseValue(const Component& c, const std::string& field, float value, float good,
+                 Limit limit);
 
 // For values handed over in one call (a velocity, a target): true when
 // they hold, else one error line and false; the caller keeps `good`.
@@ -59,7 +60,8 @@ class LastGood {
         good_[i] = v;
         continue;
       }
-      RefuseValue(c, rows[i].field, static_cast<float>(v), static_cast<float>(good_[i]), rows[i].limit);
+      RefuseValue(c, rows[i].field, static_cast<float>(v), static_cast<float>(good_[i]),
+                  rows[i].limit);
       v = good_[i];
       all = false;
     }

@@ -222,7 +222,9 @@ const CheckedFloat<Collider2D> kMaterial[] = {
     {"offset.y", [](Collider2D& c) -> float& { return c.offset.y; }, limits::kPosition, 0},
 };
 
-void Collider2D::KeepSettings() { good_.Keep(*this, kMaterial); }
+void Collider2D::KeepSettings() {
+  good_.Keep(*this, kMaterial);
+}
 
 void Collider2D::KeepPoints(std::vector<Vec2>& points, std::vector<Vec2>& good) {
   if (points == good) return;
@@ -246,11 +248,13 @@ bool Collider2D::Fits(const Pose& pose, const Rigidbody2D* target) {
   }
   if (std::isfinite(reach) && reach <= limits::kUnits) return true;
   const std::string error = "scale or position would place the shape " +
-                            (std::isfinite(reach) ? std::to_string(static_cast<long long>(reach)) : std::string("endlessly")) +
+                            (std::isfinite(reach) ? std::to_string(static_cast<long long>(reach))
+                                                  : std::string("endlessly")) +
                             " units out, past " + std::to_string(static_cast<int>(limits::kUnits));
   if (error != lastError_) {
     lastError_ = error;
-    Log::Error(Type().name + " on " + ObjectPath(gameObject()) + ": " + error + "; keeping its last shape");
+    Log::Error(Type().name + " on " + ObjectPath(gameObject()) + ": " + error +
+               "; keeping its last shape");
   }
   return false;
 }
@@ -290,7 +294,8 @@ void Collider2D::Reconcile() {
     float r = transform().rotation();
     Vec2 at = ToVec(ownBody_->GetPosition());
     float angleTol = 1e-4f + 1e-6f * std::fabs(r);
-    if (Finite(p) && std::isfinite(r) && limits::kPosition.Holds(p.x) && limits::kPosition.Holds(p.y) &&
+    if (Finite(p) && std::isfinite(r) && limits::kPosition.Holds(p.x) &&
+        limits::kPosition.Holds(p.y) &&
         (!ClosePose(p, at, 1e-5f + 2e-6f * (std::fabs(p.x) + std::fabs(p.y))) ||
          std::fabs(r * kDeg2Rad - ownBody_->GetAngle()) > angleTol * kDeg2Rad))
       ownBody_->SetTransform(ToB2(p), r * kDeg2Rad);
@@ -543,7 +548,9 @@ void CircleCollider2D::KeepSettings() {
   goodShape_.Keep(*this, kCircleShape);
 }
 
-float CircleCollider2D::LocalReach() const { return std::fabs(radius); }
+float CircleCollider2D::LocalReach() const {
+  return std::fabs(radius);
+}
 
 namespace {
 float PointsReach(const std::vector<Vec2>& points) {
@@ -577,7 +584,9 @@ void PolygonCollider2D::KeepSettings() {
   KeepPoints(points, goodPoints_);
 }
 
-float PolygonCollider2D::LocalReach() const { return PointsReach(points); }
+float PolygonCollider2D::LocalReach() const {
+  return PointsReach(points);
+}
 
 namespace {
 // The outline's points in the body's frame; false when one is not a number.
@@ -633,7 +642,9 @@ void EdgeCollider2D::KeepSettings() {
   goodShape_.Keep(*this, kEdgeShape);
 }
 
-float EdgeCollider2D::LocalReach() const { return PointsReach(points) + std::fabs(edgeRadius); }
+float EdgeCollider2D::LocalReach() const {
+  return PointsReach(points) + std::fabs(edgeRadius);
+}
 
 bool ChainCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
                                   std::string& error) const {
@@ -658,7 +669,9 @@ void ChainCollider2D::KeepSettings() {
   KeepPoints(points, goodPoints_);
 }
 
-float ChainCollider2D::LocalReach() const { return PointsReach(points); }
+float ChainCollider2D::LocalReach() const {
+  return PointsReach(points);
+}
 
 TY_REGISTER_ABSTRACT(Collider2D) {
   t.Field("isTrigger", &Collider2D::isTrigger);

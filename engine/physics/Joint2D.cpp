@@ -124,11 +124,15 @@ void Joint2D::DestroyJoint() {
 const CheckedFloat<Joint2D> kAnchors[] = {
     {"anchor.x", [](Joint2D& j) -> float& { return j.anchor.x; }, limits::kPosition, 0},
     {"anchor.y", [](Joint2D& j) -> float& { return j.anchor.y; }, limits::kPosition, 0},
-    {"connectedAnchor.x", [](Joint2D& j) -> float& { return j.connectedAnchor.x; }, limits::kPosition, 0},
-    {"connectedAnchor.y", [](Joint2D& j) -> float& { return j.connectedAnchor.y; }, limits::kPosition, 0},
+    {"connectedAnchor.x", [](Joint2D& j) -> float& { return j.connectedAnchor.x; },
+     limits::kPosition, 0},
+    {"connectedAnchor.y", [](Joint2D& j) -> float& { return j.connectedAnchor.y; },
+     limits::kPosition, 0},
 };
 
-void Joint2D::KeepSettings() { good_.Keep(*this, kAnchors); }
+void Joint2D::KeepSettings() {
+  good_.Keep(*this, kAnchors);
+}
 
 void Joint2D::Sync() {
   if (!world_) return;
@@ -241,11 +245,14 @@ void WheelJoint2D::AppendStructure(std::vector<float>& out) const {
 const CheckedFloat<WheelJoint2D> kWheel[] = {
     {"suspension.dampingRatio", [](WheelJoint2D& j) -> float& { return j.suspension.dampingRatio; },
      limits::kDampingRatio, 0.7f},
-    {"suspension.frequency", [](WheelJoint2D& j) -> float& { return j.suspension.frequency; }, limits::kFrequency, 2},
-    {"suspension.angle", [](WheelJoint2D& j) -> float& { return j.suspension.angle; }, limits::kAngle, 90},
-    {"motor.motorSpeed", [](WheelJoint2D& j) -> float& { return j.motor.motorSpeed; }, limits::kAngularSpeed, 0},
-    {"motor.maxMotorTorque", [](WheelJoint2D& j) -> float& { return j.motor.maxMotorTorque; }, limits::kMotorTorque,
-     10000},
+    {"suspension.frequency", [](WheelJoint2D& j) -> float& { return j.suspension.frequency; },
+     limits::kFrequency, 2},
+    {"suspension.angle", [](WheelJoint2D& j) -> float& { return j.suspension.angle; },
+     limits::kAngle, 90},
+    {"motor.motorSpeed", [](WheelJoint2D& j) -> float& { return j.motor.motorSpeed; },
+     limits::kAngularSpeed, 0},
+    {"motor.maxMotorTorque", [](WheelJoint2D& j) -> float& { return j.motor.maxMotorTorque; },
+     limits::kMotorTorque, 10000},
 };
 
 void WheelJoint2D::KeepSettings() {
@@ -299,9 +306,10 @@ b2Joint* HingeJoint2D::CreateJoint(b2World& world, const Frame& f) {
 }
 
 const CheckedFloat<HingeJoint2D> kHinge[] = {
-    {"motor.motorSpeed", [](HingeJoint2D& j) -> float& { return j.motor.motorSpeed; }, limits::kAngularSpeed, 0},
-    {"motor.maxMotorTorque", [](HingeJoint2D& j) -> float& { return j.motor.maxMotorTorque; }, limits::kMotorTorque,
-     10000},
+    {"motor.motorSpeed", [](HingeJoint2D& j) -> float& { return j.motor.motorSpeed; },
+     limits::kAngularSpeed, 0},
+    {"motor.maxMotorTorque", [](HingeJoint2D& j) -> float& { return j.motor.maxMotorTorque; },
+     limits::kMotorTorque, 10000},
     {"limits.min", [](HingeJoint2D& j) -> float& { return j.limits.min; }, limits::kAngle, 0},
     {"limits.max", [](HingeJoint2D& j) -> float& { return j.limits.max; }, limits::kAngle, 359},
 };
@@ -348,9 +356,10 @@ void SliderJoint2D::AppendStructure(std::vector<float>& out) const {
 
 const CheckedFloat<SliderJoint2D> kSlider[] = {
     {"angle", [](SliderJoint2D& j) -> float& { return j.angle; }, limits::kAngle, 0},
-    {"motor.motorSpeed", [](SliderJoint2D& j) -> float& { return j.motor.motorSpeed; }, limits::kSpeed, 0},
-    {"motor.maxMotorTorque", [](SliderJoint2D& j) -> float& { return j.motor.maxMotorTorque; }, limits::kMotorTorque,
-     10000},
+    {"motor.motorSpeed", [](SliderJoint2D& j) -> float& { return j.motor.motorSpeed; },
+     limits::kSpeed, 0},
+    {"motor.maxMotorTorque", [](SliderJoint2D& j) -> float& { return j.motor.maxMotorTorque; },
+     limits::kMotorTorque, 10000},
     {"limits.min", [](SliderJoint2D& j) -> float& { return j.limits.min; }, limits::kPosition, 0},
     {"limits.max", [](SliderJoint2D& j) -> float& { return j.limits.max; }, limits::kPosition, 0},
 };

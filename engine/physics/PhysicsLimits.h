@@ -23,10 +23,10 @@ inline constexpr Limit kFriction{0, 100};
 inline constexpr Limit kBounciness{0, 10};
 inline constexpr Limit kGravityScale{-100, 100};
 inline constexpr Limit kDrag{0, 1e4f};
-inline constexpr Limit kSpeed{-1e5f, 1e5f};          // units/s
-inline constexpr Limit kAngularSpeed{-1e7f, 1e7f};   // deg/s
-inline constexpr Limit kAngle{-1e5f, 1e5f};          // degrees
-inline constexpr Limit kFrequency{0, 1000};          // Hz
+inline constexpr Limit kSpeed{-1e5f, 1e5f};         // units/s
+inline constexpr Limit kAngularSpeed{-1e7f, 1e7f};  // deg/s
+inline constexpr Limit kAngle{-1e5f, 1e5f};         // degrees
+inline constexpr Limit kFrequency{0, 1000};         // Hz
 inline constexpr Limit kDampingRatio{0, 1000};
 inline constexpr Limit kMotorTorque{0, 1e8f};
 }  // namespace limits

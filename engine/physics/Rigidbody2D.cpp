@@ -42,7 +42,8 @@ constexpr float kDefaultInertiaPerMass = 0.1f;
 
 const CheckedFloat<Rigidbody2D> kChecked[] = {
     {"mass", [](Rigidbody2D& r) -> float& { return r.mass; }, limits::kMass, 0},
-    {"gravityScale", [](Rigidbody2D& r) -> float& { return r.gravityScale; }, limits::kGravityScale, 1},
+    {"gravityScale", [](Rigidbody2D& r) -> float& { return r.gravityScale; }, limits::kGravityScale,
+     1},
     {"linearDrag", [](Rigidbody2D& r) -> float& { return r.linearDrag; }, limits::kDrag, 0},
     {"angularDrag", [](Rigidbody2D& r) -> float& { return r.angularDrag; }, limits::kDrag, 0.05f},
 };
@@ -335,7 +336,9 @@ float Rigidbody2D::angularVelocity() const {
 }
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
-  if (!AcceptValue(*this, "angularVelocity", degreesPerSecond, angularVelocity(), limits::kAngularSpeed)) return;
+  if (!AcceptValue(*this, "angularVelocity", degreesPerSecond, angularVelocity(),
+                   limits::kAngularSpeed))
+    return;
   pendingAngularVelocity_ = degreesPerSecond;
   if (body_) body_->SetAngularVelocity(degreesPerSecond * kDeg2Rad);
   restoreAngular_ = false;

@@ -14,12 +14,19 @@ TY_REGISTER(Camera) {
 
 namespace {
 const CheckedFloat<Camera> kChecked[] = {
-    {"orthographicSize", [](Camera& c) -> float& { return c.orthographicSize; }, {0, 1e4f, true}, 5},
+    {"orthographicSize",
+     [](Camera& c) -> float& { return c.orthographicSize; },
+     {0, 1e4f, true},
+     5},
 };
 }  // namespace
 
-void Camera::Awake() { good_.Keep(*this, kChecked); }
-void Camera::LateUpdate() { good_.Keep(*this, kChecked); }
+void Camera::Awake() {
+  good_.Keep(*this, kChecked);
+}
+void Camera::LateUpdate() {
+  good_.Keep(*this, kChecked);
+}
 
 Camera* Camera::main() {
   Camera* first = nullptr;

@@ -106,7 +106,8 @@ void ParticleSystem::KeepSettings() {
   for (size_t i = 0; i < bursts.size(); ++i)
     if (!AcceptValue(*this, ("bursts[" + std::to_string(i) + "].count").c_str(),
                      static_cast<float>(bursts[i].count),
-                     i < goodBursts_.size() ? static_cast<float>(goodBursts_[i].count) : 0, kCountLimit)) {
+                     i < goodBursts_.size() ? static_cast<float>(goodBursts_[i].count) : 0,
+                     kCountLimit)) {
       bursts = goodBursts_;
       return;
     }

@@ -31,7 +31,9 @@ std::string Clip(const std::string& s) {
   return s.size() <= kQuoted ? s : s.substr(0, kQuoted - 3) + "...";
 }
 
-std::string Quote(const std::string& s) { return "\"" + Clip(s) + "\""; }
+std::string Quote(const std::string& s) {
+  return "\"" + Clip(s) + "\"";
+}
 
 std::string JoinPath(const std::string& parent, const std::string& name) {
   return parent.empty() ? name : parent + "/" + name;
@@ -70,8 +72,8 @@ struct Where {
 
 [[noreturn]] void FailField(const Where& w, const std::string& objectPath, const std::string& type,
                             const std::string& field, const std::string& what) {
-  throw LoadError(w.file + ": object " + Quote(objectPath) + ", " + Clip(type) + "." + Clip(field) + ": " +
-                  Clip(what) + w.Placement());
+  throw LoadError(w.file + ": object " + Quote(objectPath) + ", " + Clip(type) + "." + Clip(field) +
+                  ": " + Clip(what) + w.Placement());
 }
 
 struct PendingField {
@@ -141,10 +143,12 @@ class Loader {
     if (!in) throw LoadError(label + ": cannot be read");
     // The parser keeps its own stack, but everything that walks the tree
     // afterwards recurses.
-    const json::parser_callback_t depthCheck = [&label](int depth, json::parse_event_t event, json&) {
+    const json::parser_callback_t depthCheck = [&label](int depth, json::parse_event_t event,
+                                                        json&) {
       if (depth >= kMaxJsonDepth &&
           (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start))
-        throw LoadError(label + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        throw LoadError(label + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
+                        " levels");
       return true;
     };
     try {
@@ -203,7 +207,8 @@ class Loader {
     int depth = 0;
     for (GameObject* g = parent; g && g != holder_; g = g->parent()) ++depth;
     if (depth >= kMaxChildDepth)
-      Fail(where, path, "children nested deeper than " + std::to_string(kMaxChildDepth) + " levels");
+      Fail(where, path,
+           "children nested deeper than " + std::to_string(kMaxChildDepth) + " levels");
 
     GameObject* obj = nullptr;
     const Instance* inst = nullptr;
@@ -278,8 +283,9 @@ class Loader {
       const json& layer = form["layer"];
       if (!layer.is_number_integer()) Fail(where, path, "layer: expected a whole number");
       if (layer.get<int64_t>() < 0 || layer.get<int64_t>() >= GameObject::kLayerCount)
-        Fail(where, path, "layer: " + Clip(layer.dump()) + " is not a layer (0 to " +
-                              std::to_string(GameObject::kLayerCount - 1) + ")");
+        Fail(where, path,
+             "layer: " + Clip(layer.dump()) + " is not a layer (0 to " +
+                 std::to_string(GameObject::kLayerCount - 1) + ")");
       obj->layer = layer.get<int>();
     }
     if (form.contains("active")) {

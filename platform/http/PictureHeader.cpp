@@ -7,11 +7,21 @@ namespace ty {
 
 namespace {
 
-uint32_t At(std::string_view b, size_t i) { return static_cast<unsigned char>(b[i]); }
-uint32_t Be16(std::string_view b, size_t i) { return At(b, i) << 8 | At(b, i + 1); }
-uint32_t Be32(std::string_view b, size_t i) { return Be16(b, i) << 16 | Be16(b, i + 2); }
-uint32_t Le16(std::string_view b, size_t i) { return At(b, i) | At(b, i + 1) << 8; }
-uint32_t Le32(std::string_view b, size_t i) { return Le16(b, i) | Le16(b, i + 2) << 16; }
+uint32_t At(std::string_view b, size_t i) {
+  return static_cast<unsigned char>(b[i]);
+}
+uint32_t Be16(std::string_view b, size_t i) {
+  return At(b, i) << 8 | At(b, i + 1);
+}
+uint32_t Be32(std::string_view b, size_t i) {
+  return Be16(b, i) << 16 | Be16(b, i + 2);
+}
+uint32_t Le16(std::string_view b, size_t i) {
+  return At(b, i) | At(b, i + 1) << 8;
+}
+uint32_t Le32(std::string_view b, size_t i) {
+  return Le16(b, i) | Le16(b, i + 2) << 16;
+}
 
 bool Png(std::string_view b, PictureHeader& out) {
   // Signature, then the IHDR chunk: length 13, "IHDR", width, height.
@@ -33,14 +43,15 @@ bool Jpeg(std::string_view b, PictureHeader& out) {
       continue;
     }
     i += 2;
-    if (m == 0x01 || (m >= 0xd0 && m <= 0xd8)) continue;  // no length
+    if (m == 0x01 || (m >= 0xd0 && m <= 0xd8)) continue;           // no length
     if (m == 0xd9 || m == 0xda || i + 2 > b.size()) return false;  // data before a frame header
     const uint32_t len = Be16(b, i);
     if (len < 2) return false;
     const bool frame = m >= 0xc0 && m <= 0xcf && m != 0xc4 && m != 0xc8 && m != 0xcc;
     if (frame) {
       if (i + 7 > b.size()) return false;
-      out = {PictureHeader::Format::Jpeg, static_cast<int>(Be16(b, i + 5)), static_cast<int>(Be16(b, i + 3))};
+      out = {PictureHeader::Format::Jpeg, static_cast<int>(Be16(b, i + 5)),
+             static_cast<int>(Be16(b, i + 3))};
       return true;
     }
     i += len;
@@ -95,7 +106,8 @@ bool Bmp(std::string_view b, PictureHeader& out) {
 // white space.
 bool LooksLikeMarkup(std::string_view b) {
   if (b.substr(0, 3) == "\xef\xbb\xbf") b.remove_prefix(3);
-  while (!b.empty() && (b[0] == ' ' || b[0] == '\t' || b[0] == '\r' || b[0] == '\n')) b.remove_prefix(1);
+  while (!b.empty() && (b[0] == ' ' || b[0] == '\t' || b[0] == '\r' || b[0] == '\n'))
+    b.remove_prefix(1);
   return !b.empty() && b[0] == '<';
 }
 

@@ -22,7 +22,9 @@ std::string Nested(int levels) {
   return R"({"objects": [)" + open + R"({"name": "leaf"})" + close + "]}";
 }
 
-std::string Objects(const std::string& body) { return R"({"objects": [)" + body + "]}"; }
+std::string Objects(const std::string& body) {
+  return R"({"objects": [)" + body + "]}";
+}
 
 struct HostileCase {
   const char* name;
@@ -57,15 +59,15 @@ TEST_F(HostileSceneFileTest, HostileFilesFailWithOneShortLine) {
        Objects(R"({"name": "a", "scale": )" + std::string(1000000, '[') + "]}"),
        "nested deeper than 256 levels"},
       {"last layer", Objects(R"({"name": "a", "layer": 31})"), ""},
-      {"layer past the count", Objects(R"({"name": "a", "layer": 32})"), "layer: 32 is not a layer (0 to 31)"},
+      {"layer past the count", Objects(R"({"name": "a", "layer": 32})"),
+       "layer: 32 is not a layer (0 to 31)"},
       {"negative layer", Objects(R"({"name": "a", "layer": -1})"), "layer: -1 is not a layer"},
       {"huge number", Objects(R"({"name": "a", "rotation": )" + mega + "}"), "not valid JSON"},
       {"huge key", Objects(R"({"name": "a", ")" + megaText + R"(": 1})"), "unknown key"},
       {"huge name", Objects(R"({"name": ")" + megaText + R"(", "layer": "x"})"), "layer"},
       {"huge value", Objects(R"({"name": "a", "position": [")" + megaText + R"(", 0]})"),
        "must be a number"},
-      {"huge type",
-       Objects(R"({"name": "a", "components": [{"type": ")" + megaText + R"("}]})"),
+      {"huge type", Objects(R"({"name": "a", "components": [{"type": ")" + megaText + R"("}]})"),
        "unknown component type"},
       {"huge unknown field",
        Objects(R"({"name": "a", "components": [{"type": "Camera", ")" + megaText + R"(": 1}]})"),

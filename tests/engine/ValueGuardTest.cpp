@@ -24,7 +24,9 @@ struct ValueCase {
   const char* logHas;  // the field as the error line names it
 };
 
-void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.type << "." << c.field << "=" << c.bad.dump(); }
+void PrintTo(const ValueCase& c, std::ostream* os) {
+  *os << c.type << "." << c.field << "=" << c.bad.dump();
+}
 
 // A crate on the ground with one more component to hurt; the hinge and the
 // wheel hold to the world.
@@ -51,7 +53,9 @@ void SetField(Component& c, const std::string& field, const json& v) {
   c.Type().FindField(field)->read(c, v, none);
 }
 
-json GetField(const Component& c, const std::string& field) { return c.Type().FindField(field)->write(c); }
+json GetField(const Component& c, const std::string& field) {
+  return c.Type().FindField(field)->write(c);
+}
 
 class ValueGuardTest : public PhysicsTest, public ::testing::WithParamInterface<ValueCase> {};
 
@@ -70,7 +74,8 @@ TEST_P(ValueGuardTest, OutOfRangeValueIsRefusedAndTheLastGoodOneStays) {
   for (const auto& [level, text] : log.lines)
     if (level == LogLevel::Error) {
       ++errors;
-      EXPECT_NE(text.find(std::string(c.type) + " on Thing: " + c.logHas), std::string::npos) << text;
+      EXPECT_NE(text.find(std::string(c.type) + " on Thing: " + c.logHas), std::string::npos)
+          << text;
     }
   EXPECT_EQ(errors, 1);
   EXPECT_EQ(GetField(*comp, c.field), c.good);
@@ -91,8 +96,10 @@ const ValueCase kValues[] = {
     {"CircleCollider2D", "radius", 0.5, 1e30, "radius"},
     {"CircleCollider2D", "radius", 0.5, 0, "radius"},
     {"CircleCollider2D", "friction", 0.25, -1, "friction"},
-    {"PolygonCollider2D", "points", json::array({json::array({0, 0}), json::array({1, 0}), json::array({0, 1})}),
-     json::array({json::array({0, 0}), json::array({1e30, 0}), json::array({0, 1})}), "points[1].x"},
+    {"PolygonCollider2D", "points",
+     json::array({json::array({0, 0}), json::array({1, 0}), json::array({0, 1})}),
+     json::array({json::array({0, 0}), json::array({1e30, 0}), json::array({0, 1})}),
+     "points[1].x"},
     {"WheelJoint2D", "suspension", json({{"dampingRatio", 0.5}, {"frequency", 4}, {"angle", 90}}),
      json({{"dampingRatio", 0.5}, {"frequency", 1e30}, {"angle", 90}}), "suspension.frequency"},
     {"WheelJoint2D", "motor", json({{"motorSpeed", 100}, {"maxMotorTorque", 50}}),
@@ -120,12 +127,33 @@ TEST_F(PhysicsTest, CallsAndPosesPastTheRangeAreRefused) {
     std::function<void()> act;
     const char* logHas;
   } cases[] = {
-      {"velocity", [&] { rb->SetVelocity({1e30f, 0}); }, "Rigidbody2D on Thing: velocity.x"},
-      {"angular velocity", [&] { rb->SetAngularVelocity(NAN); }, "Rigidbody2D on Thing: angularVelocity"},
-      {"move", [&] { rb->MovePosition({0, 1e20f}); }, "Rigidbody2D on Thing: MovePosition.y"},
-      {"centre of mass", [&] { rb->SetCenterOfMass({1e9f, 0}); }, "Rigidbody2D on Thing: centerOfMass.x"},
-      {"teleport", [&] { thing->transform().SetPosition({1e30f, 0, 0}); }, "Rigidbody2D on Thing: position.x"},
-      {"scale", [&] { thing->transform().SetLocalScale({1e30f, 1e30f, 1}); }, "Collider2D on Thing: scale"},
+      {"velocity",
+       [&] {
+         rb->SetVelocity({1e30f, 0});
+       },
+       "Rigidbody2D on Thing: velocity.x"},
+      {"angular velocity", [&] { rb->SetAngularVelocity(NAN); },
+       "Rigidbody2D on Thing: angularVelocity"},
+      {"move",
+       [&] {
+         rb->MovePosition({0, 1e20f});
+       },
+       "Rigidbody2D on Thing: MovePosition.y"},
+      {"centre of mass",
+       [&] {
+         rb->SetCenterOfMass({1e9f, 0});
+       },
+       "Rigidbody2D on Thing: centerOfMass.x"},
+      {"teleport",
+       [&] {
+         thing->transform().SetPosition({1e30f, 0, 0});
+       },
+       "Rigidbody2D on Thing: position.x"},
+      {"scale",
+       [&] {
+         thing->transform().SetLocalScale({1e30f, 1e30f, 1});
+       },
+       "Collider2D on Thing: scale"},
       {"joint on a huge object",
        [&] {
          thing->transform().SetLocalScale({1e30f, 1e30f, 1});

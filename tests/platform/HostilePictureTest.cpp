@@ -28,8 +28,12 @@ std::string Be32(uint32_t v) {
   return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
           static_cast<char>(v)};
 }
-std::string Le16(uint32_t v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
-std::string Le32(uint32_t v) { return Le16(v) + Le16(v >> 16); }
+std::string Le16(uint32_t v) {
+  return {static_cast<char>(v), static_cast<char>(v >> 8)};
+}
+std::string Le32(uint32_t v) {
+  return Le16(v) + Le16(v >> 16);
+}
 
 uint32_t Crc32(const std::string& bytes) {
   uint32_t c = 0xffffffffu;
@@ -49,9 +53,10 @@ std::string PngHeader(uint32_t w, uint32_t h) {
 }
 
 std::string JpegHeader(uint32_t w, uint32_t h) {
-  std::string app0 = std::string("\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 18);
-  std::string sof = std::string("\xff\xc0\x00\x11\x08", 5) + static_cast<char>(h >> 8) + static_cast<char>(h) +
-                    static_cast<char>(w >> 8) + static_cast<char>(w) +
+  std::string app0 =
+      std::string("\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 18);
+  std::string sof = std::string("\xff\xc0\x00\x11\x08", 5) + static_cast<char>(h >> 8) +
+                    static_cast<char>(h) + static_cast<char>(w >> 8) + static_cast<char>(w) +
                     std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10);
   return std::string("\xff\xd8", 2) + app0 + sof + std::string(1000, '\x55');
 }
@@ -62,8 +67,8 @@ std::string GifHeader(uint32_t screenW, uint32_t screenH, uint32_t imageW, uint3
 }
 
 std::string BmpHeader(uint32_t w, uint32_t h) {
-  return "BM" + Le32(54 + 3 * w * h) + Le32(0) + Le32(54) + Le32(40) + Le32(w) + Le32(h) + Le16(1) + Le16(24) +
-         std::string(24, '\0') + std::string(1000, '\x10');
+  return "BM" + Le32(54 + 3 * w * h) + Le32(0) + Le32(54) + Le32(40) + Le32(w) + Le32(h) + Le16(1) +
+         Le16(24) + std::string(24, '\0') + std::string(1000, '\x10');
 }
 
 // A real 1x1 GIF.
@@ -78,8 +83,10 @@ std::string Encoded(int w, int h, bool jpeg) {
   SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 120, 40, 255));
   std::vector<char> buf(static_cast<size_t>(w) * h * 4 + 65536);
   SDL_RWops* rw = SDL_RWFromMem(buf.data(), static_cast<int>(buf.size()));
-  if (jpeg) IMG_SaveJPG_RW(s, rw, 0, 90);
-  else IMG_SavePNG_RW(s, rw, 0);
+  if (jpeg)
+    IMG_SaveJPG_RW(s, rw, 0, 90);
+  else
+    IMG_SavePNG_RW(s, rw, 0);
   const auto size = static_cast<size_t>(SDL_RWtell(rw));
   SDL_RWclose(rw);
   SDL_FreeSurface(s);
@@ -135,12 +142,11 @@ TEST_F(HostilePictureTest, PicturesAreJudgedByTheirHeaderBeforeDecoding) {
   struct Case {
     const char* path;
     std::string body;
-    int w, h;            // the decoded size; 0 when refused
+    int w, h;  // the decoded size; 0 when refused
     const char* errorHas;
   };
-  const std::string svg =
-      R"(<svg xmlns="http://www.w3.org/2000/svg" width="20000" height="20000">)"
-      R"(<rect width="20000" height="20000" fill="red"/></svg>)";
+  const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20000" height="20000">)"
+                          R"(<rect width="20000" height="20000" fill="red"/></svg>)";
   const Case cases[] = {
       {"/png", Encoded(16, 8, false), 16, 8, ""},
       {"/png-at-cap", Encoded(1024, 1024, false), 1024, 1024, ""},
@@ -200,7 +206,8 @@ TEST(PictureHeader, ReadsSizesWithoutDecoding) {
       {GifHeader(10, 20, 5, 6), true, 10, 20},
       {GifHeader(10, 20, 50, 6), true, 50, 20},
       {BmpHeader(7, 9), true, 7, 9},
-      {"BM" + Le32(0) + Le32(0) + Le32(0) + Le32(40) + Le32(5) + Le32(static_cast<uint32_t>(-6)) + Le32(0),
+      {"BM" + Le32(0) + Le32(0) + Le32(0) + Le32(40) + Le32(5) + Le32(static_cast<uint32_t>(-6)) +
+           Le32(0),
        true, 5, 6},  // stored top-down
       {"", false, 0, 0},
       {"GIF89a", false, 0, 0},

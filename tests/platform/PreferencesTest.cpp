@@ -168,8 +168,12 @@ TEST(PreferencesFile, SavedProgressSurvivesBadFiles) {
     const char* logHas;
     bool writes;  // SetInt reaches the file
   } cases[] = {
-      {"corrupt, good backup", Live::Corrupt, R"({"level": 6, "world2": 1})",
-       {{"level", 6}, {"world2", 1}}, "last good copy", true},
+      {"corrupt, good backup",
+       Live::Corrupt,
+       R"({"level": 6, "world2": 1})",
+       {{"level", 6}, {"world2", 1}},
+       "last good copy",
+       true},
       {"corrupt, corrupt backup", Live::Corrupt, "{\"level\"", {}, "starting empty", true},
       {"corrupt, no backup", Live::Corrupt, nullptr, {}, "starting empty", true},
       {"a folder", Live::Folder, R"({"level": 6})", {}, "left as it is", false},
@@ -181,8 +185,10 @@ TEST(PreferencesFile, SavedProgressSurvivesBadFiles) {
     auto dir = test::TempDir("prefs-bad");
     const fs::path file = fs::path(dir) / "prefs.json";
     if (c.backup) WriteFile(file.string() + ".bak", c.backup);
-    if (c.live == Live::Folder) fs::create_directories(file / "inside");
-    else WriteFile(file, c.live == Live::Corrupt ? "{\"level\": 7" : R"({"level": 7})");
+    if (c.live == Live::Folder)
+      fs::create_directories(file / "inside");
+    else
+      WriteFile(file, c.live == Live::Corrupt ? "{\"level\": 7" : R"({"level": 7})");
     if (c.live == Live::Locked) fs::permissions(file, fs::perms::none);
     {
       test::LogCapture log;
@@ -229,12 +235,11 @@ TEST(PreferencesFile, EachSaveKeepsTheFileItReplacesAsTheLastGoodCopy) {
 TEST(PreferencesFile, StoredLevelBelowOneReadsAsOne) {
   struct Case {
     const char* text;
-    int level;        // GetInt("level", 1)
-    int popupLevel;   // GetInt("level", 0)
+    int level;       // GetInt("level", 1)
+    int popupLevel;  // GetInt("level", 0)
   } cases[] = {
-      {R"({"level": 0})", 1, 1},   {R"({"level": -5})", 1, 1},
-      {R"({"level": -2147483648})", 1, 1}, {R"({"level": 1})", 1, 1},
-      {R"({"level": 7})", 7, 7},   {R"({})", 1, 0},
+      {R"({"level": 0})", 1, 1}, {R"({"level": -5})", 1, 1}, {R"({"level": -2147483648})", 1, 1},
+      {R"({"level": 1})", 1, 1}, {R"({"level": 7})", 7, 7},  {R"({})", 1, 0},
   };
   auto dir = test::TempDir("prefs-level");
   for (const auto& c : cases) {
