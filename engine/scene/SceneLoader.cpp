@@ -1,5 +1,6 @@
 #include "engine/scene/SceneLoader.h"
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,8 @@ struct LoadError : std::runtime_error {
 constexpr int kMaxChildDepth = 64;
 constexpr int kMaxJsonDepth = 256;
 constexpr size_t kQuoted = 200;
+// Our largest file is a few hundred kB; a huge one would be read whole first.
+constexpr uintmax_t kMaxFileBytes = 16u << 20;
 
 std::string Clip(const std::string& s) {
   return s.size() <= kQuoted ? s : s.substr(0, kQuoted - 3) + "...";
@@ -139,6 +142,10 @@ class Loader {
   }
 
   json ReadFile(const std::string& path, const std::string& label) {
+    std::error_code ec;
+    if (const uintmax_t bytes = std::filesystem::file_size(path, ec); !ec && bytes > kMaxFileBytes)
+      throw LoadError(label + ": " + std::to_string(bytes) + " bytes, more than a scene file may hold (" +
+                      std::to_string(kMaxFileBytes) + ")");
     std::ifstream in(path);
     if (!in) throw LoadError(label + ": cannot be read");
     // The parser keeps its own stack, but everything that walks the tree

@@ -58,6 +58,7 @@ TEST_F(HostileSceneFileTest, HostileFilesFailWithOneShortLine) {
       {"brackets in a field",
        Objects(R"({"name": "a", "scale": )" + std::string(1000000, '[') + "]}"),
        "nested deeper than 256 levels"},
+      {"past the size cap", std::string(17 << 20, ' ') + Objects(""), "more than a scene file may hold"},
       {"last layer", Objects(R"({"name": "a", "layer": 31})"), ""},
       {"layer past the count", Objects(R"({"name": "a", "layer": 32})"),
        "layer: 32 is not a layer (0 to 31)"},
