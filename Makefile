@@ -3,8 +3,15 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DTRUCKYARD_SANITIZE=ON -DTRUCKYARD_BENCH=OFF
+# `make fuzz`: seconds per libFuzzer target. `make soak`: runs of the monkey,
+# game seconds each, first seed; `make soak-short` is the CI's.
+FUZZ_SECONDS ?= 60
+SOAK_RUNS ?= 360
+SOAK_SECONDS ?= 300
+SOAK_SEED ?= 1
 
-.PHONY: deps build run test asan bench clean
+.PHONY: deps build run test asan bench clean fuzz soak soak-short asan-game
 
 deps:
 	@scripts/install-deps
@@ -20,10 +27,30 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 asan:
-	@$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DTRUCKYARD_SANITIZE=ON -DTRUCKYARD_BENCH=OFF"
+	@$(MAKE) test BUILD=build-asan CMAKE_FLAGS="$(ASAN_FLAGS)"
+
+# The game alone under the sanitizers, in the same folder as `make asan`.
+asan-game: deps
+	@cmake -S . -B build-asan $(ASAN_FLAGS) >/dev/null
+	@cmake --build build-asan -j $(JOBS) --target truckyard
+
+# Random taps, holds, drags and keys on every scene, chained over restarts
+# on one data folder, under the sanitizers.
+soak: asan-game
+	@scripts/soak build-asan/truckyard $(SOAK_RUNS) $(SOAK_SECONDS) $(SOAK_SEED)
+
+soak-short:
+	@$(MAKE) soak SOAK_RUNS=27 SOAK_SECONDS=90
+
+# The libFuzzer targets in fuzz/ (clang only), FUZZ_SECONDS each.
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRUCKYARD_FUZZ=ON \
+	  -DTRUCKYARD_TESTS=OFF -DTRUCKYARD_BENCH=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target $$(cd fuzz && ls *.cpp | sed 's/^/fuzz_/; s/\.cpp$$//')
+	@scripts/fuzz build-fuzz $(FUZZ_SECONDS)
 
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

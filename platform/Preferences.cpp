@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -23,6 +25,37 @@ constexpr const char* kFileName = "prefs.json";
 
 std::string Errno() {
   return std::strerror(errno);
+}
+
+// Stored values the game never writes, read as the least it does.
+struct Floor {
+  const char* key;
+  int least;
+};
+constexpr Floor kFloors[] = {{"level", 1}};
+
+// The whole file; false with a reason when it cannot be opened or read.
+bool ReadText(const std::string& path, std::string& text, std::string& why) {
+  text.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    why = "cannot be opened (" + Errno() + ")";
+    return false;
+  }
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = "cannot be read (" + Errno() + ")";
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
 }
 
 bool WriteAll(std::FILE* f, const std::string& text) {
@@ -86,49 +119,72 @@ bool PreferencesStore::MatchesFile() const {
 
 void PreferencesStore::Load() {
   values_.clear();
+  unread_ = false;
   seen_ = Identify(path_);
   if (!seen_.exists) return;
-  std::string text;
-  int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    MoveAside("cannot be opened (" + Errno() + ")");
+  std::string text, err;
+  if (!ReadText(path_, text, err)) {
+    LeaveUnread(err);
     return;
   }
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      std::string err = Errno();
-      ::close(fd);
-      MoveAside("cannot be read (" + err + ")");
-      return;
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
   std::string why;
   if (!Parse(text, values_, why)) MoveAside("is " + why);
 }
 
+void PreferencesStore::LeaveUnread(const std::string& why) {
+  values_.clear();
+  unread_ = true;
+  Log::Error("preferences " + path_ + " " + why +
+             "; left as it is, running on defaults without saving");
+}
+
+std::string PreferencesStore::KeepCorruptCopy() {
+  namespace fs = std::filesystem;
+  const std::string stem = fs::path(path_).filename().string() + ".corrupt-";
+  std::vector<long> numbers;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir_, ec)) {
+    const std::string n = entry.path().filename().string();
+    if (n.compare(0, stem.size(), stem) != 0) continue;
+    const std::string digits = n.substr(stem.size());
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    numbers.push_back(std::stol(digits));
+  }
+  std::sort(numbers.begin(), numbers.end());
+  const long next = numbers.empty() ? 1 : numbers.back() + 1;
+  const std::string aside = path_ + ".corrupt-" + std::to_string(next);
+  if (std::rename(path_.c_str(), aside.c_str()) != 0) return "";
+  // The new copy and the newest others stay; older ones go.
+  const size_t keepOld = kCorruptCopies > 0 ? static_cast<size_t>(kCorruptCopies - 1) : 0;
+  for (size_t i = 0; i + keepOld < numbers.size(); ++i)
+    fs::remove_all(path_ + ".corrupt-" + std::to_string(numbers[i]), ec);
+  return aside;
+}
+
 void PreferencesStore::MoveAside(const std::string& why) {
   values_.clear();
-  const std::string aside = path_ + ".corrupt";
-  std::error_code ec;
-  std::filesystem::remove_all(aside, ec);
-  if (std::rename(path_.c_str(), aside.c_str()) != 0) {
-    Log::Error("preferences " + path_ + " " + why + " and cannot be moved aside (" + Errno() +
-               "); starting empty");
+  const std::string aside = KeepCorruptCopy();
+  std::string line = "preferences " + path_ + " " + why;
+  line += aside.empty() ? " and cannot be moved aside (" + Errno() + ")" : "; moved to " + aside;
+  std::string text, err, backWhy;
+  if (ReadText(backupPath(), text, err) && Parse(text, values_, backWhy)) {
+    line += ", going on from the last good copy " + backupPath();
   } else {
-    Log::Error("preferences " + path_ + " " + why + "; moved to " + aside + ", starting empty");
+    values_.clear();
+    line += ", starting empty";
   }
+  Log::Error(line);
   seen_ = Identify(path_);
 }
 
 int PreferencesStore::GetInt(const std::string& key, int defaultValue) const {
   auto it = values_.find(key);
-  return it == values_.end() ? defaultValue : it->second;
+  if (it == values_.end()) return defaultValue;
+  for (const Floor& f : kFloors)
+    if (key == f.key && it->second < f.least) return f.least;
+  return it->second;
 }
 
 bool PreferencesStore::HasKey(const std::string& key) const {
@@ -149,8 +205,19 @@ void PreferencesStore::DeleteAll() {
   Save();
 }
 
+void PreferencesStore::BackUpLiveFile() {
+  // Only a file this store read or wrote is known good. A hard link costs no
+  // copy; it replaces the old backup in one rename.
+  if (!seen_.exists || !(Identify(path_) == seen_)) return;
+  const std::string bak = backupPath(), link = bak + ".tmp";
+  ::unlink(link.c_str());
+  if (::link(path_.c_str(), link.c_str()) != 0) return;
+  if (std::rename(link.c_str(), bak.c_str()) != 0) ::unlink(link.c_str());
+}
+
 bool PreferencesStore::Save() {
   if (path_.empty()) return true;
+  if (unread_) return false;  // logged when it was found
   nlohmann::json j = nlohmann::json::object();
   for (auto& [k, v] : values_) j[k] = v;
   const std::string text = j.dump() + "\n";
@@ -173,6 +240,7 @@ bool PreferencesStore::Save() {
     err = errno;
   }
   if (!ok) return fail("write " + tmp, err);
+  BackUpLiveFile();
   if (std::rename(tmp.c_str(), path_.c_str()) != 0) return fail("rename " + tmp, errno);
   int dirFd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {

@@ -3,9 +3,17 @@
 // <data-dir>/prefs.json, e.g. {"level": 2, "world2": 1}.
 //
 // Every change rewrites the file through a temporary file, fsync and rename,
-// so a crash at any moment leaves either the old or the new file. A file that
-// cannot be read as such an object is moved aside to prefs.json.corrupt and
-// the store starts empty.
+// so a crash at any moment leaves either the old or the new file; the file it
+// replaces stays beside it as prefs.json.bak, the last good copy.
+//
+// A file that is not such an object is moved aside to prefs.json.corrupt-N
+// (numbers only grow; the oldest copies past kCorruptCopies are dropped) and
+// the store starts from prefs.json.bak when that reads, else empty. A file
+// that cannot be opened or read (permissions, a folder) is left where it is:
+// the store runs on defaults and never writes over it.
+//
+// A stored "level" below 1 (never written by the game, and it would leave
+// no level open) reads as 1.
 #include <sys/types.h>
 #include <map>
 #include <string>
@@ -15,6 +23,8 @@ namespace ty {
 class PreferencesStore {
  public:
   // Loads <dir>/prefs.json. An empty dir keeps the values in memory only.
+  static constexpr int kCorruptCopies = 3;
+
   explicit PreferencesStore(std::string dir);
 
   int GetInt(const std::string& key, int defaultValue = 0) const;
@@ -22,11 +32,13 @@ class PreferencesStore {
   bool HasKey(const std::string& key) const;
   void DeleteKey(const std::string& key);
   void DeleteAll();
-  // Writes the file now; false (and an error logged) when it could not be written.
+  // Writes the file now; false (and an error logged) when it could not be
+  // written, or when the file is one this store could not read.
   bool Save();
 
   const std::string& dir() const { return dir_; }
   const std::string& path() const { return path_; }
+  std::string backupPath() const { return path_ + ".bak"; }
   const std::map<std::string, int>& values() const { return values_; }
   // True while the file on disk is the one this store last read or wrote.
   bool MatchesFile() const;
@@ -42,11 +54,16 @@ class PreferencesStore {
   };
   static FileId Identify(const std::string& path);
   void Load();
+  void LeaveUnread(const std::string& why);
   void MoveAside(const std::string& why);
+  // Moves the live file to the next free corrupt-N name; that name, or empty.
+  std::string KeepCorruptCopy();
+  void BackUpLiveFile();
 
   std::string dir_, path_;
   std::map<std::string, int> values_;
   FileId seen_;
+  bool unread_ = false;  // the file is there but could not be read: never written
 };
 
 // What game code calls: the store of the running engine's data dir, loaded on

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/automation/Monkey.h"
 #include "engine/automation/Options.h"
 #include "engine/automation/Script.h"
 #include "engine/core/Engine.h"
@@ -76,6 +77,8 @@ int RunApp(int argc, char** argv) {
 
   std::unique_ptr<ScriptRunner> runner;
   if (script) runner = std::make_unique<ScriptRunner>(engine, std::move(*script));
+  std::unique_ptr<Monkey> monkey;
+  if (opt.monkey >= 0) monkey = std::make_unique<Monkey>(engine, static_cast<uint64_t>(opt.monkey));
 
   const bool limited = opt.frames >= 0 || opt.seconds >= 0;
   int status = kExitOk;
@@ -99,6 +102,8 @@ int RunApp(int argc, char** argv) {
     Log::Warning("the run ended before the script did (at line " + std::to_string(runner->line()) + ")");
   }
   runner.reset();
+  if (monkey) std::printf("%s\n", monkey->Summary().c_str());
+  monkey.reset();
 
   if (!opt.screenshot.empty()) {
     engine.RequestRender();

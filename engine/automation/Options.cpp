@@ -29,7 +29,8 @@ bool ParseCount(const std::string& text, int& out) {
 
 const char* UsageLine() {
   return "usage: truckyard [--scene NAME] [--data-dir DIR] [--headless] [--realtime] [--frame-time S] "
-         "[--frames N | --seconds S] [--script FILE] [--screenshot FILE] [--size WxH] [--set KEY=VALUE]... "
+         "[--frames N | --seconds S] [--script FILE] [--monkey SEED] [--screenshot FILE] [--size WxH] "
+         "[--set KEY=VALUE]... "
          "[--log-level debug|info|warning|error] [--scenes-dir DIR] [--prefabs-dir DIR]";
 }
 
@@ -103,6 +104,11 @@ bool ParseArgs(const std::vector<std::string>& args, AppOptions& o, std::string&
       if (!need("a file")) return false;
       if (value.empty()) return bad("a file");
       (opt == "--script" ? o.script : o.screenshot) = value;
+    } else if (opt == "--monkey") {
+      if (!need("a seed")) return false;
+      int seed = 0;
+      if (!ParseCount(value, seed)) return bad("a whole number");
+      o.monkey = seed;
     } else if (opt == "--size") {
       if (!need("a size like 1280x720")) return false;
       auto x = value.find('x');

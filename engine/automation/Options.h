@@ -20,6 +20,7 @@ struct AppOptions {
   int frames = -1;     // -1: no frame limit
   double seconds = -1;  // -1: no time limit
   std::string script, screenshot;
+  long long monkey = -1;  // --monkey SEED; -1: none
   int width = 1280, height = 720;
   std::vector<std::pair<std::string, std::string>> sets;  // --set KEY=VALUE, in order
   std::optional<LogLevel> logLevel;

@@ -89,6 +89,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
   std::string name;
   std::string tag = "Untagged";
+  static constexpr int kLayerCount = 32;  // layers 0 to 31, the bits of a layer mask
   int layer = 0;
 
   Transform& transform() { return transform_; }

@@ -214,6 +214,51 @@ void Collider2D::ReportError(const std::string& error) {
   Log::Error(Type().name + " on " + ObjectPath(gameObject()) + " " + error + "; it has no shape");
 }
 
+const CheckedFloat<Collider2D> kMaterial[] = {
+    {"friction", [](Collider2D& c) -> float& { return c.friction; }, limits::kFriction, 0.4f},
+    {"bounciness", [](Collider2D& c) -> float& { return c.bounciness; }, limits::kBounciness, 0},
+    {"density", [](Collider2D& c) -> float& { return c.density; }, limits::kDensity, 1},
+    {"offset.x", [](Collider2D& c) -> float& { return c.offset.x; }, limits::kPosition, 0},
+    {"offset.y", [](Collider2D& c) -> float& { return c.offset.y; }, limits::kPosition, 0},
+};
+
+void Collider2D::KeepSettings() {
+  good_.Keep(*this, kMaterial);
+}
+
+void Collider2D::KeepPoints(std::vector<Vec2>& points, std::vector<Vec2>& good) {
+  if (points == good) return;
+  for (size_t i = 0; i < points.size(); ++i)
+    if (!AcceptValue(*this, ("points[" + std::to_string(i) + "]").c_str(), points[i],
+                     i < good.size() ? good[i] : Vec2{}, limits::kPosition)) {
+      points = good;
+      return;
+    }
+  good = points;
+}
+
+bool Collider2D::Fits(const Pose& pose, const Rigidbody2D* target) {
+  float reach = (LocalReach() + std::max(std::fabs(offset.x), std::fabs(offset.y))) *
+                std::max(std::fabs(pose.scale.x), std::fabs(pose.scale.y));
+  reach += std::max(std::fabs(pose.position.x), std::fabs(pose.position.y));
+  if (!target) {
+    // On our own static body, placed at the transform.
+    Vec2 p = transform().position().xy();
+    reach += std::max(std::fabs(p.x), std::fabs(p.y));
+  }
+  if (std::isfinite(reach) && reach <= limits::kUnits) return true;
+  const std::string error = "scale or position would place the shape " +
+                            (std::isfinite(reach) ? std::to_string(static_cast<long long>(reach))
+                                                  : std::string("endlessly")) +
+                            " units out, past " + std::to_string(static_cast<int>(limits::kUnits));
+  if (error != lastError_) {
+    lastError_ = error;
+    Log::Error(Type().name + " on " + ObjectPath(gameObject()) + ": " + error +
+               "; keeping its last shape");
+  }
+  return false;
+}
+
 void Collider2D::Reconcile() {
   if (!world_) return;
   bool want = awoken && enableDelivered && !gameObject()->IsPendingDestroy();
@@ -222,6 +267,7 @@ void Collider2D::Reconcile() {
     return;
   }
   if (world_->world().IsLocked()) return;
+  KeepSettings();
   bool wait = false;
   Rigidbody2D* target = FindTarget(wait);
   if (wait) {
@@ -235,6 +281,7 @@ void Collider2D::Reconcile() {
   bool samePose = ClosePose(pose.position, builtPose_.position, tol) &&
                   std::fabs(pose.rotation - builtPose_.rotation) <= 1e-3f &&
                   ClosePose(pose.scale, builtPose_.scale, scaleTol);
+  if ((!sameBuild || !samePose) && !Fits(pose, target)) return;
   if (!sameBuild || (!samePose && !Reshape(pose))) {
     Detach();
     Attach(target);
@@ -247,7 +294,8 @@ void Collider2D::Reconcile() {
     float r = transform().rotation();
     Vec2 at = ToVec(ownBody_->GetPosition());
     float angleTol = 1e-4f + 1e-6f * std::fabs(r);
-    if (Finite(p) && std::isfinite(r) &&
+    if (Finite(p) && std::isfinite(r) && limits::kPosition.Holds(p.x) &&
+        limits::kPosition.Holds(p.y) &&
         (!ClosePose(p, at, 1e-5f + 2e-6f * (std::fabs(p.x) + std::fabs(p.y))) ||
          std::fabs(r * kDeg2Rad - ownBody_->GetAngle()) > angleTol * kDeg2Rad))
       ownBody_->SetTransform(ToB2(p), r * kDeg2Rad);
@@ -475,6 +523,21 @@ void BoxCollider2D::AppendShapeSettings(std::vector<float>& out) const {
   out.insert(out.end(), {size.x, size.y, edgeRadius});
 }
 
+const CheckedFloat<BoxCollider2D> kBoxShape[] = {
+    {"size.x", [](BoxCollider2D& c) -> float& { return c.size.x; }, limits::kSize, 1},
+    {"size.y", [](BoxCollider2D& c) -> float& { return c.size.y; }, limits::kSize, 1},
+    {"edgeRadius", [](BoxCollider2D& c) -> float& { return c.edgeRadius; }, limits::kRadius, 0},
+};
+
+void BoxCollider2D::KeepSettings() {
+  Collider2D::KeepSettings();
+  goodShape_.Keep(*this, kBoxShape);
+}
+
+float BoxCollider2D::LocalReach() const {
+  return std::max(std::fabs(size.x), std::fabs(size.y)) * 0.5f + std::fabs(edgeRadius);
+}
+
 bool CircleCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
                                    std::string& error) const {
   float r = radius * frame.RadiusScale();
@@ -493,6 +556,27 @@ void CircleCollider2D::AppendShapeSettings(std::vector<float>& out) const {
   out.push_back(radius);
 }
 
+const CheckedFloat<CircleCollider2D> kCircleShape[] = {
+    {"radius", [](CircleCollider2D& c) -> float& { return c.radius; }, limits::kSize, 0.5f},
+};
+
+void CircleCollider2D::KeepSettings() {
+  Collider2D::KeepSettings();
+  goodShape_.Keep(*this, kCircleShape);
+}
+
+float CircleCollider2D::LocalReach() const {
+  return std::fabs(radius);
+}
+
+namespace {
+float PointsReach(const std::vector<Vec2>& points) {
+  float r = 0;
+  for (Vec2 p : points) r = std::max({r, std::fabs(p.x), std::fabs(p.y)});
+  return r;
+}
+}  // namespace
+
 bool PolygonCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
                                     std::string& error) const {
   std::vector<Vec2> placed;
@@ -510,6 +594,15 @@ bool PolygonCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
 
 void PolygonCollider2D::AppendShapeSettings(std::vector<float>& out) const {
   AppendPoints(points, out);
+}
+
+void PolygonCollider2D::KeepSettings() {
+  Collider2D::KeepSettings();
+  KeepPoints(points, goodPoints_);
+}
+
+float PolygonCollider2D::LocalReach() const {
+  return PointsReach(points);
 }
 
 namespace {
@@ -556,6 +649,20 @@ void EdgeCollider2D::AppendShapeSettings(std::vector<float>& out) const {
   out.push_back(edgeRadius);
 }
 
+const CheckedFloat<EdgeCollider2D> kEdgeShape[] = {
+    {"edgeRadius", [](EdgeCollider2D& c) -> float& { return c.edgeRadius; }, limits::kRadius, 0},
+};
+
+void EdgeCollider2D::KeepSettings() {
+  Collider2D::KeepSettings();
+  KeepPoints(points, goodPoints_);
+  goodShape_.Keep(*this, kEdgeShape);
+}
+
+float EdgeCollider2D::LocalReach() const {
+  return PointsReach(points) + std::fabs(edgeRadius);
+}
+
 bool ChainCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
                                   std::string& error) const {
   std::vector<Vec2> placed;
@@ -572,6 +679,15 @@ bool ChainCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
 void ChainCollider2D::AppendShapeSettings(std::vector<float>& out) const {
   AppendPoints(points, out);
   out.push_back(loop ? 1.0f : 0.0f);
+}
+
+void ChainCollider2D::KeepSettings() {
+  Collider2D::KeepSettings();
+  KeepPoints(points, goodPoints_);
+}
+
+float ChainCollider2D::LocalReach() const {
+  return PointsReach(points);
 }
 
 TY_REGISTER_ABSTRACT(Collider2D) {

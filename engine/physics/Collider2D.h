@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/physics/PhysicsLimits.h"
 
 class b2Body;
 class b2Fixture;
@@ -73,6 +74,13 @@ class Collider2D : public Component {
   virtual bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const = 0;
   // Every setting that changes the shape (not the material).
   virtual void AppendShapeSettings(std::vector<float>& out) const = 0;
+  // Puts settings outside Box2D's range back to their last good values
+  // (see PhysicsLimits.h); overrides call the base first.
+  virtual void KeepSettings();
+  // How far the unscaled shape reaches from the object's origin.
+  virtual float LocalReach() const = 0;
+  // Keeps a list of points whose coordinates are all in range.
+  void KeepPoints(std::vector<Vec2>& points, std::vector<Vec2>& good);
 
  private:
   bool SettingsUnchanged() const;
@@ -100,6 +108,10 @@ class Collider2D : public Component {
   void FixtureGone(b2Fixture* f);
   void WorldGone();
   void ReportError(const std::string& error);
+  // False (and one error line) when the pose would place the shape past
+  // Box2D's range; the shape built before then stays.
+  bool Fits(const Pose& pose, const Rigidbody2D* target);
+  LastGood<Collider2D> good_;
 
   PhysicsWorld* world_ = nullptr;
   Rigidbody2D* rb_ = nullptr;  // the body our fixtures are on
@@ -123,6 +135,11 @@ class BoxCollider2D : public Collider2D {
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
   void AppendShapeSettings(std::vector<float>& out) const override;
+  void KeepSettings() override;
+  float LocalReach() const override;
+
+ private:
+  LastGood<BoxCollider2D> goodShape_;
 };
 
 class CircleCollider2D : public Collider2D {
@@ -133,6 +150,11 @@ class CircleCollider2D : public Collider2D {
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
   void AppendShapeSettings(std::vector<float>& out) const override;
+  void KeepSettings() override;
+  float LocalReach() const override;
+
+ private:
+  LastGood<CircleCollider2D> goodShape_;
 };
 
 // A closed outline. Concave outlines are split into convex pieces; outlines
@@ -145,6 +167,11 @@ class PolygonCollider2D : public Collider2D {
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
   void AppendShapeSettings(std::vector<float>& out) const override;
+  void KeepSettings() override;
+  float LocalReach() const override;
+
+ private:
+  std::vector<Vec2> goodPoints_ = points;
 };
 
 // A line through the points that collides on both sides.
@@ -157,6 +184,12 @@ class EdgeCollider2D : public Collider2D {
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
   void AppendShapeSettings(std::vector<float>& out) const override;
+  void KeepSettings() override;
+  float LocalReach() const override;
+
+ private:
+  std::vector<Vec2> goodPoints_ = points;
+  LastGood<EdgeCollider2D> goodShape_;
 };
 
 // A smooth chain of segments (no snagging where segments meet), closed when
@@ -170,6 +203,11 @@ class ChainCollider2D : public Collider2D {
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
   void AppendShapeSettings(std::vector<float>& out) const override;
+  void KeepSettings() override;
+  float LocalReach() const override;
+
+ private:
+  std::vector<Vec2> goodPoints_ = points;
 };
 
 }  // namespace ty

@@ -121,6 +121,19 @@ void Joint2D::DestroyJoint() {
   world_->world().DestroyJoint(j);
 }
 
+const CheckedFloat<Joint2D> kAnchors[] = {
+    {"anchor.x", [](Joint2D& j) -> float& { return j.anchor.x; }, limits::kPosition, 0},
+    {"anchor.y", [](Joint2D& j) -> float& { return j.anchor.y; }, limits::kPosition, 0},
+    {"connectedAnchor.x", [](Joint2D& j) -> float& { return j.connectedAnchor.x; },
+     limits::kPosition, 0},
+    {"connectedAnchor.y", [](Joint2D& j) -> float& { return j.connectedAnchor.y; },
+     limits::kPosition, 0},
+};
+
+void Joint2D::KeepSettings() {
+  good_.Keep(*this, kAnchors);
+}
+
 void Joint2D::Sync() {
   if (!world_) return;
   bool want = awoken && enableDelivered && !gameObject()->IsPendingDestroy();
@@ -129,6 +142,7 @@ void Joint2D::Sync() {
     return;
   }
   if (world_->world().IsLocked()) return;
+  KeepSettings();
   Rigidbody2D* a = attachedRigidbody();
   if (!a) {
     ReportError("needs a Rigidbody2D on its object");
@@ -182,6 +196,13 @@ void Joint2D::Sync() {
     } else {
       f.localAnchorB = ToVec(bodyB->GetLocalPoint(ToB2(connectedAnchor)));
     }
+    // A huge scale makes huge anchors out of small ones.
+    for (Vec2 a : {f.localAnchorA, f.localAnchorB})
+      if (!limits::kPosition.Holds(a.x) || !limits::kPosition.Holds(a.y)) {
+        ReportError("has an anchor past " + std::to_string(static_cast<int>(limits::kUnits)) +
+                    " units from its body (scaled with its object)");
+        return;
+      }
     // Rebuilding between the same bodies keeps the zero angle where it was.
     if (!referenceValid_ || referenceA_ != a || referenceB_ != b) {
       referenceAngle_ = bodyB->GetAngle() - bodyA->GetAngle();
@@ -219,6 +240,24 @@ b2Joint* WheelJoint2D::CreateJoint(b2World& world, const Frame& f) {
 
 void WheelJoint2D::AppendStructure(std::vector<float>& out) const {
   out.push_back(suspension.angle);
+}
+
+const CheckedFloat<WheelJoint2D> kWheel[] = {
+    {"suspension.dampingRatio", [](WheelJoint2D& j) -> float& { return j.suspension.dampingRatio; },
+     limits::kDampingRatio, 0.7f},
+    {"suspension.frequency", [](WheelJoint2D& j) -> float& { return j.suspension.frequency; },
+     limits::kFrequency, 2},
+    {"suspension.angle", [](WheelJoint2D& j) -> float& { return j.suspension.angle; },
+     limits::kAngle, 90},
+    {"motor.motorSpeed", [](WheelJoint2D& j) -> float& { return j.motor.motorSpeed; },
+     limits::kAngularSpeed, 0},
+    {"motor.maxMotorTorque", [](WheelJoint2D& j) -> float& { return j.motor.maxMotorTorque; },
+     limits::kMotorTorque, 10000},
+};
+
+void WheelJoint2D::KeepSettings() {
+  Joint2D::KeepSettings();
+  goodValues_.Keep(*this, kWheel);
 }
 
 void WheelJoint2D::ApplyRuntime() {
@@ -266,6 +305,20 @@ b2Joint* HingeJoint2D::CreateJoint(b2World& world, const Frame& f) {
   return world.CreateJoint(&d);
 }
 
+const CheckedFloat<HingeJoint2D> kHinge[] = {
+    {"motor.motorSpeed", [](HingeJoint2D& j) -> float& { return j.motor.motorSpeed; },
+     limits::kAngularSpeed, 0},
+    {"motor.maxMotorTorque", [](HingeJoint2D& j) -> float& { return j.motor.maxMotorTorque; },
+     limits::kMotorTorque, 10000},
+    {"limits.min", [](HingeJoint2D& j) -> float& { return j.limits.min; }, limits::kAngle, 0},
+    {"limits.max", [](HingeJoint2D& j) -> float& { return j.limits.max; }, limits::kAngle, 359},
+};
+
+void HingeJoint2D::KeepSettings() {
+  Joint2D::KeepSettings();
+  goodValues_.Keep(*this, kHinge);
+}
+
 void HingeJoint2D::ApplyRuntime() {
   auto* j = static_cast<b2RevoluteJoint*>(joint_);
   j->EnableMotor(useMotor);
@@ -299,6 +352,21 @@ b2Joint* SliderJoint2D::CreateJoint(b2World& world, const Frame& f) {
 
 void SliderJoint2D::AppendStructure(std::vector<float>& out) const {
   out.push_back(angle);
+}
+
+const CheckedFloat<SliderJoint2D> kSlider[] = {
+    {"angle", [](SliderJoint2D& j) -> float& { return j.angle; }, limits::kAngle, 0},
+    {"motor.motorSpeed", [](SliderJoint2D& j) -> float& { return j.motor.motorSpeed; },
+     limits::kSpeed, 0},
+    {"motor.maxMotorTorque", [](SliderJoint2D& j) -> float& { return j.motor.maxMotorTorque; },
+     limits::kMotorTorque, 10000},
+    {"limits.min", [](SliderJoint2D& j) -> float& { return j.limits.min; }, limits::kPosition, 0},
+    {"limits.max", [](SliderJoint2D& j) -> float& { return j.limits.max; }, limits::kPosition, 0},
+};
+
+void SliderJoint2D::KeepSettings() {
+  Joint2D::KeepSettings();
+  goodValues_.Keep(*this, kSlider);
 }
 
 void SliderJoint2D::ApplyRuntime() {
@@ -341,6 +409,15 @@ b2Joint* DistanceJoint2D::CreateJoint(b2World& world, const Frame& f) {
   appliedLength_ = length;
   appliedRope_ = maxDistanceOnly;
   return world.CreateJoint(&d);
+}
+
+const CheckedFloat<DistanceJoint2D> kDistance[] = {
+    {"distance", [](DistanceJoint2D& j) -> float& { return j.distance; }, limits::kRadius, 1},
+};
+
+void DistanceJoint2D::KeepSettings() {
+  Joint2D::KeepSettings();
+  goodValues_.Keep(*this, kDistance);
 }
 
 void DistanceJoint2D::ApplyRuntime() {

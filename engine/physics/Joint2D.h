@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/physics/PhysicsLimits.h"
 
 class b2Body;
 class b2Joint;
@@ -91,6 +92,9 @@ class Joint2D : public Component {
   virtual void AppendStructure(std::vector<float>&) const {}
   // Pushes motor, limit and spring settings into the live joint.
   virtual void ApplyRuntime() {}
+  // Puts settings outside Box2D's range back to their last good values
+  // (see PhysicsLimits.h); overrides call the base first.
+  virtual void KeepSettings();
   float fixedDt() const;
 
   b2Joint* joint_ = nullptr;
@@ -115,6 +119,7 @@ class Joint2D : public Component {
   Rigidbody2D* referenceA_ = nullptr;
   Rigidbody2D* referenceB_ = nullptr;
   std::string lastError_;
+  LastGood<Joint2D> good_;
 };
 
 class WheelJoint2D : public Joint2D {
@@ -132,6 +137,10 @@ class WheelJoint2D : public Joint2D {
   b2Joint* CreateJoint(b2World& world, const Frame& frame) override;
   void AppendStructure(std::vector<float>& out) const override;
   void ApplyRuntime() override;
+  void KeepSettings() override;
+
+ private:
+  LastGood<WheelJoint2D> goodValues_;
 };
 
 class HingeJoint2D : public Joint2D {
@@ -148,6 +157,10 @@ class HingeJoint2D : public Joint2D {
  protected:
   b2Joint* CreateJoint(b2World& world, const Frame& frame) override;
   void ApplyRuntime() override;
+  void KeepSettings() override;
+
+ private:
+  LastGood<HingeJoint2D> goodValues_;
 };
 
 class SliderJoint2D : public Joint2D {
@@ -166,6 +179,10 @@ class SliderJoint2D : public Joint2D {
   b2Joint* CreateJoint(b2World& world, const Frame& frame) override;
   void AppendStructure(std::vector<float>& out) const override;
   void ApplyRuntime() override;
+  void KeepSettings() override;
+
+ private:
+  LastGood<SliderJoint2D> goodValues_;
 };
 
 // Keeps the anchors `distance` apart; with maxDistanceOnly it is a rope that
@@ -186,10 +203,12 @@ class DistanceJoint2D : public Joint2D {
  protected:
   b2Joint* CreateJoint(b2World& world, const Frame& frame) override;
   void ApplyRuntime() override;
+  void KeepSettings() override;
 
  private:
   float appliedLength_ = -1;
   bool appliedRope_ = false;
+  LastGood<DistanceJoint2D> goodValues_;
 };
 
 }  // namespace ty

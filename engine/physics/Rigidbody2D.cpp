@@ -40,6 +40,14 @@ bool Turned(float a, float b) {
 // (about that of a disc of radius 0.45 per unit of mass).
 constexpr float kDefaultInertiaPerMass = 0.1f;
 
+const CheckedFloat<Rigidbody2D> kChecked[] = {
+    {"mass", [](Rigidbody2D& r) -> float& { return r.mass; }, limits::kMass, 0},
+    {"gravityScale", [](Rigidbody2D& r) -> float& { return r.gravityScale; }, limits::kGravityScale,
+     1},
+    {"linearDrag", [](Rigidbody2D& r) -> float& { return r.linearDrag; }, limits::kDrag, 0},
+    {"angularDrag", [](Rigidbody2D& r) -> float& { return r.angularDrag; }, limits::kDrag, 0.05f},
+};
+
 }  // namespace
 
 Rigidbody2D::Rigidbody2D() = default;
@@ -66,11 +74,11 @@ void Rigidbody2D::CreateBody() {
     Log::Error("Rigidbody2D on " + name() + ": created while the physics world is busy");
     return;
   }
+  good_.Keep(*this, kChecked);
   b2BodyDef def;
   def.type = ToB2(bodyType);
-  Vec2 p = transform().position().xy();
   float r = transform().rotation();
-  def.position = Finite(p) ? ToB2(p) : b2Vec2(0, 0);
+  def.position = ToB2(StartPosition());
   def.angle = std::isfinite(r) ? r * kDeg2Rad : 0;
   def.linearVelocity = Finite(pendingVelocity_) ? ToB2(pendingVelocity_) : b2Vec2(0, 0);
   def.angularVelocity =
@@ -89,6 +97,12 @@ void Rigidbody2D::CreateBody() {
   for (Collider2D* c : gameObject()->GetComponentsInChildren<Collider2D>(true)) c->Reconcile();
   world_->RetryJoints();
   world_->Flush();
+}
+
+Vec2 Rigidbody2D::StartPosition() {
+  Vec2 p = transform().position().xy();
+  if (!Finite(p)) return {};
+  return AcceptValue(*this, "position", p, {}, limits::kPosition) ? p : Vec2{};
 }
 
 void Rigidbody2D::DestroyBody(bool reattachColliders) {
@@ -120,7 +134,9 @@ void Rigidbody2D::OnEnable() {
   // The object may have been moved while it was inactive.
   Vec2 p = transform().position().xy();
   float r = transform().rotation();
-  if (Finite(p) && std::isfinite(r)) body_->SetTransform(ToB2(p), r * kDeg2Rad);
+  if (Finite(p) && std::isfinite(r) &&
+      AcceptValue(*this, "position", p, ToVec(body_->GetPosition()), limits::kPosition))
+    body_->SetTransform(ToB2(p), r * kDeg2Rad);
   RememberPose();
   ApplySettings();
   body_->SetAwake(true);
@@ -150,6 +166,7 @@ void Rigidbody2D::RememberPose() {
 
 void Rigidbody2D::ApplySettings() {
   if (!body_) return;
+  good_.Keep(*this, kChecked);
   bool massDirty = mass != appliedMass_ || autoCenterOfMass != appliedAutoCenter_ ||
                    (!autoCenterOfMass && !(customCenterOfMass_ == appliedCenter_));
   b2BodyType type = ToB2(bodyType);
@@ -219,8 +236,12 @@ void Rigidbody2D::PreStep(float dt) {
   Vec2 p = transform().position().xy();
   float r = transform().rotation();
   if ((Moved(p, lastPosition_) || Turned(r, lastRotation_)) && Finite(p) && std::isfinite(r)) {
-    body_->SetTransform(ToB2(p), r * kDeg2Rad);
-    body_->SetAwake(true);
+    if (AcceptValue(*this, "position", p, ToVec(body_->GetPosition()), limits::kPosition)) {
+      body_->SetTransform(ToB2(p), r * kDeg2Rad);
+      body_->SetAwake(true);
+    } else {
+      WriteBack();  // the object stays where its body is
+    }
   }
   RememberPose();
   if (movePending_ || rotatePending_) {
@@ -276,7 +297,7 @@ Vec2 Rigidbody2D::centerOfMass() const {
 }
 
 void Rigidbody2D::SetCenterOfMass(Vec2 local) {
-  if (!Finite(local)) return;
+  if (!AcceptValue(*this, "centerOfMass", local, centerOfMass(), limits::kPosition)) return;
   customCenterOfMass_ = local;
   autoCenterOfMass = false;
   RefreshMass();
@@ -304,7 +325,7 @@ Vec2 Rigidbody2D::velocity() const {
 }
 
 void Rigidbody2D::SetVelocity(Vec2 v) {
-  if (!Finite(v)) return;
+  if (!AcceptValue(*this, "velocity", v, velocity(), limits::kSpeed)) return;
   pendingVelocity_ = v;
   if (body_) body_->SetLinearVelocity(ToB2(v));
   restoreVelocity_ = false;
@@ -315,7 +336,9 @@ float Rigidbody2D::angularVelocity() const {
 }
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
-  if (!std::isfinite(degreesPerSecond)) return;
+  if (!AcceptValue(*this, "angularVelocity", degreesPerSecond, angularVelocity(),
+                   limits::kAngularSpeed))
+    return;
   pendingAngularVelocity_ = degreesPerSecond;
   if (body_) body_->SetAngularVelocity(degreesPerSecond * kDeg2Rad);
   restoreAngular_ = false;
@@ -330,13 +353,13 @@ float Rigidbody2D::rotation() const {
 }
 
 void Rigidbody2D::MovePosition(Vec2 worldPosition) {
-  if (!Finite(worldPosition)) return;
+  if (!AcceptValue(*this, "MovePosition", worldPosition, position(), limits::kPosition)) return;
   moveTarget_ = worldPosition;
   movePending_ = true;
 }
 
 void Rigidbody2D::MoveRotation(float worldDegrees) {
-  if (!std::isfinite(worldDegrees)) return;
+  if (!AcceptValue(*this, "MoveRotation", worldDegrees, rotation(), limits::kAngle)) return;
   rotateTarget_ = worldDegrees;
   rotatePending_ = true;
 }

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/physics/PhysicsLimits.h"
 
 class b2Body;
 
@@ -99,6 +100,9 @@ class Rigidbody2D : public Component {
   void CreateBody();
   void DestroyBody(bool reattachColliders);
   void ApplySettings();
+  // The transform's pose, or the origin (with one error line) when it is
+  // out of Box2D's range.
+  Vec2 StartPosition();
   void PreStep(float dt);
   void PostStep();
   void WriteBack();
@@ -121,6 +125,7 @@ class Rigidbody2D : public Component {
   bool restoreVelocity_ = false, restoreAngular_ = false;
   Vec2 savedVelocity_;
   float savedAngular_ = 0;
+  LastGood<Rigidbody2D> good_;  // mass, gravity scale and drags
   float appliedMass_ = -1;
   bool appliedAutoCenter_ = true;
   Vec2 appliedCenter_;

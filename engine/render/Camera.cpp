@@ -12,6 +12,22 @@ TY_REGISTER(Camera) {
   t.Field("backgroundColor", &Camera::backgroundColor);
 }
 
+namespace {
+const CheckedFloat<Camera> kChecked[] = {
+    {"orthographicSize",
+     [](Camera& c) -> float& { return c.orthographicSize; },
+     {0, 1e4f, true},
+     5},
+};
+}  // namespace
+
+void Camera::Awake() {
+  good_.Keep(*this, kChecked);
+}
+void Camera::LateUpdate() {
+  good_.Keep(*this, kChecked);
+}
+
 Camera* Camera::main() {
   Camera* first = nullptr;
   Camera* tagged = nullptr;

@@ -1,13 +1,16 @@
 #pragma once
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/ValueGuard.h"
 
 namespace ty {
 
 // Orthographic camera looking down -z at its transform's position (camera
 // rotation is not applied). orthographicSize is half the visible height in
 // world units. Screen points are pixels, origin bottom left, y up, over
-// Engine::Get().screen().
+// Engine::Get().screen(). An orthographicSize that is not above 0 (or past
+// 1e4) is refused when the camera wakes and after each frame's updates,
+// before anything is drawn.
 class Camera : public Component {
   TY_COMPONENT(Camera, Component)
  public:
@@ -27,6 +30,12 @@ class Camera : public Component {
   float aspect() const;
   int pixelWidth() const;
   int pixelHeight() const;
+
+  void Awake() override;
+  void LateUpdate() override;
+
+ private:
+  LastGood<Camera> good_;
 };
 
 }  // namespace ty

@@ -89,7 +89,33 @@ void ParticleSystem::Clear(bool withChildren) {
   ForTree(withChildren, [](ParticleSystem& ps) { ps.particles_.clear(); });
 }
 
+namespace {
+constexpr Limit kCountLimit{0, ParticleSystem::kMaxParticles};
+const CheckedFloat<ParticleSystem> kRates[] = {
+    {"rateOverTime", [](ParticleSystem& p) -> float& { return p.rateOverTime; }, kCountLimit, 10},
+};
+const Checked<ParticleSystem, int> kCounts[] = {
+    {"maxParticles", [](ParticleSystem& p) -> int& { return p.maxParticles; }, kCountLimit, 1000},
+};
+}  // namespace
+
+void ParticleSystem::KeepSettings() {
+  goodRate_.Keep(*this, kRates);
+  goodCount_.Keep(*this, kCounts);
+  if (bursts == goodBursts_) return;
+  for (size_t i = 0; i < bursts.size(); ++i)
+    if (!AcceptValue(*this, ("bursts[" + std::to_string(i) + "].count").c_str(),
+                     static_cast<float>(bursts[i].count),
+                     i < goodBursts_.size() ? static_cast<float>(goodBursts_[i].count) : 0,
+                     kCountLimit)) {
+      bursts = goodBursts_;
+      return;
+    }
+  goodBursts_ = bursts;
+}
+
 void ParticleSystem::Emit(int count) {
+  if (!AcceptValue(*this, "Emit", static_cast<float>(count), 0, kCountLimit)) return;
   for (int i = 0; i < count; ++i) EmitOne(0);
 }
 
@@ -196,6 +222,7 @@ void ParticleSystem::Emission(float dt) {
 }
 
 void ParticleSystem::Update() {
+  KeepSettings();
   const float dt = Time::deltaTime;
   const Vec2 g = GravityInSim();
   for (Particle& p : particles_) Advance(p, dt, g);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Picture.h"
+#include "engine/core/ValueGuard.h"
 #include "engine/render/Renderer.h"
 
 namespace ty {
@@ -11,6 +12,7 @@ class Collider2D;
 struct ParticleBurst {
   float time = 0;  // seconds into each cycle
   int count = 10;
+  bool operator==(const ParticleBurst&) const = default;
 };
 
 enum class ParticleShapeType {
@@ -44,6 +46,9 @@ enum class ParticleSimulationSpace { Local, World };
 class ParticleSystem : public WorldDrawable {
   TY_COMPONENT(ParticleSystem, WorldDrawable)
  public:
+  // The most particles one system holds, emits per second or per burst.
+  static constexpr int kMaxParticles = 10000;
+
   float duration = 5;
   bool looping = true;
   bool playOnAwake = true;
@@ -107,12 +112,17 @@ class ParticleSystem : public WorldDrawable {
   Vec2 GravityInSim() const;
   void Emission(float dt);
   void Collide();
+  // Refuses rates and counts past kMaxParticles (see ValueGuard.h).
+  void KeepSettings();
 
   std::vector<Particle> particles_;
   std::vector<Collider2D*> hits_;
   bool playing_ = false, emitting_ = false;
   float time_ = 0;
   double rateCarry_ = 0;
+  LastGood<ParticleSystem> goodRate_;
+  LastGood<ParticleSystem, int> goodCount_;
+  std::vector<ParticleBurst> goodBursts_;
 };
 
 }  // namespace ty

@@ -1,5 +1,6 @@
 #include "engine/scene/SceneLoader.h"
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,22 @@ struct LoadError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+// Hostile files must not crash the loader nor flood the log: trees deeper
+// than these are refused, and an error line quotes at most kQuoted
+// characters of any text taken from the file.
+constexpr int kMaxChildDepth = 64;
+constexpr int kMaxJsonDepth = 256;
+constexpr size_t kQuoted = 200;
+// Our largest file is a few hundred kB; a huge one would be read whole first.
+constexpr uintmax_t kMaxFileBytes = 16u << 20;
+
+std::string Clip(const std::string& s) {
+  return s.size() <= kQuoted ? s : s.substr(0, kQuoted - 3) + "...";
+}
+
+std::string Quote(const std::string& s) {
+  return "\"" + Clip(s) + "\"";
+}
 
 std::string JoinPath(const std::string& parent, const std::string& name) {
   return parent.empty() ? name : parent + "/" + name;
@@ -72,13 +88,13 @@ struct Where {
 };
 
 [[noreturn]] void Fail(const Where& w, const std::string& objectPath, const std::string& what) {
-  throw LoadError(w.file + ": object " + Quote(objectPath) + ": " + what + w.Placement());
+  throw LoadError(w.file + ": object " + Quote(objectPath) + ": " + Clip(what) + w.Placement());
 }
 
 [[noreturn]] void FailField(const Where& w, const std::string& objectPath, const std::string& type,
                             const std::string& field, const std::string& what) {
-  throw LoadError(w.file + ": object " + Quote(objectPath) + ", " + type + "." + field + ": " + what +
-                  w.Placement());
+  throw LoadError(w.file + ": object " + Quote(objectPath) + ", " + Clip(type) + "." + Clip(field) +
+                  ": " + Clip(what) + w.Placement());
 }
 
 struct PendingField {
@@ -112,7 +128,7 @@ class Loader {
     const std::string path = engine_.scenesDir() + "/" + name + ".json";
     std::error_code ec;
     if (!IsSafeName(name) || !std::filesystem::is_regular_file(path, ec))
-      throw LoadError("no scene named " + name + " (" + label + ")");
+      throw LoadError("no scene named " + Clip(name) + " (" + Clip(label) + ")");
     into_.sourceFile = path;
     json doc = ReadFile(path, label);
     if (!doc.is_object()) throw LoadError(label + ": expected {\"objects\": [...]}, got " + Kind(doc));
@@ -129,7 +145,7 @@ class Loader {
     const std::string label = "prefabs/" + name + ".json";
     std::error_code ec;
     if (!IsSafeName(name) || !std::filesystem::is_regular_file(engine_.prefabsDir() + "/" + name + ".json", ec))
-      throw LoadError("no prefab named " + name + " (" + label + ")");
+      throw LoadError("no prefab named " + Clip(name) + " (" + Clip(label) + ")");
     // Placed by code, not by a file: messages name only the prefab's own files.
     json form = {{"prefab", name}};
     GameObject* root = Build(form, holder_, Where{"", nullptr}, "", 0);
@@ -144,17 +160,31 @@ class Loader {
   }
 
   json ReadFile(const std::string& path, const std::string& label) {
+    std::error_code ec;
+    if (const uintmax_t bytes = std::filesystem::file_size(path, ec); !ec && bytes > kMaxFileBytes)
+      throw LoadError(label + ": " + std::to_string(bytes) + " bytes, more than a scene file may hold (" +
+                      std::to_string(kMaxFileBytes) + ")");
     std::ifstream in(path);
     if (!in) throw LoadError(label + ": cannot be read");
+    // The parser keeps its own stack, but everything that walks the tree
+    // afterwards recurses.
+    const json::parser_callback_t depthCheck = [&label](int depth, json::parse_event_t event,
+                                                        json&) {
+      if (depth >= kMaxJsonDepth &&
+          (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start))
+        throw LoadError(label + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
+                        " levels");
+      return true;
+    };
     try {
-      return json::parse(in, nullptr, true, /*ignore_comments=*/true);
+      return json::parse(in, depthCheck, true, /*ignore_comments=*/true);
     } catch (const json::exception& e) {
       std::string msg = e.what();
       if (!msg.empty() && msg.front() == '[') {  // drop the library's "[json.exception...] " tag
         auto close = msg.find("] ");
         if (close != std::string::npos) msg = msg.substr(close + 2);
       }
-      throw LoadError(label + ": not valid JSON: " + msg);
+      throw LoadError(label + ": not valid JSON: " + Clip(msg));
     }
   }
 
@@ -199,6 +229,11 @@ class Loader {
     if (!form.contains("name") && form.contains("prefab") && form["prefab"].is_string())
       path = JoinPath(parentPath, form["prefab"].get<std::string>());
     CheckKeys(form, kKeys, where, path);
+    int depth = 0;
+    for (GameObject* g = parent; g && g != holder_; g = g->parent()) ++depth;
+    if (depth >= kMaxChildDepth)
+      Fail(where, path,
+           "children nested deeper than " + std::to_string(kMaxChildDepth) + " levels");
 
     GameObject* obj = nullptr;
     const Instance* inst = nullptr;
@@ -279,8 +314,13 @@ class Loader {
     }
     if (form.contains("tag")) read("tag", obj->tag);
     if (form.contains("layer")) {
-      if (!form["layer"].is_number_integer()) Fail(where, path, "layer: expected a whole number");
-      obj->layer = form["layer"].get<int>();
+      const json& layer = form["layer"];
+      if (!layer.is_number_integer()) Fail(where, path, "layer: expected a whole number");
+      if (layer.get<int64_t>() < 0 || layer.get<int64_t>() >= GameObject::kLayerCount)
+        Fail(where, path,
+             "layer: " + Clip(layer.dump()) + " is not a layer (0 to " +
+                 std::to_string(GameObject::kLayerCount - 1) + ")");
+      obj->layer = layer.get<int>();
     }
     if (form.contains("active")) {
       bool a = true;

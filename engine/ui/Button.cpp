@@ -147,8 +147,8 @@ TY_REGISTER(Button) {
        {std::pair{"onClick", &Button::onClick}, std::pair{"onPointerDown", &Button::onPointerDown},
         std::pair{"onPointerUp", &Button::onPointerUp}})
     t.Property<std::vector<UIAction>>(
-        name, [event](const Button& b) { return (b.*event).actions; },
-        [event](Button& b, const std::vector<UIAction>& v) { (b.*event).actions = v; });
+        name, [event = event](const Button& b) { return (b.*event).actions; },
+        [event = event](Button& b, const std::vector<UIAction>& v) { (b.*event).actions = v; });
   t.Method("Press", &Button::Press);
 }
 

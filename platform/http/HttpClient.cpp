@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "platform/http/PictureHeader.h"
 
 namespace ty {
 
@@ -26,9 +27,66 @@ struct Transfer {
   char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
+// A downloaded picture waiting for the decoder.
+struct Undecoded {
+  HttpHandle req;
+  HttpResult result;
+  std::string body;
+};
+
+// Decodes a picture whose header passed; false with a reason. Only the
+// loader of the format the header names runs, so nothing else (an SVG
+// parser, say) ever sees the bytes.
+bool Decode(const std::string& body, HttpResult& r) {
+  PictureHeader head;
+  std::string why;
+  if (!ReadPictureHeader(body, head, why)) {
+    r.error = "not a picture: " + why;
+    return false;
+  }
+  const int cap = HttpClient::kMaxImageSide;
+  if (head.width > cap || head.height > cap) {
+    r.error = "picture declares " + std::to_string(head.width) + "x" + std::to_string(head.height) +
+              ", larger than " + std::to_string(cap) + "x" + std::to_string(cap) + "; not decoded";
+    return false;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(body.data(), static_cast<int>(body.size()));
+  SDL_Surface* s = nullptr;
+  if (rw) {
+    switch (head.format) {
+      case PictureHeader::Format::Png:
+        s = IMG_LoadPNG_RW(rw);
+        break;
+      case PictureHeader::Format::Jpeg:
+        s = IMG_LoadJPG_RW(rw);
+        break;
+      case PictureHeader::Format::Gif:
+        s = IMG_LoadGIF_RW(rw);
+        break;
+      case PictureHeader::Format::Bmp:
+        s = IMG_LoadBMP_RW(rw);
+        break;
+    }
+    SDL_RWclose(rw);
+  }
+  if (!s) {
+    r.error = std::string("not a picture: ") + IMG_GetError();
+    return false;
+  }
+  if (s->w > cap || s->h > cap) {  // a header that lied
+    r.error = "picture " + std::to_string(s->w) + "x" + std::to_string(s->h) + " is larger than " +
+              std::to_string(cap) + "x" + std::to_string(cap);
+    SDL_FreeSurface(s);
+    return false;
+  }
+  r.surface = std::shared_ptr<SDL_Surface>(s, &SDL_FreeSurface);
+  return true;
+}
+
 }  // namespace
 
-// The client's state: one worker thread driving a curl multi handle.
+// The client's state: one worker thread driving a curl multi handle, and one
+// that decodes pictures, so a slow picture holds up no transfer.
 class HttpWorker {
  public:
   ~HttpWorker() { Stop(); }
@@ -45,6 +103,7 @@ class HttpWorker {
         // sockets: transfers beyond this wait their turn.
         curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(HttpClient::kMaxConnections));
         thread_ = std::thread([this] { Run(); });
+        decoder_ = std::thread([this] { DecodeLoop(); });
       }
     }
     if (multi_) curl_multi_wakeup(multi_);
@@ -66,11 +125,14 @@ class HttpWorker {
       stop_ = true;
     }
     curl_multi_wakeup(multi_);
+    decodeWake_.notify_all();
     thread_.join();
+    decoder_.join();
     curl_multi_cleanup(multi_);
     multi_ = nullptr;
     std::lock_guard lock(mutex_);
     incoming_.clear();
+    undecoded_.clear();
     finished_.clear();
     inFlight_ = 0;
   }
@@ -89,10 +151,13 @@ class HttpWorker {
   void Run();
   void Start(HttpHandle req, std::vector<std::unique_ptr<Transfer>>& active);
   void Finish(Transfer& t, CURLcode code);
+  void DecodeLoop();
   static size_t WriteCapped(char* data, size_t size, size_t count, void* user);
 
   std::mutex mutex_;
-  std::thread thread_;
+  std::thread thread_, decoder_;
+  std::condition_variable decodeWake_;
+  std::deque<Undecoded> undecoded_;
   CURLM* multi_ = nullptr;
   bool stop_ = false;
   std::deque<HttpHandle> incoming_;
@@ -154,19 +219,12 @@ void HttpWorker::Finish(Transfer& t, CURLcode code) {
   } else if (r.status < 200 || r.status > 299) {
     r.error = "HTTP " + std::to_string(r.status);
   } else if (t.req->kind() == HttpRequest::Kind::Image) {
-    SDL_RWops* rw = SDL_RWFromConstMem(t.body.data(), static_cast<int>(t.body.size()));
-    SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
-    if (!s) {
-      r.error = std::string("not a picture: ") + IMG_GetError();
-    } else if (s->w > HttpClient::kMaxImageSide || s->h > HttpClient::kMaxImageSide) {
-      r.error = "picture " + std::to_string(s->w) + "x" + std::to_string(s->h) +
-                " is larger than " + std::to_string(HttpClient::kMaxImageSide) + "x" +
-                std::to_string(HttpClient::kMaxImageSide);
-      SDL_FreeSurface(s);
-    } else {
-      r.surface = std::shared_ptr<SDL_Surface>(s, &SDL_FreeSurface);
-      r.ok = true;
+    {
+      std::lock_guard lock(mutex_);
+      undecoded_.push_back({t.req, std::move(r), std::move(t.body)});
     }
+    decodeWake_.notify_one();
+    return;
   } else {
     r.ok = true;
     if (t.req->kind() == HttpRequest::Kind::Text) r.text = std::move(t.body);
@@ -174,6 +232,28 @@ void HttpWorker::Finish(Transfer& t, CURLcode code) {
   std::lock_guard lock(mutex_);
   t.req->pending_ = std::move(r);
   finished_.push_back(t.req);
+}
+
+void HttpWorker::DecodeLoop() {
+  for (;;) {
+    Undecoded job;
+    {
+      std::unique_lock lock(mutex_);
+      decodeWake_.wait(lock, [this] { return stop_ || !undecoded_.empty(); });
+      if (stop_) break;
+      job = std::move(undecoded_.front());
+      undecoded_.pop_front();
+    }
+    job.result.ok = Decode(job.body, job.result);
+    std::string().swap(job.body);
+    std::lock_guard lock(mutex_);
+    if (stop_) break;
+    job.req->pending_ = std::move(job.result);
+    finished_.push_back(job.req);
+  }
+  // Decoding may have left SDL's per-thread error text here; SDL frees it
+  // only for threads it started itself.
+  SDL_TLSCleanup();
 }
 
 void HttpWorker::Run() {
@@ -207,9 +287,6 @@ void HttpWorker::Run() {
     curl_multi_remove_handle(multi_, t->easy);
     curl_easy_cleanup(t->easy);
   }
-  // Picture decoding may have left SDL's per-thread error text here; SDL
-  // frees it only for threads it started itself.
-  SDL_TLSCleanup();
 }
 
 namespace {

@@ -11,6 +11,9 @@
 //
 // Only http and https are spoken (also on redirects, at most five), TLS is
 // verified, and bodies are capped so a hostile server cannot fill memory.
+// Pictures are judged by their header first (PNG, JPEG, GIF or BMP, at most
+// kMaxImageSide a side; see PictureHeader.h) and decoded on a thread of
+// their own, so a slow picture holds up no transfer.
 #include <SDL.h>
 
 #include <cstddef>

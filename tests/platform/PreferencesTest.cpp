@@ -96,7 +96,7 @@ TEST(PreferencesFile, AcceptsEveryObjectOfIntegers) {
     PreferencesStore store(dir);
     EXPECT_EQ(store.values(), c.values);
     EXPECT_TRUE(log.lines.empty());
-    EXPECT_FALSE(fs::exists(fs::path(dir) / "prefs.json.corrupt"));
+    EXPECT_FALSE(fs::exists(fs::path(dir) / "prefs.json.corrupt-1"));
   }
   fs::remove_all(dir);
 }
@@ -128,10 +128,10 @@ TEST(PreferencesFile, BrokenFileIsMovedAsideAndTheStoreStartsEmpty) {
       {"two objects", R"({"level": 1}{"level": 2})"},
   };
   auto dir = test::TempDir("prefs-broken");
-  const fs::path file = fs::path(dir) / "prefs.json", aside = file.string() + ".corrupt";
-  for (const auto& c : cases) {
+  const fs::path file = fs::path(dir) / "prefs.json";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
     SCOPED_TRACE(c.name);
-    fs::remove(aside);
     WriteFile(file, c.bytes);
     test::LogCapture log;
     PreferencesStore store(dir);
@@ -140,23 +140,116 @@ TEST(PreferencesFile, BrokenFileIsMovedAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(log.lines[0].first, LogLevel::Error);
     EXPECT_NE(log.lines[0].second.find("prefs.json"), std::string::npos);
     EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(ReadFile(aside), c.bytes);  // kept for a look, untouched
+    // Kept for a look, untouched, under a number of its own.
+    const fs::path aside = file.string() + ".corrupt-" + std::to_string(i + 1);
+    EXPECT_EQ(ReadFile(aside), c.bytes);
     store.SetInt("level", 4);
     EXPECT_EQ(PreferencesStore(dir).values(), (std::map<std::string, int>{{"level", 4}}));
   }
+  // Only the newest few copies stay.
+  int copies = 0;
+  for (const auto& e : fs::directory_iterator(dir))
+    copies += e.path().filename().string().find(".corrupt-") != std::string::npos;
+  EXPECT_EQ(copies, PreferencesStore::kCorruptCopies);
+  EXPECT_TRUE(fs::exists(file.string() + ".corrupt-" + std::to_string(std::size(cases))));
+  EXPECT_FALSE(fs::exists(file.string() + ".corrupt-1"));
+  fs::remove_all(dir);
+}
 
-  // A folder where the file should be cannot be read at all.
-  fs::remove(file);
-  fs::create_directories(file / "inside");
-  {
-    test::LogCapture log;
-    PreferencesStore store(dir);
-    EXPECT_TRUE(store.values().empty());
-    EXPECT_TRUE(log.Contains("prefs.json"));
-    EXPECT_TRUE(fs::is_directory(aside));
-    store.SetInt("level", 5);
+// What a bad file costs: the last good copy takes over from a corrupt one;
+// a file that cannot be read is never written over.
+TEST(PreferencesFile, SavedProgressSurvivesBadFiles) {
+  enum class Live { Corrupt, Folder, Locked };
+  struct Case {
+    const char* name;
+    Live live;
+    const char* backup;  // null: none
+    std::map<std::string, int> values;
+    const char* logHas;
+    bool writes;  // SetInt reaches the file
+  } cases[] = {
+      {"corrupt, good backup",
+       Live::Corrupt,
+       R"({"level": 6, "world2": 1})",
+       {{"level", 6}, {"world2", 1}},
+       "last good copy",
+       true},
+      {"corrupt, corrupt backup", Live::Corrupt, "{\"level\"", {}, "starting empty", true},
+      {"corrupt, no backup", Live::Corrupt, nullptr, {}, "starting empty", true},
+      {"a folder", Live::Folder, R"({"level": 6})", {}, "left as it is", false},
+      {"no permission", Live::Locked, R"({"level": 6})", {}, "left as it is", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.live == Live::Locked && ::geteuid() == 0) continue;  // root reads anything
+    auto dir = test::TempDir("prefs-bad");
+    const fs::path file = fs::path(dir) / "prefs.json";
+    if (c.backup) WriteFile(file.string() + ".bak", c.backup);
+    if (c.live == Live::Folder)
+      fs::create_directories(file / "inside");
+    else
+      WriteFile(file, c.live == Live::Corrupt ? "{\"level\": 7" : R"({"level": 7})");
+    if (c.live == Live::Locked) fs::permissions(file, fs::perms::none);
+    {
+      test::LogCapture log;
+      PreferencesStore store(dir);
+      EXPECT_EQ(store.values(), c.values);
+      ASSERT_EQ(log.lines.size(), 1u);
+      EXPECT_TRUE(log.Contains(c.logHas)) << log.lines[0].second;
+      EXPECT_EQ(fs::exists(file), c.live != Live::Corrupt);
+      store.SetInt("world2", 1);
+      EXPECT_EQ(store.GetInt("world2"), 1);  // kept for the run either way
+    }
+    if (c.live == Live::Locked) fs::permissions(file, fs::perms::owner_all);
+    if (c.writes) {
+      auto back = c.values;
+      back["world2"] = 1;
+      EXPECT_EQ(PreferencesStore(dir).values(), back);
+    } else if (c.live == Live::Locked) {
+      EXPECT_EQ(ReadFile(file), R"({"level": 7})");
+    } else {
+      EXPECT_TRUE(fs::is_directory(file / "inside"));
+    }
+    fs::remove_all(dir);
   }
-  EXPECT_EQ(PreferencesStore(dir).GetInt("level"), 5);
+}
+
+TEST(PreferencesFile, EachSaveKeepsTheFileItReplacesAsTheLastGoodCopy) {
+  auto dir = test::TempDir("prefs-backup");
+  const fs::path file = fs::path(dir) / "prefs.json", bak = file.string() + ".bak";
+  PreferencesStore store(dir);
+  store.SetInt("level", 2);
+  EXPECT_FALSE(fs::exists(bak));  // nothing was replaced
+  store.SetInt("level", 3);
+  EXPECT_EQ(PreferencesStore(dir).GetInt("level"), 3);
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(bak)), nlohmann::json({{"level", 2}}));
+  store.SetInt("world2", 1);
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(bak)), nlohmann::json({{"level", 3}}));
+  // A file written by someone else is not known good and replaces no backup.
+  WriteFile(file, R"({"level": 9})");
+  store.SetInt("level", 4);
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(bak)), nlohmann::json({{"level", 3}}));
+  fs::remove_all(dir);
+}
+
+TEST(PreferencesFile, StoredLevelBelowOneReadsAsOne) {
+  struct Case {
+    const char* text;
+    int level;       // GetInt("level", 1)
+    int popupLevel;  // GetInt("level", 0)
+  } cases[] = {
+      {R"({"level": 0})", 1, 1}, {R"({"level": -5})", 1, 1}, {R"({"level": -2147483648})", 1, 1},
+      {R"({"level": 1})", 1, 1}, {R"({"level": 7})", 7, 7},  {R"({})", 1, 0},
+  };
+  auto dir = test::TempDir("prefs-level");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteFile(fs::path(dir) / "prefs.json", c.text);
+    PreferencesStore store(dir);
+    EXPECT_EQ(store.GetInt("level", 1), c.level);
+    EXPECT_EQ(store.GetInt("level", 0), c.popupLevel);
+    EXPECT_EQ(store.GetInt("world2", 0), 0);
+  }
   fs::remove_all(dir);
 }
 
@@ -219,7 +312,13 @@ TEST(PreferencesFile, KilledWriterNeverLeavesABrokenFile) {
     test::LogCapture log;
     EXPECT_EQ(PreferencesStore(dir).GetInt("n"), n);
     EXPECT_TRUE(log.lines.empty());
-    EXPECT_FALSE(fs::exists(file.string() + ".corrupt"));
+    EXPECT_FALSE(fs::exists(file.string() + ".corrupt-1"));
+    // The last good copy is one of the child's files too.
+    if (fs::exists(file.string() + ".bak")) {
+      auto b = nlohmann::json::parse(ReadFile(file.string() + ".bak"), nullptr, false);
+      ASSERT_TRUE(b.is_object()) << "round " << round;
+      EXPECT_EQ(b.value("level", 0), 2);
+    }
   }
   fs::remove_all(dir);
 }
