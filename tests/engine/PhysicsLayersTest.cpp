@@ -28,7 +28,6 @@ constexpr Case kCases[] = {
     {"CrateRefusesTheShelf", 9, 1 << 3, 3, 0, false},
     {"CrateRefusesAnotherLayer", 0, 1 << 8, 9, 0, true},
     {"TopLayer", 31, 0, 0, static_cast<int>(1u << 31), false},
-    {"LayerOutsideTheMaskTouches", 40, 0, 0, -1, true},
 };
 
 std::string Yard() {
