@@ -66,14 +66,14 @@ GameObject* BuildDialog() {
            true, kWordsColor);
   for (int i = 0; i < ParentalGate::kDigits; ++i)
     AddPicture(MakeRect(panel, "GateDot" + std::to_string(i),
-                        Centered({-100.0f + 100.0f * static_cast<float>(i), 110}, {56, 56})),
+                        Centered({-100.0f + 100.0f * static_cast<float>(i), 140}, {56, 56})),
                "shapes/dot", kDotEmpty)
         ->raycastTarget = false;
   // 1 to 5 above, 6 to 9 and 0 below, as on a phone's keypad turned sideways.
   for (int k = 0; k < 10; ++k) {
     const int digit = (k + 1) % 10;
     const float x = kKeyPitch * static_cast<float>(k % 5 - 2);
-    const float y = k < 5 ? -50.0f : -50.0f - kKeyPitch;
+    const float y = k < 5 ? -15.0f : -15.0f - kKeyPitch;
     GameObject* key =
         MakeRect(panel, "GateKey" + std::to_string(digit), Centered({x, y}, {kKey, kKey}));
     AddButton(key, "menu/gate_key", [self, digit] {

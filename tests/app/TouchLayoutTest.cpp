@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "engine/automation/StateDump.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TouchTargets.h"
 #include "engine/ui/UISystem.h"
@@ -164,6 +166,27 @@ class TouchLayoutTest : public EngineTest, public ::testing::WithParamInterface<
         else if (Mm(Gap(a.hit, b.hit)) + 0.05f < TT::kMinGapMm)
           out << "  " << a.path << " is " << Mm(Gap(a.hit, b.hit)) << " mm from " << b.path << "\n";
       }
+    // A level's hint picture in the world ("Text") stays clear of the goal
+    // ring and of the buttons along the top. It shows only until the first
+    // touch, under the control panel, whose buttons stay whole and pressable
+    // over it; a 4:3 screen has no room beside a loader's panel for it.
+    GameObject* hint = GameObject::Find("Text");
+    auto* sprite = hint ? hint->GetComponent<SpriteRenderer>() : nullptr;
+    if (sprite && sprite->IsLive() && Camera::main()) {
+      const Rect b = sprite->bounds();
+      const Vec2 p0 = Camera::main()->WorldToScreenPoint({b.x, b.y, 0});
+      const Vec2 p1 = Camera::main()->WorldToScreenPoint({b.x + b.w, b.y + b.h, 0});
+      const Rect drawn{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x),
+                       std::fabs(p1.y - p0.y)};
+      std::vector<std::pair<std::string, Rect>> clear;
+      for (const Target& t : live)
+        if (t.path.find("/UiBtns/") != std::string::npos) clear.emplace_back(t.path, t.hit);
+      Rect ring;
+      if (GameObject* r = GameObject::Find("RadialBack"); r && engine->ui().ScreenRectOf(r, ring))
+        clear.emplace_back("the goal ring", ring);
+      for (const auto& [what, r] : clear)
+        if (Overlap(drawn, r)) out << "  the hint picture covers " << what << "\n";
+    }
     const std::string problems = out.str();
     return problems.empty() ? "" : what + " at " + SizeName(GetParam()) + ":\n" + problems;
   }
