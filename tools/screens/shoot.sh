@@ -55,7 +55,6 @@ tap-field ParentalGate ParentalGateDialog.answer GateKey
 until-scene MainMenu 10
 frames 60
 screenshot $out/menu-$size.png
-until-field ShotRewarded GameObject.activeInHierarchy == true 2
 wait 1
 SCRIPT
   cat >"$tmp/ads.txt" <<SCRIPT
@@ -99,7 +98,11 @@ SCRIPT
   for script in play ads; do
     rm -rf "$tmp/data"
     if [ "$mode" = window ]; then
-      xvfb-run -a -s "-screen 0 ${w}x${h}x24" "${run[@]}" --data-dir "$tmp/data" --script "$tmp/$script.txt"
+      # A window stays open after its script: each run gets its length.
+      seconds=15
+      [ "$script" = ads ] && seconds=35
+      xvfb-run -a -s "-screen 0 ${w}x${h}x24" "${run[@]}" --data-dir "$tmp/data" \
+        --script "$tmp/$script.txt" --seconds "$seconds"
     else
       "${run[@]}" --headless --data-dir "$tmp/data" --script "$tmp/$script.txt"
     fi
