@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A fresh start walks the whole menu path and back, as a child would tap it:
 # start-up and its consent dialog (yes, past the grown-ups gate), the main
-# menu, world selection, level selection and back again. The analytics log must then hold exactly the
-# events of that walk, in order, and the locks must show a fresh install.
+# menu, world selection, level selection and back again. The analytics log
+# must then hold exactly the events of that walk, in order, and the locks
+# must show a fresh install.
 set -euo pipefail
 bin="$1"
 tmp="$(mktemp -d)"
