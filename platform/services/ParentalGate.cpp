@@ -58,22 +58,22 @@ GameObject* BuildDialog() {
   AddPicture(MakeRect(root, "GateDim", Stretched()), "", Color{0.08f, 0.06f, 0.16f, 0.8f});
   GameObject* panel = MakeRect(root, "GatePanel", Centered({0, 0}, {1320, 960}));
   AddPicture(panel, "menu/panel");
-  AddLabel(MakeRect(panel, "GateTitle", {{0, 1}, {1, 1}, {0, -50}, {-480, 90}, {0.5f, 1}}),
+  AddLabel(MakeRect(panel, "GateTitle", {{0, 1}, {1, 1}, {0, -80}, {-480, 90}, {0.5f, 1}}),
            "For grown-ups", 60, true);
-  AddLabel(MakeRect(panel, "GateAsk", {{0, 1}, {1, 1}, {0, -150}, {-480, 70}, {0.5f, 1}}),
+  AddLabel(MakeRect(panel, "GateAsk", {{0, 1}, {1, 1}, {0, -175}, {-480, 60}, {0.5f, 1}}),
            "Tap these numbers:", 40);
-  AddLabel(MakeRect(panel, "GateWords", {{0, 1}, {1, 1}, {0, -225}, {-200, 90}, {0.5f, 1}}), "", 64,
+  AddLabel(MakeRect(panel, "GateWords", {{0, 1}, {1, 1}, {0, -235}, {-200, 90}, {0.5f, 1}}), "", 64,
            true, kWordsColor);
   for (int i = 0; i < ParentalGate::kDigits; ++i)
     AddPicture(MakeRect(panel, "GateDot" + std::to_string(i),
-                        Centered({-100.0f + 100.0f * static_cast<float>(i), 140}, {56, 56})),
+                        Centered({-100.0f + 100.0f * static_cast<float>(i), 125}, {56, 56})),
                "shapes/dot", kDotEmpty)
         ->raycastTarget = false;
   // 1 to 5 above, 6 to 9 and 0 below, as on a phone's keypad turned sideways.
   for (int k = 0; k < 10; ++k) {
     const int digit = (k + 1) % 10;
     const float x = kKeyPitch * static_cast<float>(k % 5 - 2);
-    const float y = k < 5 ? -15.0f : -15.0f - kKeyPitch;
+    const float y = k < 5 ? 0.0f : -kKeyPitch;
     GameObject* key =
         MakeRect(panel, "GateKey" + std::to_string(digit), Centered({x, y}, {kKey, kKey}));
     AddButton(key, "menu/gate_key", [self, digit] {
@@ -82,7 +82,7 @@ GameObject* BuildDialog() {
     AddLabel(MakeRect(key, "Digit", Stretched()), std::to_string(digit), 88, true, kWordsColor)
         ->raycastTarget = false;
   }
-  AddButton(MakeRect(panel, "GateClose", {{1, 1}, {1, 1}, {-40, -40}, {kClose, kClose}, {1, 1}}),
+  AddButton(MakeRect(panel, "GateClose", {{1, 1}, {1, 1}, {-60, -70}, {kClose, kClose}, {1, 1}}),
             "menu/close", [self] {
               if (self) self->Close();
             });
