@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 
+#include "ads/MobAdsNetwork.h"
 #include "engine/automation/StateDump.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
@@ -81,11 +82,22 @@ class TouchLayoutTest : public EngineTest, public ::testing::WithParamInterface<
 
   float Mm(float pixels) const { return TT::PixelsToMm(pixels, static_cast<float>(GetParam().h)); }
 
-  // The bottom banner as the start-up scene configures it.
-  void ShowBanner() {
-    GameObject* b = ads::CreateBannerCanvas(ads::AdSize::Banner(), ads::AdPosition::Bottom, [] {});
-    b->SetActive(true);
+  // The banner's size and place as the start-up scene sets the ad manager up.
+  void ReadBannerSetUp() {
+    Start();
+    std::string error;
+    ASSERT_TRUE(engine->OpenScene("StartUp", &error)) << error;
+    ASSERT_TRUE(MobAdsNetwork::instance);
+    bannerSize_ = MobAdsNetwork::instance->_bannerType == AdSizes::SmartBanner
+                      ? ads::AdSize::SmartBanner()
+                      : ads::AdSize::Banner();
+    bannerPosition_ = MobAdsNetwork::instance->_bannerPosition;
   }
+  void ShowBanner() {
+    ads::CreateBannerCanvas(bannerSize_, bannerPosition_, [] {})->SetActive(true);
+  }
+  ads::AdSize bannerSize_ = ads::AdSize::Banner();
+  ads::AdPosition bannerPosition_ = ads::AdPosition::Bottom;
 
   // All problems of the screen as it is now, one per line.
   std::string Check(const std::string& what) {
@@ -193,6 +205,7 @@ class TouchLayoutTest : public EngineTest, public ::testing::WithParamInterface<
 };
 
 TEST_P(TouchLayoutTest, EveryScene) {
+  ReadBannerSetUp();
   std::string problems;
   int checked = 0;
   for (const std::string& name : SceneFiles()) {
