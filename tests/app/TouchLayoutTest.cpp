@@ -15,6 +15,8 @@
 #include "engine/automation/StateDump.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TouchTargets.h"
 #include "engine/ui/UISystem.h"
@@ -240,6 +242,60 @@ TEST_P(TouchLayoutTest, EveryScene) {
   }
   EXPECT_GE(checked, 6);
   EXPECT_TRUE(problems.empty()) << problems;
+}
+
+// The checks themselves: small screens built in code, each with one fault.
+TEST_P(TouchLayoutTest, EachRuleFindsItsFault) {
+  struct Control {
+    const char* name;
+    Vec2 pos, size;  // reference units, from the bottom left corner
+    const char* tag = "";
+    const char* picture = "controls/stop";
+    bool button = true;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Control> controls;
+    const char* found;  // "" for none
+  } const cases[] = {
+      {"apart and big enough", {{"A", {400, 500}, {170, 170}}, {"B", {650, 500}, {170, 170}}}, ""},
+      {"too close", {{"A", {400, 500}, {170, 170}}, {"B", {610, 500}, {170, 170}}}, "mm from"},
+      {"overlapping", {{"A", {400, 500}, {170, 170}}, {"B", {500, 520}, {170, 170}}}, "overlaps"},
+      {"a small control", {{"A", {400, 500}, {140, 140}}}, "a control needs 10 mm"},
+      {"a small drive button",
+       {{"Gas", {400, 500}, {240, 240}, "DriveBtn"}},
+       "drive button needs 17"},
+      {"at the edge", {{"A", {10, 500}, {170, 170}}}, "from the screen's edge"},
+      {"a stretched picture", {{"A", {400, 500}, {340, 170}}}, "drawn at 2"},
+      {"covered by a picture",
+       {{"A", {400, 500}, {170, 170}}, {"Cover", {400, 500}, {300, 300}, "", "", false}},
+       "is covered by"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start();
+    OpenScene("Rules", [&](Scene& s) {
+      GameObject* canvas = s.CreateObject("Canvas");
+      canvas->AddComponent<RectTransform>();
+      canvas->AddComponent<Canvas>();
+      for (const Control& k : c.controls) {
+        GameObject* g = s.CreateObject(k.name, canvas);
+        g->tag = k.tag;
+        auto* rt = g->AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+        rt->anchoredPosition = k.pos;
+        rt->sizeDelta = k.size;
+        g->AddComponent<Image>()->sprite = k.picture;
+        if (k.button) g->AddComponent<Button>();
+      }
+    });
+    engine->RunFrames(2);
+    const std::string problems = Check(c.what);
+    if (*c.found)
+      EXPECT_NE(problems.find(c.found), std::string::npos) << problems;
+    else
+      EXPECT_TRUE(problems.empty()) << problems;
+  }
 }
 
 // The dialogs and ads the stand-ins draw over any screen.
