@@ -59,8 +59,14 @@ bool Contains(const Rect& outer, const Rect& inner) {
          inner.y + inner.h <= outer.y + outer.h + 0.5f;
 }
 
+Canvas* RootCanvas(const GameObject* g) {
+  UILayout l;
+  Canvas* c = nullptr;
+  return g && ComputeUILayout(g, l, &c) ? c : nullptr;
+}
+
 struct Target {
-  std::string path;
+  std::string name, path;
   Rect hit, drawn;
   TT::Kind kind = TT::Kind::Control;
 };
@@ -135,6 +141,7 @@ class TouchLayoutTest : public EngineTest, public ::testing::WithParamInterface<
         }
         if (!ui["pointerTarget"].get<bool>()) continue;
         Target t;
+        t.name = o["name"];
         t.path = path;
         t.hit = hit;
         t.drawn = ui.contains("drawnRect") ? RectOf(ui["drawnRect"]) : hit;
@@ -157,6 +164,9 @@ class TouchLayoutTest : public EngineTest, public ::testing::WithParamInterface<
         continue;
       }
       if (modal) continue;  // behind the dialog
+      // Behind a popup: a picture of another canvas, drawn over this one.
+      GameObject* top = engine->ui().Raycast(t.hit.Center());
+      if (!h && top && RootCanvas(top) != RootCanvas(GameObject::Find(t.name))) continue;
       out << "  " << t.path << " is covered by "
           << (h ? ObjectPath(h->gameObject()) : std::string("something that takes no press"))
           << "\n";
@@ -233,11 +243,20 @@ TEST_P(TouchLayoutTest, EveryScene) {
         problems += Check(name + " with " + p->name);
       }
     }
-    // A level's popup covers its controls; its own buttons are checked too.
-    if (GameObject* popup = GameObject::Find("FinalPopup")) {
-      popup->SetActive(true);
+    // The popups a screen opens over itself, each with its own buttons: a
+    // level's pause and completion popup, the menu's exit prompt (with its
+    // dark layer) and privacy box.
+    const std::vector<std::vector<const char*>> kPopups = {
+        {"FinalPopup"}, {"ExitPopBg", "BlackTexture"}, {"PrivacyBox"}};
+    for (const auto& popup : kPopups) {
+      std::vector<GameObject*> shown;
+      for (const char* part : popup)
+        if (GameObject* g = scene().FindByName(part, false)) shown.push_back(g);
+      if (shown.empty()) continue;
+      for (GameObject* g : shown) g->SetActive(true);
       engine->RunFrames(2);
-      problems += Check(name + " with its popup");
+      problems += Check(name + " with " + popup[0]);
+      for (GameObject* g : shown) g->SetActive(false);
     }
   }
   EXPECT_GE(checked, 6);

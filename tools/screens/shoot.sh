@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pictures of the screens a grown-up and a child meet around play: the
-# consent dialog, the grown-ups gate, each house ad (interstitial, rewarded,
-# app-open, banner) and a level's controls, at four window shapes.
+# consent dialog, the grown-ups gate, the privacy box, each house ad
+# (interstitial, rewarded, app-open, banner) and a level's controls, at four
+# window shapes.
 #   tools/screens/shoot.sh BUILD_DIR OUT_DIR [window]
 # "window" runs each shape in a real window under xvfb-run instead of
 # headless. The rewarded and app-open ads have no caller in the game, so a
@@ -55,7 +56,9 @@ tap-field ParentalGate ParentalGateDialog.answer GateKey
 until-scene MainMenu 10
 frames 60
 screenshot $out/menu-$size.png
-wait 1
+tap PrivacyBtn
+frames 30
+screenshot $out/privacy-$size.png
 SCRIPT
   cat >"$tmp/ads.txt" <<SCRIPT
 until-active ConsentDecline 10
