@@ -37,10 +37,12 @@ void AdsConsentController::GatherConsent(Completion onComplete) {
 }
 
 void AdsConsentController::ShowPrivacyOptionsForm(Completion onComplete) {
-  ads::Consent().LoadAndShowConsentFormIfRequired(
-      [onComplete](std::optional<ads::FormError> formError) {
-        if (onComplete) onComplete(MessageOf(formError));
-      });
+  // The form the module shows when asked for the privacy options: a stored
+  // answer must be open to change, which a form shown only while consent is
+  // still required would never allow.
+  ads::Consent().ShowPrivacyOptionsForm([onComplete](std::optional<ads::FormError> formError) {
+    if (onComplete) onComplete(MessageOf(formError));
+  });
 }
 
 void AdsConsentController::ShowPrivacyOptionsForm() {

@@ -89,19 +89,23 @@ bool IconAd::LooksLikePackageName(const std::string& s) {
 }
 
 void IconAd::CallIcon() const {
-  if (LooksLikePackageName(bundle_id)) {
-    Engine* e = Engine::Current();
-    const std::string prefix =
-        e ? e->settings().GetString("store.detailsPrefix", kDefaultStorePrefix) : kDefaultStorePrefix;
-    Device::OpenURL(prefix + bundle_id);
-  } else {
+  if (!LooksLikePackageName(bundle_id)) {
     Log::Warning("Icon tap: bundle id is not a package name, no store page: " + Excerpt(bundle_id));
+    return;
   }
-  if (IsHttpLink(hit_link)) {
-    HttpClient::Fire(hit_link);
-  } else {
-    Log::Warning("Icon tap: hit link is not http(s), not requested: " + Excerpt(hit_link));
-  }
+  Engine* e = Engine::Current();
+  const std::string prefix =
+      e ? e->settings().GetString("store.detailsPrefix", kDefaultStorePrefix) : kDefaultStorePrefix;
+  // The hit counts only a store page a grown-up has opened past the gate; a
+  // child's tap on a closed gate tells the feed nothing.
+  Device::OpenURL(prefix + bundle_id, [hit = hit_link](bool opened) {
+    if (!opened) return;
+    if (IsHttpLink(hit)) {
+      HttpClient::Fire(hit);
+    } else {
+      Log::Warning("Icon tap: hit link is not http(s), not requested: " + Excerpt(hit));
+    }
+  });
 }
 
 IconFeed ParseIconFeed(const std::string& text) {

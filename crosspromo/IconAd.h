@@ -39,9 +39,10 @@ struct IconAd {
   // As above, but empty when the text is not one JSON object.
   static std::optional<IconAd> TryCreateIconFromJSON(const std::string& json);
 
-  // Opens the store page of bundle_id through the parental gate and requests
-  // hit_link once without waiting. A bundle id that is not a package name, or
-  // a hit link that is not http(s), is skipped with a log line.
+  // Opens the store page of bundle_id through the parental gate and, once it
+  // has opened, requests hit_link once without waiting; a closed gate
+  // requests nothing. A bundle id that is not a package name, or a hit link
+  // that is not http(s), is skipped with a log line.
   void CallIcon() const;
   static bool LooksLikePackageName(const std::string& s);
 };

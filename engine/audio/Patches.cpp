@@ -109,6 +109,20 @@ void Click(Buffer& b) {
   }
 }
 
+// A soft, low "uh-uh": two round notes stepping down, for something that
+// cannot be opened yet.
+void Locked(Buffer& b) {
+  Osc o;
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = T(i);
+    const bool second = t >= 0.16;
+    const double local = second ? t - 0.16 : t;
+    o.Step(second ? 196 : 262);
+    float env = std::min(1.0f, static_cast<float>(local / 0.01)) * Decay(local, 0.07);
+    b[i] = 0.7f * env * (o.Sine() + 0.15f * static_cast<float>(std::sin(2 * kTau * o.phase)));
+  }
+}
+
 void Pop(Buffer& b) {
   Osc o;
   for (size_t i = 0; i < b.size(); ++i) {
@@ -419,6 +433,7 @@ const std::vector<Patch>& Patches() {
       {"engine_start", 1.6, false, 0.60f, EngineStart},
       {"click", 0.06, false, 0.50f, Click},
       {"pop", 0.18, false, 0.60f, Pop},
+      {"locked", 0.40, false, 0.45f, Locked},
       {"clunk", 0.40, false, 0.70f, Clunk},
       {"water_jet", 2.0, true, 0.45f, WaterJet},
       {"spray", 1.0, true, 0.35f, Spray},

@@ -50,6 +50,7 @@ constexpr CommandSpec kCommands[] = {
     {"screenshot", Op::Screenshot, "FILE", 1, 1},
     {"until-field", Op::UntilField, "NAME Type.field OP VALUE TIMEOUT", 5, 5},
     {"expect-field", Op::ExpectField, "NAME Type.field OP VALUE", 4, 4},
+    {"tap-field", Op::TapField, "NAME Type.field PREFIX", 3, 3},
 };
 
 using Compare = ScriptCommand::Compare;
@@ -234,6 +235,13 @@ bool Script::Parse(const std::string& text, const std::string& file, Script& out
       case Op::Screenshot:
         if (!name(tok[1], "FILE")) return false;
         break;
+      case Op::TapField: {
+        std::string why;
+        if (!name(tok[1], "NAME")) return false;
+        if (!ParseFieldPath(tok[2], c.field, why)) return fail(std::string("tap-field: ") + why);
+        c.value = tok[3];
+        break;
+      }
       case Op::UntilField:
       case Op::ExpectField: {
         const std::string word = form->word;
@@ -471,6 +479,46 @@ bool ScriptRunner::Step(const ScriptCommand& c) {
       }
       Next();
       return false;
+
+    case Op::TapField: {
+      // One tap per character of the value, on PREFIX followed by it.
+      if (phase_ == 0) {
+        GameObject* g = GameObject::Find(c.name);
+        if (!g) {
+          Fail(c, Missing(c.name));
+          return false;
+        }
+        json v;
+        std::string why;
+        if (ReadField(*g, c.field, v, why) != FieldRead::Ok) {
+          Fail(c, why.empty() ? c.field.text + " cannot be read" : why);
+          return false;
+        }
+        const std::string text = v.is_string() ? v.get<std::string>() : v.dump();
+        tapNames_.clear();
+        for (char ch : text) tapNames_.push_back(c.value.get<std::string>() + ch);
+        phase_ = 1;
+      }
+      const size_t i = static_cast<size_t>(phase_ - 1) / 2;
+      if (i >= tapNames_.size()) {
+        Next();
+        return false;
+      }
+      if ((phase_ - 1) % 2 == 0) {
+        ScriptCommand key = c;
+        key.name = tapNames_[i];
+        Vec2 p;
+        if (!PointAt(key, {}, p)) return false;
+        tapPointer_ = FreePointer();
+        const int id = tapPointer_;
+        inject_.push_back([id, p](Input& in) { in.InjectPointerDown(id, p); });
+      } else {
+        const int id = tapPointer_;
+        inject_.push_back([id](Input& in) { in.InjectPointerUp(id); });
+      }
+      ++phase_;
+      return true;
+    }
 
     case Op::Press:
     case Op::Move:

@@ -43,7 +43,7 @@ struct ScriptCommand {
   enum class Op {
     Wait, Frames, Tap, Press, Move, Release, Key,
     UntilScene, UntilActive, ExpectScene, ExpectActive, ExpectInactive, Dump, Screenshot,
-    UntilField, ExpectField
+    UntilField, ExpectField, TapField
   };
   enum class Compare { Eq, Ne, Lt, Le, Gt, Ge };
   Op op = Op::Wait;
@@ -118,6 +118,7 @@ class ScriptRunner {
   int64_t frameTarget_ = 0;
   bool armed_ = false;  // this frame's part of the current command is decided
   int tapPointer_ = 0;
+  std::vector<std::string> tapNames_;  // tap-field: the objects still to tap
   std::vector<int> held_;
   std::vector<std::function<void(Input&)>> inject_;
   std::string screenshotFile_;

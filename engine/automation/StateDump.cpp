@@ -1,12 +1,16 @@
 #include "engine/automation/StateDump.h"
 
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/PointerHandler.h"
+#include "engine/ui/RectTransform.h"
 
 namespace ty {
 
@@ -39,6 +43,26 @@ const ObjectField* FindObjectField(const std::string& group, const std::string& 
   for (const auto& f : kObjectFields)
     if (group == f.group && name == f.name) return &f;
   return nullptr;
+}
+
+json RectJson(const Rect& r) { return json::array({r.x, r.y, r.w, r.h}); }
+
+// Where a UI object is on screen, for layout checks: its hit rectangle, its
+// own size unturned (an animated tilt widens the rectangle, not the picture),
+// the picture as drawn, and whether a press on it goes to a handler of its own.
+json DumpUI(const GameObject& g) {
+  UILayout l;
+  if (!ComputeUILayout(&g, l)) return nullptr;
+  const Affine2D& m = l.hitToScreen;
+  json ui = {{"screenRect", RectJson(ScreenBounds(m, l.rect))},
+             {"size", json::array({l.rect.w * std::hypot(m.a, m.b), l.rect.h * std::hypot(m.c, m.d)})}};
+  if (auto* image = g.GetComponent<Image>(); image && !image->sprite.empty())
+    ui["drawnRect"] = RectJson(ScreenBounds(m, image->DrawnRect(l.rect)));
+  bool handler = false;
+  for (const auto& c : g.components())
+    if (!g.IsRemoved(c.get()) && c->enabled() && dynamic_cast<PointerHandler*>(c.get())) handler = true;
+  ui["pointerTarget"] = handler;
+  return ui;
 }
 
 json DumpScene(const Scene& scene) {
@@ -77,6 +101,7 @@ json DumpObject(const GameObject& g) {
     comps.push_back({{"type", c->Type().name}, {"enabled", c->enabled()}, {"fields", std::move(fields)}});
   }
   o["components"] = std::move(comps);
+  if (json ui = DumpUI(g); !ui.is_null()) o["ui"] = std::move(ui);
   return o;
 }
 

@@ -5,7 +5,11 @@
 // Each object (parents first) has name, path, tag, layer, activeSelf,
 // activeInHierarchy, position and rotation (world), localPosition,
 // localRotation, localScale, and components: [{type, enabled, fields: {...}}]
-// with the current value of every registered field.
+// with the current value of every registered field. An object under a canvas
+// also has ui: {screenRect: [x, y, w, h] (screen pixels, origin bottom left),
+// size: [w, h] (unturned),
+// drawnRect (its picture as drawn), pointerTarget (a handler of its own takes
+// presses)}.
 #include <string>
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "engine/ui/Button.h"
 
 #include "engine/core/Log.h"
+#include "engine/ui/UISound.h"
 
 namespace ty {
 
@@ -143,6 +144,7 @@ TY_REGISTER(Button) {
   t.Field("pressedColor", &Button::pressedColor);
   t.Field("disabledColor", &Button::disabledColor);
   t.Field("pressedScale", &Button::pressedScale);
+  t.Field("clickSound", &Button::clickSound);
   for (auto [name, event] :
        {std::pair{"onClick", &Button::onClick}, std::pair{"onPointerDown", &Button::onPointerDown},
         std::pair{"onPointerUp", &Button::onPointerUp}})
@@ -179,7 +181,20 @@ void Button::OnPointerDown(const PointerEvent& e) {
   const bool first = pressers_.empty();
   pressers_[e.pointerId] = true;
   ShowState();
-  if (first) onPointerDown.Invoke();
+  if (!first) return;
+  PlayPressSound();
+  onPointerDown.Invoke();
+}
+
+void Button::PlayPressSound() const {
+  if (!PlaysOwnSound()) UISound::Play(clickSound);
+}
+
+bool Button::PlaysOwnSound() const {
+  for (const ButtonEvent* e : {&onClick, &onPointerDown, &onPointerUp})
+    for (const UIAction& a : e->actions)
+      if (a.component == "AudioSource" || a.method == "PlayOneShot") return true;
+  return false;
 }
 
 void Button::OnDrag(const PointerEvent& e) {

@@ -14,6 +14,10 @@
 // and runs on the first live component of it (or of a subtype) in the open
 // scene or the persistent objects, looked up each time it runs.
 //
+// Every press is heard: when the button becomes held it plays clickSound
+// (a patch name; "" for none) through UISound, unless one of its own
+// actions plays a sound (an AudioSource action), which then stands instead.
+//
 // onPointerDown runs when the button becomes held (the first pointer that
 // presses it) and onPointerUp when it is let go: the last holder lifts,
 // wherever it was dragged, or the button stops being usable while held
@@ -71,6 +75,7 @@ class Button : public Component, public PointerHandler {
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
   float pressedScale = 0.92f;
+  std::string clickSound = "click";
   ButtonEvent onClick;
   ButtonEvent onPointerDown;
   ButtonEvent onPointerUp;
@@ -79,6 +84,9 @@ class Button : public Component, public PointerHandler {
   bool isPressed() const;
   // Clicks it as a tap would, when interactable.
   void Press();
+  // The press sound: clickSound, unless an action of its own plays one.
+  void PlayPressSound() const;
+  bool PlaysOwnSound() const;
 
   void OnPointerDown(const PointerEvent& e) override;
   void OnDrag(const PointerEvent& e) override;

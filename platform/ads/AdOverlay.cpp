@@ -8,7 +8,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TouchTargets.h"
+#include "platform/ads/HouseSettings.h"
 #include "platform/services/Device.h"
+#include "platform/services/ParentalGate.h"
 
 namespace ty::ads {
 
@@ -19,11 +22,39 @@ Ref<AdOverlayView> gShowing;
 constexpr Color kBackdrop{0.08f, 0.1f, 0.16f, 0.96f};
 constexpr Color kStripBack{0.55f, 0.8f, 0.96f, 1};
 constexpr Color kTimerText{0.2f, 0.2f, 0.25f, 1};
+constexpr Color kBadgeText{0.17f, 0.18f, 0.26f, 1};
+
+// The close button: a little over the least an ad's close may be, always in
+// the top-right corner.
+constexpr float kClose = 200;
+static_assert(kClose >= TouchTargets::MinUnits(TouchTargets::Kind::AdClose));
+
+// The "Ad" mark in a corner of every house ad, sized to its ad.
+void AddBadge(GameObject* ad, Vec2 size, Vec2 inset) {
+  GameObject* badge = ui::Child("AdBadge", ad, ui::At({0, 1}, size, {inset.x, -inset.y}));
+  ui::AddImage(badge, "ads/ad_badge")->raycastTarget = false;
+  GameObject* label = ui::Child("AdBadgeText", badge, ui::Stretch());
+  ui::AddText(label, "Ad", static_cast<int>(size.y * 0.62f), kBadgeText, true)->raycastTarget =
+      false;
+}
 
 }  // namespace
 
 void OpenClickThrough(const std::string& url) {
   if (!url.empty()) Device::OpenURL(url);
+}
+
+void GatedClick(const std::string& url, std::function<void()> onClicked) {
+  // The click counts once a grown-up has passed the gate and the page opens.
+  if (url.empty()) {
+    ParentalGate::Request([onClicked] {
+      if (onClicked) onClicked();
+    });
+    return;
+  }
+  Device::OpenURL(url, [onClicked](bool opened) {
+    if (opened && onClicked) onClicked();
+  });
 }
 
 AdOverlayView* AdOverlayView::Showing() {
@@ -38,6 +69,7 @@ AdOverlayView* AdOverlayView::Open(OverlayOptions options) {
   view->options_ = std::move(options);
   view->openedAt_ = Time::realtimeSinceStartup;
   gShowing = Ref<AdOverlayView>(view);
+  House::NoteFullScreenShown();
 
   ui::AddImage(ui::Child("AdBackdrop", root, ui::Stretch()), "", kBackdrop);
   GameObject* ad = ui::Child("HouseAd", root, ui::Stretch());
@@ -50,20 +82,22 @@ AdOverlayView* AdOverlayView::Open(OverlayOptions options) {
       },
       1.0f);
 
+  AddBadge(root, {170, 100}, {40, 40});
   const bool rewarded = view->options_.kind == OverlayKind::Rewarded;
   if (rewarded) {
-    GameObject* timer = ui::Child("AdTimer", root, ui::At({0, 1}, {200, 200}, {40, -40}));
+    GameObject* timer = ui::Child("AdTimer", root, ui::At({0, 0}, {200, 200}, {40, 40}));
     ui::AddImage(timer, "ads/timer")->raycastTarget = false;
     GameObject* text = ui::Child("AdTimerText", timer, ui::Stretch());
     ui::AddText(text, "", 84, kTimerText, true);
-    GameObject* gift = ui::Child("AdGift", root, ui::At({0, 1}, {200, 200}, {40, -40}));
+    GameObject* gift = ui::Child("AdGift", root, ui::At({0, 0}, {200, 200}, {40, 40}));
     ui::AddImage(gift, "ads/gift")->raycastTarget = false;
     gift->SetActive(false);
     view->timer_ = Ref<GameObject>(timer);
     view->timerText_ = Ref<GameObject>(text);
     view->gift_ = Ref<GameObject>(gift);
   }
-  GameObject* close = ui::Child("AdClose", root, ui::At({1, 1}, {150, 150}, {-40, -40}));
+  GameObject* close = ui::Child("AdClose", root, ui::At({1, 1}, {kClose, kClose}, {-40, -40}));
+  close->tag = TouchTargets::kAdCloseTag;
   ui::AddImage(close, "ads/close");
   ui::AddButton(close, [self] {
     if (self) self->Close();
@@ -104,8 +138,7 @@ void AdOverlayView::Update() {
 
 void AdOverlayView::Click() {
   if (closed_) return;
-  if (options_.onClicked) options_.onClicked();
-  OpenClickThrough(options_.clickUrl);
+  GatedClick(options_.clickUrl, options_.onClicked);
 }
 
 void AdOverlayView::Close() {
@@ -165,10 +198,12 @@ GameObject* CreateBannerCanvas(AdSize size, AdPosition position, std::function<v
   GameObject* strip =
       ui::Child(mrec ? "MediumRectangleAd" : "BannerAd", root, BannerBox(size, position));
   ui::AddImage(strip, "", kStripBack);
-  ui::AddButton(strip, std::move(onClick), 1.0f);
+  ui::AddButton(
+      strip, [url = House::ClickUrl(), onClick] { GatedClick(url, onClick); }, 1.0f);
   GameObject* picture = ui::Child("HousePicture", strip, ui::Stretch());
   ui::AddImage(picture, mrec ? "ads/house_mrec" : "ads/house_banner", Color::White(), true)
       ->raycastTarget = false;
+  AddBadge(strip, mrec ? Vec2{150, 88} : Vec2{84, 50}, mrec ? Vec2{20, 20} : Vec2{10, 10});
   root->SetActive(false);
   return root;
 }

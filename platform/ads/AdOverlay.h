@@ -7,12 +7,13 @@
 //   AdOverlay (Canvas, modal; AdOverlayView)
 //     AdBackdrop   dark full-screen layer
 //     HouseAd      the house picture; tapping it is a click
-//     AdTimer      rewarded only: countdown picture with AdTimerText
+//     AdTimer      rewarded only: countdown picture with AdTimerText (bottom left)
 //     AdGift       rewarded only: shows once the reward is earned
 //     AdClose      the close button, shown after the close delay
-// House ads lead nowhere: a click only reports itself. An ad that carries a
-// click-through address opens it through ty::Device::OpenURL, which passes
-// the parental gate first.
+//     AdBadge      the "Ad" mark, top left, on every house ad and banner
+// A tap on an ad goes through the parental gate first: only once a grown-up
+// has passed it does the ad's store page open (ty::Device::OpenURL) and the
+// click count. AdClose carries the tag TouchTargets::kAdCloseTag.
 //
 // Banners are non-modal canvases sorted above the game's own UI; only their
 // strip takes presses, so the game stays usable around it.
@@ -30,7 +31,7 @@ enum class OverlayKind { Interstitial, Rewarded, AppOpen };
 struct OverlayOptions {
   OverlayKind kind = OverlayKind::Interstitial;
   std::string picture = "ads/house_full";
-  std::string clickUrl;      // empty for house ads
+  std::string clickUrl;      // empty: the click only reports itself (past the gate)
   double closeDelay = 3;     // seconds of real time until the close button shows
   double rewardSeconds = 5;  // rewarded: the countdown
   std::function<void()> onClicked;
@@ -82,5 +83,7 @@ constexpr int kBannerSortingOrder = 30000;
 // Opens a click-through address (through the parental gate); nothing for
 // an empty one.
 void OpenClickThrough(const std::string& url);
+// A tap on an ad: the gate, then the address (if any) and onClicked.
+void GatedClick(const std::string& url, std::function<void()> onClicked);
 
 }  // namespace ty::ads

@@ -178,6 +178,16 @@ class HouseConsent : public ConsentModule {
     });
   }
 
+  void ShowPrivacyOptionsForm(ConsentCallback done) override {
+    Later([this, done] {
+      if (!Device::InternetReachable())
+        return Answer(
+            done, FormError{FormErrorCode::Network,
+                            "The privacy options could not be loaded: no internet connection."});
+      ShowDialog(done);
+    });
+  }
+
   void Reset() override {
     status_ = ConsentStatus::Unknown;
     personalized_ = false;

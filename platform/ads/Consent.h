@@ -12,10 +12,11 @@
 // - fails to update without internet (ty::Device::InternetReachable);
 // - a request tagged as under the age of consent needs no form: ads may be
 //   requested, never personalised;
-// - shows a friendly modal dialog "ConsentDialog" with two big buttons,
-//   "ConsentAccept" and "ConsentDecline". Either answer is stored as
-//   obtained: accepting allows personalised ads, declining allows only
-//   non-personalised ones, so ads may be requested after any answer;
+// - shows a modal dialog for grown-ups "ConsentDialog" with two buttons,
+//   "ConsentDecline" (one tap) and "ConsentAccept" (past the parental gate
+//   first). Either answer is stored as obtained: accepting allows
+//   personalised ads, declining allows only non-personalised ones, so ads
+//   may be requested after any answer;
 // - answers updates and form loads after consent.latency seconds (0.2).
 #include <functional>
 #include <memory>
@@ -79,6 +80,9 @@ class ConsentModule {
       std::function<void(std::shared_ptr<ConsentForm> form, std::optional<FormError> error)>
           done) = 0;
   virtual void LoadAndShowConsentFormIfRequired(ConsentCallback done) = 0;
+  // The form again, whatever was answered before, so the answer can be
+  // changed; the new answer replaces the stored one.
+  virtual void ShowPrivacyOptionsForm(ConsentCallback done) = 0;
   // Forgets the stored consent information.
   virtual void Reset() = 0;
 };

@@ -4,16 +4,31 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "platform/ads/AdsUI.h"
+#include "platform/services/ParentalGate.h"
 
 namespace ty::ads {
 
 namespace {
 Ref<ConsentDialogView> gShowing;
-constexpr Color kDim{0.05f, 0.08f, 0.15f, 0.55f};
+constexpr Color kDim{0.05f, 0.08f, 0.15f, 0.8f};
 constexpr Color kParentText{0.22f, 0.2f, 0.28f, 1};
-// For the grown-up holding the phone; children answer with either button.
+constexpr Color kButtonText{0.17f, 0.18f, 0.26f, 1};
+// Written for the grown-up holding the phone: nothing here invites a child
+// to tap, and the answer that shares data needs the parental gate.
+constexpr const char* kTitle = "For grown-ups";
 constexpr const char* kParentLine =
-    "Ads keep Truckyard free. May our ad partner use data to choose ads?";
+    "Ads keep Truckyard free. May our ad partner use data from this device to choose the ads "
+    "it shows? Without it, ads are still shown but not personalised.";
+
+GameObject* AddChoice(GameObject* panel, const char* name, float x, const char* label,
+                      std::function<void()> fn) {
+  GameObject* b = ui::Child(name, panel, ui::At({0.5f, 0}, {460, 170}, {x, 60}));
+  ui::AddImage(b, "menu/consent_button");
+  ui::AddButton(b, std::move(fn));
+  ui::AddText(ui::Child("Label", b, ui::Stretch()), label, 44, kButtonText, true)->raycastTarget =
+      false;
+  return b;
+}
 }  // namespace
 
 ConsentDialogView* ConsentDialogView::Showing() {
@@ -30,24 +45,28 @@ ConsentDialogView* ConsentDialogView::Open(std::function<void(bool)> onAnswer) {
   Ref<ConsentDialogView> self(view);
 
   ui::AddImage(ui::Child("ConsentDim", root, ui::Stretch()), "", kDim);
-  GameObject* panel = ui::Child("ConsentPanel", root, ui::At({0.5f, 0.5f}, {1260, 900}));
+  GameObject* panel = ui::Child("ConsentPanel", root, ui::At({0.5f, 0.5f}, {1300, 880}));
   ui::AddImage(panel, "menu/panel");
-  ui::AddImage(ui::Child("ConsentPicture", panel, ui::At({0.5f, 1}, {760, 380}, {0, -50})),
-               "menu/consent", Color::White(), true)
-      ->raycastTarget = false;
-  ui::AddText(ui::Child("ConsentText", panel, ui::At({0.5f, 0.5f}, {1080, 130}, {0, -20})),
-              kParentLine, 40, kParentText);
-  GameObject* accept = ui::Child(kAcceptButton, panel, ui::At({0.5f, 0}, {240, 240}, {-220, 50}));
-  ui::AddImage(accept, "menu/yes");
-  ui::AddButton(accept, [self] {
-    if (self) self->Accept();
-  });
-  GameObject* decline = ui::Child(kDeclineButton, panel, ui::At({0.5f, 0}, {240, 240}, {220, 50}));
-  ui::AddImage(decline, "menu/no");
-  ui::AddButton(decline, [self] {
+  ui::AddText(ui::Child("ConsentTitle", panel, ui::At({0.5f, 1}, {900, 100}, {0, -60})), kTitle, 64,
+              kParentText, true);
+  ui::AddText(ui::Child("ConsentText", panel, ui::At({0.5f, 0.5f}, {1100, 300}, {0, 60})),
+              kParentLine, 42, kParentText);
+  AddChoice(panel, kDeclineButton, -270, "No, thanks", [self] {
     if (self) self->Decline();
   });
+  AddChoice(panel, kAcceptButton, 270, "Yes", [self] {
+    if (self) self->Accept();
+  });
   return view;
+}
+
+void ConsentDialogView::Accept() {
+  if (answered_) return;
+  Ref<ConsentDialogView> self(this);
+  // A closed gate leaves the question open.
+  ParentalGate::Request([self] {
+    if (self) self->Answer(true);
+  });
 }
 
 void ConsentDialogView::Answer(bool accepted) {

@@ -1,8 +1,8 @@
 #pragma once
-// The house consent dialog: a modal canvas "ConsentDialog" in the persistent
-// scene with a friendly picture, a line for parents, and two big buttons,
-// "ConsentAccept" (personalised ads allowed) and "ConsentDecline" (only
-// non-personalised ads).
+// The house consent dialog, for grown-ups: a modal canvas "ConsentDialog" in
+// the persistent scene with the question in words and two buttons,
+// "ConsentDecline" (only non-personalised ads; one tap) and "ConsentAccept"
+// (personalised ads allowed, once the parental gate is passed).
 #include <functional>
 
 #include "engine/core/Object.h"
@@ -20,7 +20,8 @@ class ConsentDialogView : public Component {
   static ConsentDialogView* Open(std::function<void(bool accepted)> onAnswer);
   static ConsentDialogView* Showing();
 
-  void Accept() { Answer(true); }
+  // Asks for the parental gate, then answers yes.
+  void Accept();
   void Decline() { Answer(false); }
   void OnDestroy() override;
 

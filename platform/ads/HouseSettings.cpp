@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "platform/ads/AdsRuntime.h"
 #include "platform/services/Device.h"
 
@@ -30,7 +33,37 @@ double GetNumber(const std::string& prefix, const std::string& key, double def) 
   return end && *end == '\0' ? v : def;
 }
 
+// When the last full-screen ad showed, in real time of this run.
+struct FullScreenCap {
+  bool known = false;
+  double last = -1e18;
+};
+
+FullScreenCap& Cap() {
+  FullScreenCap& cap = AdsRuntime::Get().Service<FullScreenCap>();
+  if (!cap.known) {
+    cap.known = true;
+    // A mark in the data folder tells a fresh install from a later run.
+    const std::string mark = Engine::Get().dataDir() + "/house_ads_seen";
+    std::error_code ec;
+    if (!std::filesystem::exists(mark, ec)) {
+      cap.last = 0;
+      std::ofstream(mark) << "1\n";
+    }
+  }
+  return cap;
+}
+
 }  // namespace
+
+bool FullScreenCapped() {
+  const double interval = std::max(0.0, GetNumber("ads", "interstitialInterval", 120));
+  return interval > 0 && Time::realtimeSinceStartup - Cap().last < interval;
+}
+
+void NoteFullScreenShown() {
+  Cap().last = Time::realtimeSinceStartup;
+}
 
 bool ParseFill(const std::string& text, double& probability) {
   if (text == "always") {
@@ -80,6 +113,11 @@ double CloseDelay() {
 
 double RewardSeconds() {
   return std::max(0.0, GetNumber("ads", "rewardSeconds", 5));
+}
+
+std::string ClickUrl() {
+  return Engine::Get().settings().GetString("ads.houseUrl",
+                                            "market://details?id=com.truckyard.fishpond");
 }
 
 double BannerRetry() {

@@ -7,6 +7,7 @@
 #include "platform/ads/AdOverlay.h"
 #include "platform/ads/AdsRuntime.h"
 #include "platform/ads/HouseSettings.h"
+#include "platform/services/Device.h"
 
 namespace ty::ads {
 
@@ -32,8 +33,11 @@ void PostTo(const std::weak_ptr<T>& weak, Fn fn) {
   });
 }
 
-std::optional<AdError> LoadOutcome(const std::string& unitId) {
+// capped: an interstitial or app-open request, held back after a full-screen ad.
+std::optional<AdError> LoadOutcome(const std::string& unitId, bool capped = false) {
   if (unitId.empty()) return AdError{AdErrorCode::InvalidRequest, "Invalid ad unit id."};
+  if (capped && Device::InternetReachable() && House::FullScreenCapped())
+    return AdError{AdErrorCode::NoFill, "No fill."};
   switch (House::DecideFill("ads")) {
     case House::Fill::Filled:
       return std::nullopt;
@@ -52,7 +56,7 @@ class HouseFullScreen : public Base, public std::enable_shared_from_this<HouseFu
   HouseFullScreen(OverlayKind kind, std::string responseId) : kind_(kind) {
     info_.responseId = std::move(responseId);
   }
-  bool CanShow() const override { return !used_ && !destroyed_; }
+  bool CanShow() const override { return !used_ && !destroyed_ && !Capped(); }
   void Destroy() override { destroyed_ = true; }
   ResponseInfo GetResponseInfo() const override { return info_; }
 
@@ -65,6 +69,7 @@ class HouseFullScreen : public Base, public std::enable_shared_from_this<HouseFu
     };
     if (destroyed_) return fail(AdErrorCode::NotReady, "The ad has been destroyed.");
     if (used_) return fail(AdErrorCode::AlreadyShown, "The ad has already been shown.");
+    if (Capped()) return fail(AdErrorCode::NoFill, "No fill.");
     if (AdOverlayView::Showing())
       return fail(AdErrorCode::AnotherAdShowing, "Another full-screen ad is showing.");
     used_ = true;  // an ad that failed to show cannot be shown again either
@@ -74,6 +79,7 @@ class HouseFullScreen : public Base, public std::enable_shared_from_this<HouseFu
     o.kind = kind_;
     o.closeDelay = House::CloseDelay();
     o.rewardSeconds = House::RewardSeconds();
+    o.clickUrl = House::ClickUrl();
     o.onClicked = [weak] { PostTo(weak, [](HouseFullScreen& ad) { ad.clicked.Raise(); }); };
     if (onReward)
       o.onRewardEarned = [weak, onReward] {
@@ -89,6 +95,8 @@ class HouseFullScreen : public Base, public std::enable_shared_from_this<HouseFu
   }
 
  private:
+  // Rewarded ads are asked for by the player and are never held back.
+  bool Capped() const { return kind_ != OverlayKind::Rewarded && House::FullScreenCapped(); }
   OverlayKind kind_;
   ResponseInfo info_;
   bool used_ = false, destroyed_ = false;
@@ -220,7 +228,7 @@ class HousePrimary : public PrimaryAdNetwork {
   }
   void LoadInterstitial(const std::string& unitId, const AdRequest&,
                         LoadCallback<InterstitialAd> done) override {
-    Load<HouseInterstitial>(unitId, std::move(done));
+    Load<HouseInterstitial>(unitId, std::move(done), true);
   }
   void LoadRewarded(const std::string& unitId, const AdRequest&,
                     LoadCallback<RewardedAd> done) override {
@@ -228,16 +236,16 @@ class HousePrimary : public PrimaryAdNetwork {
   }
   void LoadAppOpen(const std::string& unitId, const AdRequest&,
                    LoadCallback<AppOpenAd> done) override {
-    Load<HouseAppOpen>(unitId, std::move(done));
+    Load<HouseAppOpen>(unitId, std::move(done), true);
   }
 
  private:
   template <class Ad, class Done>
-  void Load(const std::string& unitId, Done done) {
+  void Load(const std::string& unitId, Done done, bool capped = false) {
     AdsRuntime& rt = AdsRuntime::Get();
-    rt.After(House::Latency("ads"), [this, unitId, done = std::move(done)] {
+    rt.After(House::Latency("ads"), [this, unitId, capped, done = std::move(done)] {
       if (!done) return;
-      if (std::optional<AdError> error = LoadOutcome(unitId)) return done(nullptr, error);
+      if (std::optional<AdError> error = LoadOutcome(unitId, capped)) return done(nullptr, error);
       done(std::make_shared<Ad>("house-" + std::to_string(++served_)), std::nullopt);
     });
   }

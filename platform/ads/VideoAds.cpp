@@ -156,6 +156,9 @@ class HouseVideo : public VideoAdNetwork {
       return fail(VideoShowError::NotReady, "Placement " + placementId + " is not ready.");
     if (AdOverlayView::Showing())
       return fail(VideoShowError::AlreadyShowing, "Another ad is showing.");
+    // Held back after a full-screen ad; the video stays loaded for later.
+    if (!IsRewardedPlacement(placementId) && House::FullScreenCapped())
+      return fail(VideoShowError::NotReady, "No fill for placement " + placementId + " yet.");
     ready_[placementId] = false;
     if (House::FailShow("video"))
       return fail(VideoShowError::VideoPlayerError, "The video could not be played.");
@@ -165,6 +168,7 @@ class HouseVideo : public VideoAdNetwork {
     o.kind = rewarded ? OverlayKind::Rewarded : OverlayKind::Interstitial;
     o.closeDelay = House::CloseDelay();
     o.rewardSeconds = House::RewardSeconds();
+    o.clickUrl = House::ClickUrl();
     o.onClicked = [placementId, listener] {
       Tell(listener, [placementId](VideoShowListener& l) { l.OnVideoAdShowClick(placementId); });
     };

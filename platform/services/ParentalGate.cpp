@@ -1,20 +1,19 @@
 #include "platform/services/ParentalGate.h"
 
-#include <algorithm>
+#include <random>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TouchTargets.h"
 #include "platform/services/ServiceUI.h"
 
 namespace ty {
 
-TY_REGISTER(ParentalGateHold) {
-  t.Field("holdSeconds", &ParentalGateHold::holdSeconds);
-}
 TY_REGISTER(ParentalGateDialog) {
+  t.Field("answer", &ParentalGateDialog::answer);
+  t.Field("entered", &ParentalGateDialog::entered);
   t.Method("Close", &ParentalGateDialog::Close);
 }
 
@@ -22,40 +21,70 @@ namespace {
 
 // Above every other dialog and ad overlay: an ad's click-through asks for it.
 constexpr int kSortingOrder = 30000;
+constexpr Color kDotEmpty{0.42f, 0.3f, 0.62f, 0.25f};
+constexpr Color kDotFilled{1.0f, 0.74f, 0.1f, 1};
+constexpr Color kWordsColor{0.16f, 0.12f, 0.36f, 1};
+
+// Keys a little over the smallest target, a gap a little over the least.
+constexpr float kKey = 170;
+constexpr float kKeyPitch = 250;
+static_assert(kKey >= TouchTargets::MinUnits(TouchTargets::Kind::Control));
+static_assert(kKeyPitch - kKey >= TouchTargets::MmToUnits(TouchTargets::kMinGapMm));
+constexpr float kClose = 180;
 
 Ref<ParentalGateDialog> gDialog;
 
-ParentalGateHold* HoldOf(ParentalGateDialog* d) {
-  return d ? d->gameObject()->GetComponentInChildren<ParentalGateHold>(true) : nullptr;
+// Its own source, seeded afresh each run unless gate.seed fixes it: a child
+// must not learn a sequence of taps by heart.
+int RandomDigit(int from) {
+  static std::mt19937 gen{std::random_device{}()};
+  static std::string seeded;
+  if (Engine* e = Engine::Current()) {
+    const std::string seed = e->settings().GetString("gate.seed", "");
+    if (!seed.empty() && seed != seeded) {
+      seeded = seed;
+      gen.seed(static_cast<unsigned>(std::stoul(seed)));
+    }
+  }
+  return std::uniform_int_distribution<int>(from, 9)(gen);
 }
 
 GameObject* BuildDialog() {
   using namespace ServiceUI;
   GameObject* root = MakeDialog("ParentalGate", kSortingOrder);
   if (!root) return nullptr;
-  root->AddComponent<ParentalGateDialog>();
-  AddPicture(MakeRect(root, "GateDim", Stretched()), "", Color{0.08f, 0.06f, 0.16f, 0.72f});
-  GameObject* panel = MakeRect(root, "GatePanel", Centered({0, 0}, {1050, 700}));
+  auto* dialog = root->AddComponent<ParentalGateDialog>();
+  Ref<ParentalGateDialog> self(dialog);
+  AddPicture(MakeRect(root, "GateDim", Stretched()), "", Color{0.08f, 0.06f, 0.16f, 0.8f});
+  GameObject* panel = MakeRect(root, "GatePanel", Centered({0, 0}, {1320, 960}));
   AddPicture(panel, "menu/panel");
-  AddLabel(MakeRect(panel, "GateTitle", {{0, 1}, {1, 1}, {0, -55}, {-160, 80}, {0.5f, 1}}),
-           "For grown-ups", 58, true);
-  AddLabel(MakeRect(panel, "GateHint", {{0, 1}, {1, 1}, {0, -140}, {-180, 100}, {0.5f, 1}}),
-           "Press and hold the button for 3 seconds to continue.", 38);
-  GameObject* ring = MakeRect(panel, "GateRing", Centered({0, -95}, {340, 340}));
-  auto* rg = ring->AddComponent<RingGraphic>();
-  rg->color = Color{1.0f, 0.74f, 0.1f, 1};
-  rg->trackColor = Color{0.42f, 0.3f, 0.62f, 0.22f};
-  GameObject* hold = MakeRect(panel, "GateHold", Centered({0, -95}, {260, 260}));
-  AddPicture(hold, "menu/hold");
-  hold->AddComponent<ParentalGateHold>()->onHeld = [] {
-    if (ParentalGateDialog* d = gDialog.get()) d->Pass();
-  };
-  GameObject* hand = MakeRect(panel, "GateHand", Centered({215, -205}, {130, 130}));
-  AddPicture(hand, "menu/hand")->raycastTarget = false;
-  Pulse(hand, 0.88f, 0.7f);
-  AddButton(MakeRect(panel, "GateClose", {{1, 1}, {1, 1}, {-45, -45}, {120, 120}}), "menu/close",
-            [] {
-              if (ParentalGateDialog* d = gDialog.get()) d->Close();
+  AddLabel(MakeRect(panel, "GateTitle", {{0, 1}, {1, 1}, {0, -80}, {-480, 90}, {0.5f, 1}}),
+           "For grown-ups", 60, true);
+  AddLabel(MakeRect(panel, "GateAsk", {{0, 1}, {1, 1}, {0, -175}, {-480, 60}, {0.5f, 1}}),
+           "Tap these numbers:", 40);
+  AddLabel(MakeRect(panel, "GateWords", {{0, 1}, {1, 1}, {0, -235}, {-200, 90}, {0.5f, 1}}), "", 64,
+           true, kWordsColor);
+  for (int i = 0; i < ParentalGate::kDigits; ++i)
+    AddPicture(MakeRect(panel, "GateDot" + std::to_string(i),
+                        Centered({-100.0f + 100.0f * static_cast<float>(i), 125}, {56, 56})),
+               "shapes/dot", kDotEmpty)
+        ->raycastTarget = false;
+  // 1 to 5 above, 6 to 9 and 0 below, as on a phone's keypad turned sideways.
+  for (int k = 0; k < 10; ++k) {
+    const int digit = (k + 1) % 10;
+    const float x = kKeyPitch * static_cast<float>(k % 5 - 2);
+    const float y = k < 5 ? 0.0f : -kKeyPitch;
+    GameObject* key =
+        MakeRect(panel, "GateKey" + std::to_string(digit), Centered({x, y}, {kKey, kKey}));
+    AddButton(key, "menu/gate_key", [self, digit] {
+      if (self) self->Key(digit);
+    });
+    AddLabel(MakeRect(key, "Digit", Stretched()), std::to_string(digit), 88, true, kWordsColor)
+        ->raycastTarget = false;
+  }
+  AddButton(MakeRect(panel, "GateClose", {{1, 1}, {1, 1}, {-60, -70}, {kClose, kClose}, {1, 1}}),
+            "menu/close", [self] {
+              if (self) self->Close();
             });
   return root;
 }
@@ -74,7 +103,7 @@ void ParentalGate::Request(std::function<void()> onPassed, std::function<void()>
     std::function<void()> replaced = std::move(d->onCancelled);
     d->onPassed = std::move(onPassed);
     d->onCancelled = std::move(onCancelled);
-    if (ParentalGateHold* h = HoldOf(d)) h->Reset();  // a new request starts a new hold
+    d->Draw();
     if (replaced) replaced();
     return;
   }
@@ -86,6 +115,7 @@ void ParentalGate::Request(std::function<void()> onPassed, std::function<void()>
   auto* d = root->GetComponent<ParentalGateDialog>();
   d->onPassed = std::move(onPassed);
   d->onCancelled = std::move(onCancelled);
+  d->Draw();
   gDialog = Ref<ParentalGateDialog>(d);
   ServiceUI::Open(root);
   Log::Info("Parental gate shown");
@@ -99,12 +129,59 @@ void ParentalGate::Cancel() {
   if (ParentalGateDialog* d = gDialog.get()) d->Close();
 }
 
-float ParentalGate::Progress() {
-  ParentalGateHold* h = HoldOf(gDialog.get());
-  return h ? h->progress() : 0;
+std::string ParentalGate::Answer() {
+  ParentalGateDialog* d = gDialog.get();
+  return d ? d->answer : "";
+}
+
+int ParentalGate::Entered() {
+  ParentalGateDialog* d = gDialog.get();
+  return d ? d->entered : 0;
+}
+
+std::string ParentalGate::InWords(const std::string& digits) {
+  static constexpr const char* kWords[] = {"zero", "one", "two",   "three", "four",
+                                           "five", "six", "seven", "eight", "nine"};
+  std::string out;
+  for (char c : digits) {
+    if (c < '0' || c > '9') continue;
+    if (!out.empty()) out += ", ";
+    out += kWords[c - '0'];
+  }
+  return out;
 }
 
 // ---- ParentalGateDialog -------------------------------------------------------------
+
+void ParentalGateDialog::Draw() {
+  // A three-digit number: the first digit is never 0.
+  answer = std::to_string(RandomDigit(1));
+  for (int i = 1; i < ParentalGate::kDigits; ++i) answer += std::to_string(RandomDigit(0));
+  entered = 0;
+  Show();
+}
+
+void ParentalGateDialog::Key(int digit) {
+  if (entered >= static_cast<int>(answer.size())) return;
+  if (answer[static_cast<size_t>(entered)] != static_cast<char>('0' + digit)) {
+    Log::Info("Parental gate: wrong number");
+    Close();
+    return;
+  }
+  ++entered;
+  Show();
+  if (entered == static_cast<int>(answer.size())) Pass();
+}
+
+void ParentalGateDialog::Show() {
+  if (Transform* words = transform().Find("GatePanel/GateWords"))
+    if (auto* t = words->gameObject()->GetComponent<Text>())
+      t->text = ParentalGate::InWords(answer);
+  for (int i = 0; i < ParentalGate::kDigits; ++i)
+    if (Transform* dot = transform().Find("GatePanel/GateDot" + std::to_string(i)))
+      if (auto* img = dot->gameObject()->GetComponent<Image>())
+        img->color = i < entered ? kDotFilled : kDotEmpty;
+}
 
 void ParentalGateDialog::Pass() {
   auto fn = std::move(onPassed);
@@ -129,85 +206,6 @@ void ParentalGateDialog::Close() {
 void ParentalGateDialog::OnDestroy() {
   // Taken away without an answer (the engine is going): nobody is told.
   if (gDialog.get() == this) gDialog.reset();
-}
-
-// ---- ParentalGateHold ---------------------------------------------------------------
-
-namespace {
-bool Over(const Component& c, Vec2 screen) {
-  auto* rt = c.GetComponent<RectTransform>();
-  return rt && RectTransformUtility::RectangleContainsScreenPoint(*rt, screen);
-}
-}  // namespace
-
-void ParentalGateHold::OnPointerDown(const PointerEvent& e) {
-  if (done_ || std::find(pointers_.begin(), pointers_.end(), e.pointerId) != pointers_.end())
-    return;
-  if (pointers_.empty()) since_ = Time::realtimeSinceStartup;
-  pointers_.push_back(e.pointerId);
-  Show();
-}
-
-void ParentalGateHold::OnDrag(const PointerEvent& e) {
-  const bool held = std::find(pointers_.begin(), pointers_.end(), e.pointerId) != pointers_.end();
-  const bool over = Over(*this, e.position);
-  // Sliding off lets go; sliding back on starts a new hold.
-  if (held && !over)
-    Let(e.pointerId);
-  else if (!held && over)
-    OnPointerDown(e);
-}
-
-void ParentalGateHold::OnPointerUp(const PointerEvent& e) {
-  Let(e.pointerId);
-}
-
-void ParentalGateHold::OnEnable() {
-  if (Engine* e = Engine::Current())
-    e->AddPauseListener(this, [this](bool paused) {
-      if (paused) Reset();
-    });
-}
-
-void ParentalGateHold::OnDisable() {
-  if (Engine* e = Engine::Current()) e->RemovePauseListener(this);
-  Reset();
-}
-
-void ParentalGateHold::Reset() {
-  pointers_.clear();
-  progress_ = 0;
-  done_ = false;
-  Show();
-}
-
-void ParentalGateHold::Let(int pointerId) {
-  std::erase(pointers_, pointerId);
-  if (pointers_.empty() && !done_) progress_ = 0;
-  Show();
-}
-
-void ParentalGateHold::Update() {
-  if (done_ || pointers_.empty() || holdSeconds <= 0) return;
-  const double held = Time::realtimeSinceStartup - since_;
-  // The tolerance absorbs the rounding of summed frame times.
-  progress_ = std::min(1.0f, static_cast<float>(held / holdSeconds));
-  if (held + 1e-6 >= holdSeconds) {
-    progress_ = 1;
-    done_ = true;
-    Show();
-    if (onHeld) onHeld();
-    return;
-  }
-  Show();
-}
-
-void ParentalGateHold::Show() {
-  if (!gameObject() || !gameObject()->parent()) return;
-  if (auto* ring = gameObject()->parent()->transform().Find("GateRing")) {
-    if (auto* rg = ring->gameObject()->GetComponent<RingGraphic>()) rg->fillAmount = progress_;
-  }
-  if (auto* rt = GetComponent<RectTransform>()) rt->displayScale = holding() ? 0.93f : 1.0f;
 }
 
 }  // namespace ty

@@ -1,7 +1,5 @@
 #include "platform/services/ServiceUI.h"
 
-#include <cmath>
-
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Tween.h"
@@ -13,40 +11,6 @@
 #include "engine/ui/UIBuild.h"
 
 namespace ty {
-
-TY_REGISTER(RingGraphic) {
-  t.Field("fillAmount", &RingGraphic::fillAmount);
-  t.Field("thickness", &RingGraphic::thickness);
-  t.Field("trackColor", &RingGraphic::trackColor);
-}
-
-void RingGraphic::Draw(const UIDrawContext& ctx, const UILayout& layout) {
-  const Rect& r = layout.rect;
-  if (r.w <= 0 || r.h <= 0) return;
-  const Vec2 c = r.Center();
-  const float outer = 0.5f * std::min(r.w, r.h);
-  const float inner = outer * (1 - Mathf::Clamp01(thickness));
-  constexpr int kSegments = 96;
-  // Each segment is a quad drawn as a fan from its inner corner.
-  auto arc = [&](float from, float to, Color col) {
-    if (col.a <= 0 || to <= from) return;
-    const int n = std::max(1, static_cast<int>(std::ceil((to - from) * kSegments)));
-    for (int i = 0; i < n; ++i) {
-      const float a0 =
-          (from + (to - from) * static_cast<float>(i) / static_cast<float>(n)) * 2 * kPi;
-      const float a1 =
-          (from + (to - from) * static_cast<float>(i + 1) / static_cast<float>(n)) * 2 * kPi;
-      const Vec2 d0{std::sin(a0), std::cos(a0)}, d1{std::sin(a1), std::cos(a1)};
-      UIDraw::Fan(ctx, layout.toScreen,
-                  {c + d0 * inner, c + d0 * outer, c + d1 * outer, c + d1 * inner}, r, nullptr,
-                  col);
-    }
-  };
-  const float fill = Mathf::Clamp01(fillAmount);
-  Color track = trackColor * stateTint();
-  arc(fill, 1, track);
-  arc(0, fill, drawColor());
-}
 
 namespace ServiceUI {
 

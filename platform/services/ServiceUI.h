@@ -7,25 +7,12 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/ui/Graphic.h"
 
 namespace ty {
 
 class Button;
 class Image;
 class Text;
-
-// A ring that fills clockwise from the top over a faint full track; color is
-// the filled part.
-class RingGraphic : public Graphic {
-  TY_COMPONENT(RingGraphic, Graphic)
- public:
-  RingGraphic() { raycastTarget = false; }
-  float fillAmount = 0;     // 0..1
-  float thickness = 0.16f;  // of the outer radius
-  Color trackColor{1, 1, 1, 0.45f};
-  void Draw(const UIDrawContext& ctx, const UILayout& layout) override;
-};
 
 namespace ServiceUI {
 

@@ -48,6 +48,8 @@ class AdsTestBase : public ty::test::EngineTest {
   virtual void Defaults() {
     Set("gate.enabled", "0");
     Set("url.dryRun", "1");
+    // The flow of the game's calls is tested here; the cap has its own tests.
+    Set("ads.interstitialInterval", "0");
   }
   void Set(const std::string& key, const std::string& value) { engine->settings().Set(key, value); }
   // A scene with nothing in it, for the stand-ins' own tests.

@@ -149,9 +149,15 @@ TEST_F(ConsentScriptsTest, PrivacyOptionsFormAndResetGoThroughTheConsentModule) 
   EXPECT_EQ(answers, std::vector<std::string>{"ok"});
   EXPECT_TRUE(c->CanRequestAds());
 
-  c->ShowPrivacyOptionsForm();  // as a button: nothing is required any more
-  engine->Frame();
+  // As the privacy box's button: the choice opens again and a new answer
+  // replaces the stored one.
+  c->ShowPrivacyOptionsForm();
+  ASSERT_TRUE(RunUntil([] { return ConsentDialogView::Showing() != nullptr; }, 2));
+  ASSERT_TRUE(Tap("ConsentDecline"));
   EXPECT_FALSE(ConsentDialogView::Showing());
+  EXPECT_EQ(ads::Consent().status(), ConsentStatus::Obtained);
+  EXPECT_FALSE(ads::Consent().personalizedAds());
+  EXPECT_TRUE(c->CanRequestAds());
 
   ASSERT_TRUE(c->Type().FindMethod("ResetConsentInformation"));
   ASSERT_TRUE(c->CallMethod("ResetConsentInformation"));

@@ -2,11 +2,14 @@
 // prompt that the back key opens, the privacy box, and the store links.
 #include <gtest/gtest.h>
 
+#include "ads/AdsConsentController.h"
 #include "app/ExitPopUp.h"
 #include "app/MainMenu.h"
 #include "app/PrivacyPolicy.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Screen.h"
+#include "platform/ads/Consent.h"
+#include "platform/ads/ConsentDialog.h"
 #include "platform/services/Device.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -105,6 +108,22 @@ TEST_F(MainMenuTest, TheBackKeyDoesNothingWhileThePrivacyBoxIsOpen) {
   EXPECT_TRUE(MainMenu::ExitIsOk);
   HoldBackKey(1);
   ExpectPromptOpen(true);
+}
+
+TEST_F(MainMenuTest, ThePrivacyBoxReopensTheConsentChoice) {
+  // The start-up scene's consent controller lives on across scenes.
+  ty::GameObject* ads = ty::GameObject::Create("AdsManager");
+  ty::GameObject::DontDestroyOnLoad(ads);
+  ads->AddComponent<AdsConsentController>();
+  engine->settings().Set("consent.geography", "EEA");
+  OpenMenu();
+  ASSERT_TRUE(Tap("PrivacyBtn"));
+  ASSERT_TRUE(Tap("ConsentBtn"));
+  ASSERT_TRUE(engine->RunUntil([] { return ty::ads::ConsentDialogView::Showing() != nullptr; }, 2));
+  ASSERT_TRUE(Tap("ConsentDecline"));
+  EXPECT_EQ(ty::ads::Consent().status(), ty::ads::ConsentStatus::Obtained);
+  EXPECT_FALSE(ty::ads::Consent().personalizedAds());
+  EXPECT_TRUE(Shown("PrivacyBox")) << "back in the privacy box";
 }
 
 TEST_F(MainMenuTest, ThePopupsCoverTheMenuButtons) {

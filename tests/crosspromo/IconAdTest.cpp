@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "platform/http/HttpClient.h"
 #include "platform/services/Device.h"
+#include "platform/services/ParentalGate.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -106,7 +107,7 @@ TEST_F(IconAdCallTest, OpensTheStorePageAndRequestsTheHitLinkOnlyWhenTheyAreSafe
   const std::vector<Case> cases = {
       {"good", "com.example.cranes_2", "http://127.0.0.1:9/hit", true, true},
       {"https hit", "a.b", "HTTPS://127.0.0.1:9/hit", true, true},
-      {"bundle with a query", "a.b&x=1", "http://127.0.0.1:9/hit", false, true},
+      {"bundle with a query", "a.b&x=1", "http://127.0.0.1:9/hit", false, false},
       {"empty bundle", "", "", false, false},
       {"file hit link", "a.b", "file:///etc/passwd", true, false},
   };
@@ -124,6 +125,28 @@ TEST_F(IconAdCallTest, OpensTheStorePageAndRequestsTheHitLinkOnlyWhenTheyAreSafe
     }
     EXPECT_EQ(ty::HttpClient::InFlight(), before + (c.requests ? 1 : 0));
   }
+  ty::HttpClient::Shutdown();
+}
+
+TEST_F(IconAdCallTest, TheHitCountsOnlyOnceTheGateIsPassedAndThePageOpens) {
+  engine->settings().Set("gate.enabled", "1");
+  ty::Device::ForgetOpenedURLs();
+  IconAd ad;
+  ad.bundle_id = "com.example.cranes";
+  ad.hit_link = "http://127.0.0.1:9/hit";
+  const std::size_t before = ty::HttpClient::InFlight();
+  ad.CallIcon();
+  ASSERT_TRUE(ty::ParentalGate::Showing());
+  EXPECT_EQ(ty::HttpClient::InFlight(), before) << "nothing before the gate";
+  ty::ParentalGate::Cancel();
+  EXPECT_EQ(ty::HttpClient::InFlight(), before) << "a closed gate requests nothing";
+  EXPECT_EQ(ty::Device::OpenedURLCount(), 0);
+
+  ad.CallIcon();
+  auto* dialog = ty::GameObject::Find("ParentalGate")->GetComponent<ty::ParentalGateDialog>();
+  for (char c : ty::ParentalGate::Answer()) dialog->Key(c - '0');
+  EXPECT_EQ(ty::Device::OpenedURLCount(), 1);
+  EXPECT_EQ(ty::HttpClient::InFlight(), before + 1);
   ty::HttpClient::Shutdown();
 }
 

@@ -43,7 +43,7 @@ TEST(AudioClips, EveryPatchMakesAUsableClip) {
       {"click", false, 0.02, 0.2},   {"pop", false, 0.05, 0.5},    {"clunk", false, 0.1, 1},
       {"water_jet", true, 0.5, 4},   {"spray", true, 0.5, 4},      {"siren", true, 1, 4},
       {"explosion", false, 0.8, 3},  {"crush", false, 0.4, 2},     {"drill", true, 0.5, 4},
-      {"cheer", false, 0.8, 3},      {"music", true, 20, 40},
+      {"cheer", false, 0.8, 3},      {"music", true, 20, 40},      {"locked", false, 0.2, 0.6},
   };
   std::set<std::string> expectedNames;
   for (const auto& c : cases) expectedNames.insert(c.name);

@@ -149,6 +149,7 @@ TEST(ScriptParse, FieldCommands) {
       {"until-field G ScriptGauge.level >= 1\n",
        "script t.txt:1: until-field takes NAME Type.field OP VALUE TIMEOUT, got 4 arguments"},
       {"expect-field G ScriptGauge.level\n", "script t.txt:1: expect-field takes NAME Type.field OP VALUE, got 2 arguments"},
+      {"tap-field G ScriptGauge.label\n", "script t.txt:1: tap-field takes NAME Type.field PREFIX, got 2 arguments"},
       {"expect-field G ScriptGauge.level =< 1\n",
        "script t.txt:1: expect-field: OP must be one of == != < <= > >=, got \"=<\""},
       {"expect-field G ScriptGauge.label == ready\n",

@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "platform/ads/Consent.h"
 #include "platform/ads/ConsentDialog.h"
+#include "platform/services/ParentalGate.h"
 #include "tests/ads/AdsTestSupport.h"
 
 namespace {
@@ -166,6 +167,38 @@ TEST_F(AdsConsentTest, EitherAnswerAllowsAdsAndIsKeptForTheNextRun) {
     engine.reset();
     std::filesystem::remove_all(dir);
   }
+}
+
+TEST_F(AdsConsentTest, NoIsOneTapAndYesWaitsForTheGrownUpsGate) {
+  Set("gate.enabled", "1");
+  Set("consent.geography", "EEA");
+  ASSERT_FALSE(UpdateNow());
+  int answers = 0;
+  Consent().LoadAndShowConsentFormIfRequired([&](std::optional<FormError>) { ++answers; });
+  ASSERT_TRUE(RunUntil([] { return ConsentDialogView::Showing() != nullptr; }, 2));
+  ASSERT_TRUE(Tap("ConsentAccept"));
+  engine->Frame();
+  EXPECT_EQ(answers, 0) << "a yes waits for the gate";
+  ASSERT_TRUE(ty::ParentalGate::Showing());
+  ty::ParentalGate::Cancel();
+  engine->Frame();
+  EXPECT_EQ(answers, 0);
+  EXPECT_TRUE(ConsentDialogView::Showing()) << "a closed gate leaves the question open";
+  EXPECT_EQ(Consent().status(), ConsentStatus::Required);
+
+  ASSERT_TRUE(Tap("ConsentAccept"));
+  for (char c : ty::ParentalGate::Answer()) ASSERT_TRUE(Tap(std::string("GateKey") + c));
+  engine->Frame();
+  EXPECT_EQ(answers, 1);
+  EXPECT_TRUE(Consent().personalizedAds());
+
+  Consent().ShowPrivacyOptionsForm([&](std::optional<FormError>) { ++answers; });
+  ASSERT_TRUE(RunUntil([] { return ConsentDialogView::Showing() != nullptr; }, 2));
+  ASSERT_TRUE(Tap("ConsentDecline"));
+  engine->Frame();
+  EXPECT_EQ(answers, 2) << "no is one tap";
+  EXPECT_FALSE(ty::ParentalGate::Showing());
+  EXPECT_FALSE(Consent().personalizedAds());
 }
 
 TEST_F(AdsConsentTest, LoadAndShowIfRequiredAnswersAtOnceWhenNoFormIsNeeded) {

@@ -226,7 +226,9 @@ TEST_F(AdsPrimaryTest, InterstitialOverlayRaisesItsEventsAndShowsCloseAfterTheDe
   ASSERT_TRUE(Tap("HouseAd"));
   engine->Frame();
   EXPECT_EQ(events, std::vector<std::string>{"clicked"});
-  EXPECT_EQ(Device::OpenedURLCount(), opened) << "house ads lead nowhere";
+  EXPECT_EQ(Device::OpenedURLCount(), opened + 1) << "past the gate (off here)";
+  EXPECT_EQ(Device::LastOpenedURL(), "market://details?id=com.truckyard.fishpond")
+      << "a house ad leads to the advertised game's page";
 
   ASSERT_TRUE(Tap("AdClose"));
   engine->Frame();
@@ -269,7 +271,7 @@ TEST_F(AdsPrimaryTest, AClickThroughAddressWaitsForTheParentalGate) {
   AdOverlayView* view = AdOverlayView::Open(o);
   ASSERT_TRUE(view);
   view->Click();
-  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(clicks, 0) << "a click counts only once the gate is passed";
   EXPECT_TRUE(ParentalGate::Showing());
   EXPECT_EQ(Device::OpenedURLCount(), 0) << "nothing opens before an adult passes the gate";
   GameObject* hit = engine->ui().Raycast({640, 360});
@@ -279,10 +281,35 @@ TEST_F(AdsPrimaryTest, AClickThroughAddressWaitsForTheParentalGate) {
   ParentalGate::Cancel();
   engine->Frame();
   EXPECT_EQ(Device::OpenedURLCount(), 0);
+  EXPECT_EQ(clicks, 0);
 
-  Set("gate.enabled", "0");
   view->Click();
+  for (char c : ParentalGate::Answer()) ASSERT_TRUE(Tap(std::string("GateKey") + c));
   EXPECT_EQ(Device::LastOpenedURL(), "https://example.org/truckyard");
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(AdsPrimaryTest, EveryFullScreenAdIsMarkedAndClosesFromTheSameCorner) {
+  const OverlayKind kinds[] = {OverlayKind::Interstitial, OverlayKind::Rewarded,
+                               OverlayKind::AppOpen};
+  for (OverlayKind kind : kinds) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    OverlayOptions o;
+    o.kind = kind;
+    o.closeDelay = 0;
+    AdOverlayView* view = AdOverlayView::Open(o);
+    ASSERT_TRUE(view);
+    engine->Frame();
+    GameObject* badge = GameObject::Find("AdBadgeText");
+    ASSERT_TRUE(badge) << "every house ad carries an Ad mark";
+    EXPECT_EQ(badge->GetComponent<Text>()->text, "Ad");
+    Rect close;
+    ASSERT_TRUE(engine->ui().ScreenRectOf(GameObject::Find("AdClose"), close));
+    EXPECT_GT(close.x, 1280 * 0.8f);
+    EXPECT_GT(close.y, 720 * 0.7f);
+    view->Close();
+    engine->Frame();
+  }
 }
 
 TEST_F(AdsPrimaryTest, RewardedCountdownGrantsTheRewardOnlyWhenItEnds) {

@@ -1,19 +1,19 @@
-// The parental gate: only a 3 s hold passes; taps, early releases and the
-// close button do not. Frames are 1/60 s, so 3 s are 180 frames.
+// The parental gate: only the written number typed on its keypad passes; a
+// wrong digit and the close button close it.
 #include "platform/services/ParentalGate.h"
+
+#include <set>
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "platform/services/Device.h"
-#include "platform/services/ServiceUI.h"
 #include "tests/platform/ServicesSupport.h"
 
 namespace ty::test {
 namespace {
-
-constexpr int kHoldFrames = 180;
 
 class ServicesGateTest : public ServicesTest {
  protected:
@@ -39,88 +39,85 @@ class ServicesGateTest : public ServicesTest {
     ASSERT_TRUE(ParentalGate::Showing());
     engine->Frame();  // laid out
   }
-  float Ring() {
-    GameObject* g = GameObject::Find("GateRing");
-    return g ? g->GetComponent<RingGraphic>()->fillAmount : -1;
+  void Key(char digit) { Tap(std::string("GateKey") + digit); }
+  // Types the number the gate shows, as a grown-up reading it would.
+  void TypeAnswer() {
+    for (char c : ParentalGate::Answer()) Key(c);
+  }
+  // A digit that is not the next one wanted.
+  char Wrong() {
+    const char want = ParentalGate::Answer()[static_cast<size_t>(ParentalGate::Entered())];
+    return want == '9' ? '0' : static_cast<char>(want + 1);
+  }
+  std::string Words() {
+    GameObject* g = GameObject::Find("GateWords");
+    return g ? g->GetComponent<Text>()->text : "";
   }
 
   int passed = 0, cancelled = 0, gameClicks = 0;
 };
 
-TEST_F(ServicesGateTest, HoldingThreeSecondsPassesOnceAndClosesTheDialog) {
+TEST_F(ServicesGateTest, TheWrittenNumberPassesOnceAndClosesTheDialog) {
   Ask();
-  Tap("GameBtn");  // the dialog covers it
-  EXPECT_EQ(gameClicks, 0);
-  Press("GateHold");
-  Frames(kHoldFrames - 1);
-  EXPECT_EQ(passed, 0);
-  EXPECT_NEAR(ParentalGate::Progress(), (kHoldFrames - 1.0f) / kHoldFrames, 1e-3f);
-  EXPECT_NEAR(Ring(), ParentalGate::Progress(), 1e-6f);
+  const std::string answer = ParentalGate::Answer();
+  ASSERT_EQ(answer.size(), 3u);
+  EXPECT_NE(answer[0], '0');
+  EXPECT_EQ(Words(), ParentalGate::InWords(answer));
+  // The dialog covers the game (a corner of its dim layer, clear of the keys).
+  engine->input().InjectPointerDown(0, {5, 5});
   engine->Frame();
+  engine->input().InjectPointerUp(0);
+  engine->Frame();
+  EXPECT_EQ(gameClicks, 0);
+  EXPECT_TRUE(ParentalGate::Showing());
+  Key(answer[0]);
+  Key(answer[1]);
+  EXPECT_EQ(passed, 0);
+  EXPECT_EQ(ParentalGate::Entered(), 2);
+  Key(answer[2]);
   EXPECT_EQ(passed, 1);
   EXPECT_EQ(cancelled, 0);
   EXPECT_FALSE(ParentalGate::Showing());
-  EXPECT_EQ(GameObject::Find("GateHold"), nullptr);
-  Frames(60);
-  Release();
-  EXPECT_EQ(passed, 1);
+  engine->Frame();
+  EXPECT_EQ(GameObject::Find("GateKey1"), nullptr);
 }
 
-TEST_F(ServicesGateTest, TapsAndEarlyLetGoesDoNotPass) {
-  struct Case {
-    const char* what;
-    std::vector<int> holds;  // frames held, let go between
-    bool slideOff = false;   // let go by sliding off the button instead
-    bool pause = false;      // the app is sent away mid-hold instead
-  };
-  const Case cases[] = {
-      {"thirty quick taps", std::vector<int>(30, 1)},
-      {"two holds of 2 s", {120, 120}},
-      {"a hold one frame short, then a short one", {kHoldFrames, 30}},
-      {"two holds of 2 s, sliding off", {120, 120}, true},
-      {"two holds of 2 s, the app sent away", {120, 120}, false, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+TEST_F(ServicesGateTest, AWrongDigitClosesTheGate) {
+  for (int at = 0; at < ParentalGate::kDigits; ++at) {
+    SCOPED_TRACE(at);
     passed = cancelled = 0;
     Ask();
-    for (int frames : c.holds) {
-      Press("GateHold");
-      Frames(frames - 1);
-      if (frames > 1) {
-        EXPECT_GT(Ring(), 0);
-      }
-      if (c.slideOff) MoveTo({1, 1});
-      if (c.pause) {
-        engine->SetPaused(true);
-        engine->Frame();
-        engine->SetPaused(false);
-      }
-      if (c.slideOff || c.pause) {
-        EXPECT_EQ(Ring(), 0);
-      }
-      Release();
-      EXPECT_EQ(Ring(), 0);
-      EXPECT_EQ(ParentalGate::Progress(), 0);
-    }
+    const std::string answer = ParentalGate::Answer();
+    for (int i = 0; i < at; ++i) Key(answer[static_cast<size_t>(i)]);
+    Key(Wrong());
+    EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(passed, 0);
-    EXPECT_TRUE(ParentalGate::Showing());
-    ParentalGate::Cancel();
+    EXPECT_FALSE(ParentalGate::Showing());
     engine->Frame();
   }
 }
 
+TEST_F(ServicesGateTest, EachOpeningAsksForANewNumber) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 12; ++i) {
+    Ask();
+    seen.insert(ParentalGate::Answer());
+    ParentalGate::Cancel();
+    engine->Frame();
+  }
+  EXPECT_GE(seen.size(), 10u);
+  EXPECT_EQ(ParentalGate::InWords("725"), "seven, two, five");
+  EXPECT_EQ(ParentalGate::InWords("100"), "one, zero, zero");
+}
+
 TEST_F(ServicesGateTest, TheCloseButtonCancels) {
   Ask();
-  Press("GateHold", 1);
-  Frames(60);
-  Tap("GateClose", 2);
+  Key(ParentalGate::Answer()[0]);
+  Tap("GateClose");
   EXPECT_EQ(cancelled, 1);
   EXPECT_EQ(passed, 0);
   EXPECT_FALSE(ParentalGate::Showing());
-  Frames(kHoldFrames);  // the first finger is still down
-  Release(1);
-  EXPECT_EQ(passed, 0);
+  engine->Frame();
   EXPECT_EQ(GameObject::Find("GateClose"), nullptr);
   Tap("GameBtn");
   EXPECT_EQ(gameClicks, 1);
@@ -135,16 +132,16 @@ TEST_F(ServicesGateTest, SwitchedOffItPassesAtOnceWithoutADialog) {
   EXPECT_EQ(GameObject::Find("ParentalGate"), nullptr);
 }
 
-TEST_F(ServicesGateTest, ANewRequestReplacesTheOpenOne) {
+TEST_F(ServicesGateTest, ANewRequestReplacesTheOpenOneWithANewNumber) {
   Ask();
+  Key(ParentalGate::Answer()[0]);
   int second = 0;
   ParentalGate::Request([&] { ++second; });
   EXPECT_EQ(cancelled, 1);  // the first one is told
-  Press("GateHold");
-  Frames(kHoldFrames);
+  EXPECT_EQ(ParentalGate::Entered(), 0);
+  TypeAnswer();
   EXPECT_EQ(second, 1);
   EXPECT_EQ(passed, 0);
-  Release();
 }
 
 TEST_F(ServicesGateTest, ItStaysOpenAcrossASceneChange) {
@@ -152,10 +149,8 @@ TEST_F(ServicesGateTest, ItStaysOpenAcrossASceneChange) {
   OpenScene("GateOther", [](Scene&) {});
   EXPECT_TRUE(ParentalGate::Showing());
   engine->Frame();
-  Press("GateHold");
-  Frames(kHoldFrames);
+  TypeAnswer();
   EXPECT_EQ(passed, 1);
-  Release();
 }
 
 TEST_F(ServicesGateTest, LinksOpenOnlyAfterTheGate) {
@@ -166,18 +161,16 @@ TEST_F(ServicesGateTest, LinksOpenOnlyAfterTheGate) {
   EXPECT_TRUE(log.Contains("Opening URL: market://details?id=com.truckyard.kids"));
   EXPECT_EQ(Device::OpenedURLCount(), 0);
   engine->Frame();
-  Tap("GateClose");
+  Key(Wrong());
   EXPECT_EQ(done, std::vector<bool>{false});
   EXPECT_EQ(Device::OpenedURLCount(), 0);
 
   Device::OpenURL("https://example.org/privacy", [&](bool opened) { done.push_back(opened); });
   engine->Frame();
-  Press("GateHold");
-  Frames(kHoldFrames);
+  TypeAnswer();
   EXPECT_EQ(done, (std::vector<bool>{false, true}));
   EXPECT_EQ(Device::LastOpenedURL(), "https://example.org/privacy");
   EXPECT_EQ(Device::OpenedURLCount(), 1);
-  Release();
 }
 
 }  // namespace

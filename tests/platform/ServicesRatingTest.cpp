@@ -198,9 +198,7 @@ TEST_F(ServicesRatingTest, TheStoreLinkWaitsForTheGateAndAClosedGateMeansLater) 
   RatingPrompt::CustomEvent();
   ASSERT_TRUE(DialogShows());
   Tap("RateYes");
-  Press("GateHold");
-  Frames(180);
-  Release();
+  for (char c : ParentalGate::Answer()) Tap(std::string("GateKey") + c);
   EXPECT_EQ(Device::LastOpenedURL(), "market://details?id=com.truckyard.kids");
   EXPECT_EQ(RatingPrompt::Current().answer, "rate");
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A fresh start walks the whole menu path and back, as a child would tap it:
-# start-up and its consent dialog, the main menu, world selection, level
-# selection and back again. The analytics log must then hold exactly the
-# events of that walk, in order, and the locks must show a fresh install.
+# start-up and its consent dialog (yes, past the grown-ups gate), the main
+# menu, world selection, level selection and back again. The analytics log
+# must then hold exactly the events of that walk, in order, and the locks
+# must show a fresh install.
 set -euo pipefail
 bin="$1"
 tmp="$(mktemp -d)"
@@ -11,6 +12,9 @@ trap 'rm -rf "$tmp"' EXIT
 cat >"$tmp/walk.txt" <<SCRIPT
 until-active ConsentAccept 10
 tap ConsentAccept
+# Yes shares data: a grown-up passes the gate by reading its number.
+until-active GateKey1 2
+tap-field ParentalGate ParentalGateDialog.answer GateKey
 until-scene MainMenu 10
 frames 2
 tap PlayBtn
