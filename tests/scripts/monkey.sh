@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The soak's monkey: the same seed replays the same run and says what it did;
+# a run may end early where the monkey finds the exit prompt's yes;
 # a short soak over every scene (on this build; `make soak` runs it under the
 # sanitizers) ends clean and names the scenes it reached.
 set -euo pipefail
@@ -15,7 +16,7 @@ run() {
 a="$(run a)"
 b="$(run b)"
 [ "$a" = "$b" ] || { printf 'the same seed ran differently:\n%s\n%s\n' "$a" "$b"; exit 1; }
-echo "$a" | grep -Eq '^monkey: seed 5, 1200 frames, [1-9][0-9]* taps, [0-9]+ holds, [0-9]+ drags, [0-9]+ keys' ||
+echo "$a" | grep -Eq '^monkey: seed 5, [1-9][0-9]* frames, [1-9][0-9]* taps, [0-9]+ holds, [0-9]+ drags, [0-9]+ keys' ||
   { echo "unexpected summary: $a"; exit 1; }
 
 if "$bin" --headless --monkey x 2>"$tmp/err"; then echo "--monkey x was taken"; exit 1; fi
