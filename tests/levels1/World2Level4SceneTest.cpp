@@ -2,7 +2,8 @@
 // to 20:9 and the swap sign shows one at a time, taking the camera along; the
 // crane lowers drums onto the truck's deck without a knock, and the truck
 // carries them to the flag, where the level completes; a drum let fall from
-// the top of the jib explodes and loses the level.
+// the top of the jib explodes and loses the level, and one going off on the
+// hook leaves the hook hanging free.
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
@@ -124,6 +125,23 @@ TEST_F(World2Level4SceneTest, DrumLetFallFromTheTopExplodesAndLosesTheLevel) {
   EXPECT_EQ(GameObject::Find("DrumB"), nullptr);
   ASSERT_NE(GameObject::Find("DrumA"), nullptr);
   EXPECT_FLOAT_EQ(Bar("DrumA"), kFullBar) << "the other drum is untouched";
+}
+
+TEST_F(World2Level4SceneTest, DrumExplodingOnTheHookLeavesTheHookHangingFree) {
+  Open();
+  Pick("DrumB");
+  GameObject::Find("DrumB")->transform().GetChild(0)->GetChild(0)->gameObject()
+      ->GetComponent<SpriteRenderer>()->size = {0, 0};
+  Run(0.5f);
+  EXPECT_EQ(Popup(), "popup/game Over");
+  EXPECT_EQ(GameObject::Find("DrumB"), nullptr);
+  picker->HookBtn();  // nothing left to let go
+  Run(2);
+  GameObject* hook = GameObject::Find("Picker");
+  ASSERT_NE(hook, nullptr);
+  EXPECT_GT(hook->transform().position().y, 2) << "the empty hook fell off its rope";
+  EXPECT_NEAR(hook->transform().position().x, trolley->transform().position().x, 0.3f)
+      << "the empty hook hangs under the trolley";
 }
 
 }  // namespace
