@@ -7,53 +7,16 @@
 #                             until the drum stands on it, the hook button, up
 #   drums_aboard_and_drive    both drums onto the truck, back to the truck and
 #                             on to the flag, until the ring is full
-#
-# The stick's x decides the way, so runs left and right are told apart.
+source "$(dirname "${BASH_SOURCE[0]}")/crane.bash"
+
 drum_pick() {
-  local drum="$1" from="$2"
-  cat <<STEPS
-press Joystick 1
-move Joystick -1 0 1
-until-field Joystick World2Level4Virtual1JoyStick.RodDir == -1 1
-until-field Trolley Transform.position.x <= $from 15
-release 1
-until-field Joystick World2Level4Virtual1JoyStick.RodDir == 0 1
-press Joystick 1
-move Joystick 0 -1 1
-until-field Joystick World2Level4Virtual1JoyStick.RopeDir == 1 1
-until-field PickerGlapping World2Level4HookGlapping.Catch == true 15
-release 1
-tap HookBtn
-until-field PickerGlapping World2Level4HookGlapping.Hook == 1 1
-press Joystick 1
-move Joystick 0 1 1
-until-field $drum Transform.position.y >= 2.1 15
-release 1
-STEPS
+  crane_pick World2Level4Virtual1JoyStick World2Level4HookGlapping "$2" \
+    "$1 Transform.position.y >= 2.1"
 }
 
 drum_set() {
-  local drum="$1" to="$2" shot="${3:-}"
-  cat <<STEPS
-press Joystick 1
-move Joystick 1 0 1
-until-field Trolley Transform.position.x >= $to 15
-release 1
-STEPS
-  [ -n "$shot" ] && echo "screenshot $shot"
-  cat <<STEPS
-press Joystick 1
-move Joystick 0 -1 1
-until-field Joystick World2Level4Virtual1JoyStick.RopeDir == 1 1
-until-field $drum Transform.position.y <= 1.42 15
-release 1
-tap HookBtn
-until-field PickerGlapping World2Level4HookGlapping.Hook == 0 1
-press Joystick 1
-move Joystick 0 1 1
-until-field Picker Transform.position.y >= 3.2 15
-release 1
-STEPS
+  crane_set World2Level4Virtual1JoyStick World2Level4HookGlapping "$2" \
+    "$1 Transform.position.y <= 1.42" "${3:-}" "" "Picker Transform.position.y >= 3.2"
 }
 
 drums_aboard_and_drive() {
