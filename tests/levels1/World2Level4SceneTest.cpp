@@ -1,10 +1,13 @@
 // The drum level as shipped in scenes/: both panels are big and clear from 4:3
 // to 20:9 and the swap sign shows one at a time, taking the camera along; the
 // crane lowers drums onto the truck's deck without a knock, and the truck
-// carries them to the flag, where the level completes; a drum let fall from
-// the top of the jib explodes and loses the level, and one going off on the
-// hook leaves the hook hanging free.
+// carries them to the flag, where the level completes; a drum let go loses
+// more of its bar the higher it falls, one let fall from the top of the jib
+// explodes and loses the level, and one going off on the hook leaves the hook
+// hanging free.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "engine/core/Engine.h"
 #include "engine/render/SpriteRenderer.h"
@@ -16,7 +19,7 @@
 namespace ty {
 namespace {
 
-constexpr float kFullBar = 0.72f;
+constexpr float kFullBar = 1.2f;
 
 class World2Level4SceneTest : public test::LevelSceneTest {
  protected:
@@ -125,6 +128,35 @@ TEST_F(World2Level4SceneTest, DrumLetFallFromTheTopExplodesAndLosesTheLevel) {
   EXPECT_EQ(GameObject::Find("DrumB"), nullptr);
   ASSERT_NE(GameObject::Find("DrumA"), nullptr);
   EXPECT_FLOAT_EQ(Bar("DrumA"), kFullBar) << "the other drum is untouched";
+}
+
+TEST_F(World2Level4SceneTest, LetGoAboveTheGroundTheDrumLosesMoreTheHigherItFalls) {
+  struct Case {
+    float height;    // of the drum's foot above the ground when let go
+    float low, high;  // the bar after it lands; -1: it went off
+  } const cases[] = {
+      {0.05f, 1.2f, 1.2f},  // as good as set down
+      {0.3f, 0.95f, 1.05f},  // a clumsy let-go a hand high costs a sixth
+      {0.8f, 0.45f, 0.55f},  // from most of a metre: more than half
+      {1.2f, -1, -1},        // from higher: it goes off
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    Open();
+    Pick("DrumB");
+    GameObject* drum = GameObject::Find("DrumB");
+    const float foot = 0.45f + c.height;
+    HoldStick(0, drum->transform().position().y < foot ? 1 : -1, 6, [&] {
+      return std::fabs(drum->transform().position().y - foot) < 0.03f;
+    });
+    Run(1);  // hanging still
+    Tap("HookBtn");
+    Run(2);
+    drum = GameObject::Find("DrumB");
+    const float bar = drum ? Bar("DrumB") : -1;
+    EXPECT_GE(bar, c.low);
+    EXPECT_LE(bar, c.high);
+  }
 }
 
 TEST_F(World2Level4SceneTest, DrumExplodingOnTheHookLeavesTheHookHangingFree) {

@@ -31,8 +31,8 @@ STEPS
   drum_pick DrumA 1.82
   drum_set DrumA 5.58
   cat <<STEPS
-expect-field BarA SpriteRenderer.size.x == 0.72
-expect-field BarB SpriteRenderer.size.x == 0.72
+expect-field BarA SpriteRenderer.size.x == 1.2
+expect-field BarB SpriteRenderer.size.x == 1.2
 tap SwapBtn
 until-active TruckBtns 2
 tap GasBtn

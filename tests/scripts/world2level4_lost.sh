@@ -32,7 +32,7 @@ tap ReplayBtn
 until-scene LoadingScene 3
 until-scene World2Level4 6
 until-active GasBtn 2
-expect-field BarB SpriteRenderer.size.x == 0.72
+expect-field BarB SpriteRenderer.size.x == 1.2
 wait 1
 STEPS
   drums_aboard_and_drive
