@@ -1,7 +1,8 @@
 // The drum level as shipped in scenes/: both panels are big and clear from 4:3
 // to 20:9 and the swap sign shows one at a time, taking the camera along; the
 // crane lowers drums onto the truck's deck without a knock, and the truck
-// carries them to the flag, where the level completes; a drum let go loses
+// carries them to the flag, braked there or stopped by its pole, where the
+// level completes; a drum let go loses
 // more of its bar the higher it falls, one let fall from the top of the jib
 // explodes and loses the level, and one going off on the hook leaves the hook
 // hanging free.
@@ -90,30 +91,34 @@ TEST_F(World2Level4SceneTest, SwapSignShowsOnePanelAtATimeAndTheCameraFollows) {
 }
 
 TEST_F(World2Level4SceneTest, DrumsSetDownGentlyRideTheTruckToTheFlagWhole) {
-  Open();
-  Pick("DrumB");
-  SetDown("DrumB", 6.45f);
-  Pick("DrumA");
-  SetDown("DrumA", 5.58f);
-  EXPECT_FLOAT_EQ(Bar("DrumA"), kFullBar) << "a careful set-down is no knock";
-  EXPECT_FLOAT_EQ(Bar("DrumB"), kFullBar);
-  Tap("SwapBtn");
-  GameObject* truck = GameObject::Find("Truck");
-  auto* drive = truck->GetComponent<World2Level4Truck>();
-  ASSERT_NE(drive, nullptr);
-  const float spotX = GameObject::Find("Spot")->transform().position().x;
-  drive->GasBtn();
-  for (float s = 0; s < 40 && truck->transform().position().x < spotX - 0.45f; s += 0.05f)
-    Run(0.05f);
-  drive->BreakBtn();
-  for (float s = 0; s < 10 && Popup() != "popup/complete"; s += 0.5f) Run(0.5f);
-  EXPECT_EQ(Popup(), "popup/complete");
-  for (const char* drum : {"DrumA", "DrumB"}) {
-    GameObject* g = GameObject::Find(drum);
-    ASSERT_NE(g, nullptr) << drum << " exploded on the way";
-    EXPECT_NEAR(g->transform().position().x, truck->transform().position().x - 0.6f, 0.8f)
-        << drum << " fell off the deck";
-    EXPECT_FLOAT_EQ(Bar(drum), kFullBar) << drum << " was knocked on the road";
+  // Braked by the flag, or stopped by its pole.
+  for (bool brakes : {true, false}) {
+    SCOPED_TRACE(brakes ? "brake" : "pole");
+    Open();
+    Pick("DrumB");
+    SetDown("DrumB", 6.45f);
+    Pick("DrumA");
+    SetDown("DrumA", 5.58f);
+    EXPECT_FLOAT_EQ(Bar("DrumA"), kFullBar) << "a careful set-down is no knock";
+    EXPECT_FLOAT_EQ(Bar("DrumB"), kFullBar);
+    Tap("SwapBtn");
+    GameObject* truck = GameObject::Find("Truck");
+    auto* drive = truck->GetComponent<World2Level4Truck>();
+    ASSERT_NE(drive, nullptr);
+    const float spotX = GameObject::Find("Spot")->transform().position().x;
+    drive->GasBtn();
+    for (float s = 0; s < 40 && truck->transform().position().x < spotX - 0.45f; s += 0.05f)
+      Run(0.05f);
+    if (brakes) drive->BreakBtn();
+    for (float s = 0; s < 10 && Popup() != "popup/complete"; s += 0.5f) Run(0.5f);
+    EXPECT_EQ(Popup(), "popup/complete");
+    for (const char* drum : {"DrumA", "DrumB"}) {
+      GameObject* g = GameObject::Find(drum);
+      ASSERT_NE(g, nullptr) << drum << " exploded on the way";
+      EXPECT_NEAR(g->transform().position().x, truck->transform().position().x - 0.6f, 0.8f)
+          << drum << " fell off the deck";
+      EXPECT_FLOAT_EQ(Bar(drum), kFullBar) << drum << " was knocked on the road";
+    }
   }
 }
 
