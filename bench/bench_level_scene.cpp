@@ -108,6 +108,8 @@ const std::vector<Workload>& Rows() {
       // The trolley along the jib and back, the hook down and up between.
       {"World1Level3", &TakeCrane, {{1, 0}, {0, -1}, {-1, 0}, {0, 1}}, 3, "Trolley"},
       {"World2Level3", &Tow, {{0, 0}}, 3, "Car"},
+      // The trolley over the drums and back, the hook down and up between.
+      {"World2Level4", &TakeCrane, {{-1, 0}, {0, -1}, {1, 0}, {0, 1}}, 3, "Trolley"},
       // Ten seconds bring the truck up against the first fire; the measured
       // frames are the last sixteen seconds of a minute's spraying.
       {"World1Level4", &Spray, {}, 1, "TruckFire", 2200},

@@ -4,11 +4,12 @@ buttons of the level's world (dump levels.json: the one after it open, later
 ones locked) and the level's start, complete and Next events in the analytics
 log, in that order.
 
-    python3 level_done.py TMP LEVEL NUMBER SCORE [--hidden NAME]...
+    python3 level_done.py TMP LEVEL NUMBER SCORE [--hidden NAME]... [--starts N]
 
 TMP holds the two dumps and data/analytics.jsonl; LEVEL is the scene name,
 NUMBER its level button (1 to 10), SCORE its analytics score; each --hidden
-NAME must be inactive on the completion popup.
+NAME must be inactive on the completion popup; --starts N wants N start events
+first (a level replayed).
 """
 import argparse
 import json
@@ -20,6 +21,7 @@ args.add_argument("level")
 args.add_argument("number", type=int)
 args.add_argument("score", type=int)
 args.add_argument("--hidden", action="append", default=[])
+args.add_argument("--starts", type=int, default=1)  # runs of the level (replays included)
 a = args.parse_args()
 
 
@@ -55,7 +57,7 @@ for line in open(f"{a.tmp}/data/analytics.jsonl"):
     events.append(e)
 want = [
     {"kind": "progression", "status": "start",
-     "names": [a.level, f"{a.level}_Scene_Start"], "score": a.score},
+     "names": [a.level, f"{a.level}_Scene_Start"], "score": a.score}] * a.starts + [
     {"kind": "progression", "status": "complete",
      "names": [a.level, f"{a.level}_Scene_Complete"], "score": a.score},
     {"kind": "design", "id": f"{a.level}:NextBtn:{a.score}"},

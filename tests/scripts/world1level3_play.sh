@@ -15,47 +15,14 @@ shots="${TRUCKYARD_SHOTS:-$tmp}"
 mkdir -p "$shots" "$tmp/data"
 echo '{"level": 3}' >"$tmp/data/prefs.json"
 
-# One box from the ground at trolley x FROM into the tray at x TO; the
-# stick's x decides the way, so the sign of the run is given too.
+source "$(dirname "$0")/crane.bash"
+
+# One box from the ground at trolley x FROM into the tray at x TO.
 carry() {
   local box="$1" from="$2" to="$3" shot="${4:-}"
-  cat <<STEPS
-press Joystick 1
-move Joystick -1 0 1
-until-field Joystick Virtual1JoyStick.RodDir == -1 1
-until-field Trolley Transform.position.x <= $from 12
-release 1
-until-field Joystick Virtual1JoyStick.RodDir == 0 1
-press Joystick 1
-move Joystick 0 -1 1
-until-field Joystick Virtual1JoyStick.RopeDir == 1 1
-until-field PickerGlapping HookGlapping.Catch == true 12
-release 1
-tap HookBtn
-until-field PickerGlapping HookGlapping.Hook == 1 1
-press Joystick 1
-move Joystick 0 1 1
-until-field Picker Transform.position.y >= 2.8 12
-release 1
-press Joystick 1
-move Joystick 1 0 1
-until-field Trolley Transform.position.x >= $to 12
-release 1
-STEPS
-  [ -n "$shot" ] && echo "screenshot $shot"
-  cat <<STEPS
-press Joystick 1
-move Joystick 0 -1 1
-until-field $box Transform.position.y <= 0.85 12
-release 1
-tap HookBtn
-until-field PickerGlapping HookGlapping.Hook == 0 1
-until-field $box SpriteRenderer.sortingOrder == 6 6
-press Joystick 1
-move Joystick 0 1 1
-until-field Picker Transform.position.y >= 2.8 12
-release 1
-STEPS
+  crane_pick Virtual1JoyStick HookGlapping "$from" "Picker Transform.position.y >= 2.8"
+  crane_set Virtual1JoyStick HookGlapping "$to" "$box Transform.position.y <= 0.85" "$shot" \
+    "$box SpriteRenderer.sortingOrder == 6 6" "Picker Transform.position.y >= 2.8"
 }
 
 {
