@@ -25,7 +25,7 @@ screenshot $shots/world2level2_drill.png
 until-field Rockfall Transform.childCount <= 1 60
 release 2
 move Joystick 0 1 1
-until-field Boom Transform.localRotation >= 14 5
+until-field Boom Transform.localRotation >= 25 5
 release 1
 screenshot $shots/world2level2_cleared.png
 tap SwapBtn
