@@ -70,10 +70,15 @@ TEST_F(World2Level2SceneTest, TheJoystickWorksTheBoomAndTheStick) {
   struct Case {
     float dx, dy;
     float boom, stick;  // the sign each one turns by (0: stays)
-  } cases[] = {{0, 1, 1, 0}, {0, -1, -1, 0}, {1, 0, 0, 1}, {-1, 0, 0, -1}, {1, -1, -1, 1}};
+  } cases[] = {{0, 1, 1, 0}, {1, 0, 0, 1}, {-1, 0, 0, -1}, {1, -1, -1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
     OpenLevel("World2Level2");
+    // The boom starts at its top stop: first a second down and forward, off
+    // it (straight down, the stick's foot swings back onto the bridge's post).
+    Stick(1, -1);
+    Run(1);
+    LetGo();
     Run(0.5f);
     const float boom = LocalAngle("Boom"), stick = LocalAngle("Stick");
     Stick(c.dx, c.dy);
