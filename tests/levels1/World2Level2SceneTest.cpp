@@ -102,8 +102,7 @@ TEST_F(World2Level2SceneTest, TheRockfallHoldsTheFillerBackUntilItIsGone) {
     SCOPED_TRACE(cleared ? "cleared" : "stones in place");
     OpenLevel("World2Level2");
     if (cleared)
-      for (const char* stone : {"Stone1", "Stone2"})
-        GameObject::Destroy(GameObject::Find(stone));
+      for (const char* stone : {"Stone1", "Stone2"}) GameObject::Destroy(GameObject::Find(stone));
     Tap("SwapBtn");
     Tap("GasBtn");
     Run(30);
