@@ -3,7 +3,8 @@
 // along; the drill runs exactly while its button is held; the joystick
 // raises and lowers the boom and swings the stick; the rockfall holds the
 // filler back until the stones are gone, and then the filler stops by the
-// flag and finishes the level.
+// flag and finishes the level; the bit lowered on the joystick with the
+// drill held breaks both stones, and lifted, it lets the filler by.
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioSource.h"
@@ -114,6 +115,25 @@ TEST_F(World2Level2SceneTest, TheRockfallHoldsTheFillerBackUntilItIsGone) {
       EXPECT_FALSE(Completed());
     }
   }
+}
+
+TEST_F(World2Level2SceneTest, TheDrillClearsTheRoadForTheFillerWithTheBitLiftedOutOfIt) {
+  OpenLevel("World2Level2");
+  Tap("GasBtn");
+  Run(5);
+  Stick(1, -1);
+  Hold("DrillBtn");
+  GameObject* rocks = GameObject::Find("Rockfall");
+  for (float s = 0; s < 60 && rocks->transform().childCount() > 1; s += 0.5f) Run(0.5f);
+  EXPECT_EQ(rocks->transform().childCount(), 1) << "only the dust is left";
+  Lift();
+  Stick(0, 1);
+  Run(3);
+  LetGo();
+  Tap("SwapBtn");
+  Tap("GasBtn");
+  Run(30);
+  EXPECT_TRUE(Completed());
 }
 
 }  // namespace
