@@ -6,7 +6,9 @@
 // its trolley to and fro and winding its hook down and up, the tow level with
 // the tow truck pulling the hooked car along the road, and the fire level
 // with the fire truck at the first fire, its jet at full flow and the fire
-// kept burning (no fade) so that every step has hits to report. Each frame is
+// kept burning (no fade) so that every step has hits to report, and the
+// drilling level with the driller at the bridge's end hammering the rockfall
+// with its bit lowered on the joystick. Each frame is
 // also drawn by the software renderer at the bench's 1280x720. Levels named
 // as arguments replace the default rows (one without a row of its own is
 // worked like the first loader level).
@@ -24,6 +26,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/UISystem.h"
+#include "levels/LevelController.h"
 #include "machines/HookGrip.h"
 #include "machines/WheelDrive.h"
 #include "world/WaterCollision.h"
@@ -90,6 +93,13 @@ bool Tow(ty::Engine& engine) {
   return hook->Hook == 1;
 }
 
+// The driller drives up to the bridge's end post with its drill running.
+bool Drill(ty::Engine&) {
+  ty::GameObject* level = ty::GameObject::Find("World2Level2");
+  auto* controller = level ? level->GetComponent<World2Level2>() : nullptr;
+  return controller && controller->CallMethod("Drilling") && DriveMachine("DrillerCrane");
+}
+
 // What a level's row does: how its machine is set going, and where a finger
 // on the joystick pushes it in turn, for secondsEach seconds of frames each.
 struct Workload {
@@ -113,6 +123,9 @@ const std::vector<Workload>& Rows() {
       // Ten seconds bring the truck up against the first fire; the measured
       // frames are the last sixteen seconds of a minute's spraying.
       {"World1Level4", &Spray, {}, 1, "TruckFire", 2200},
+      // Five seconds bring the driller to the post; the bit goes down and
+      // forward onto the stones, then back up.
+      {"World2Level2", &Drill, {{1, -1}, {1, -1}, {0, 1}}, 3, "DrillerCrane", 300},
   };
   return rows;
 }
