@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/audio/Audio.h"
+#include "engine/core/DataRoot.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/StateReset.h"
@@ -20,6 +21,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/TextRendering.h"
 #include "engine/ui/UISystem.h"
 
 namespace ty {
@@ -60,7 +62,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   audio_ = std::make_unique<Audio>();
   tweens_ = std::make_unique<TweenManager>();
 
-  const std::string src = TRUCKYARD_SOURCE_DIR;
+  const std::string& src = DataRoot();
   assetsDir_ = config_.assetsDir.empty() ? src + "/assets" : config_.assetsDir;
   scenesDir_ = config_.scenesDir.empty() ? src + "/scenes" : config_.scenesDir;
   prefabsDir_ = config_.prefabsDir.empty() ? src + "/prefabs" : config_.prefabsDir;
@@ -227,10 +229,8 @@ void Engine::HandleWindowEvent(const SDL_Event& e) {
       SetPaused(false);
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
-      int w = 0, h = 0;
-      SDL_GetRendererOutputSize(renderer_->sdl(), &w, &h);
-      screen_->Resize(w, h);
-      renderer_->Resize(w, h);
+      if (renderer_->Resize()) ui_->texts().Clear();
+      screen_->Resize(renderer_->width(), renderer_->height());
       break;
     }
     default: break;

@@ -209,6 +209,39 @@ inline void Covered(double left, double right, int width, int& xa, int& xb) {
   xb = std::min(width, static_cast<int>(std::ceil(right - 0.5)));
 }
 
+// n texels of a colour plane walked from f (A, R, G, B, 0..255) by step per
+// pixel. Both forms do the same double sums, so they give the same bytes.
+void ShadeRow(uint32_t* texels, int n, double f[4], const double step[4]) {
+#if defined(__SSE2__)
+  __m128d ar = _mm_set_pd(f[1], f[0]), gb = _mm_set_pd(f[3], f[2]);
+  const __m128d dar = _mm_set_pd(step[1], step[0]), dgb = _mm_set_pd(step[3], step[2]);
+  const __m128d half = _mm_set1_pd(0.5), zero = _mm_setzero_pd(), top = _mm_set1_pd(255.0);
+  for (int i = 0; i < n; ++i) {
+    __m128i iar = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_add_pd(ar, half), zero), top));
+    __m128i igb = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_add_pd(gb, half), zero), top));
+    __m128i argb = _mm_unpacklo_epi64(iar, igb);
+    argb = _mm_packus_epi16(_mm_packs_epi32(argb, argb), argb);
+    texels[i] = __builtin_bswap32(static_cast<uint32_t>(_mm_cvtsi128_si32(argb)));
+    ar = _mm_add_pd(ar, dar);
+    gb = _mm_add_pd(gb, dgb);
+  }
+  _mm_storel_pd(&f[0], ar);
+  _mm_storeh_pd(&f[1], ar);
+  _mm_storel_pd(&f[2], gb);
+  _mm_storeh_pd(&f[3], gb);
+#else
+  for (int i = 0; i < n; ++i) {
+    uint32_t px = 0;
+    for (int k = 0; k < 4; ++k) {
+      auto byte = static_cast<uint32_t>(std::clamp(f[k] + 0.5, 0.0, 255.0));
+      px |= byte << (24 - 8 * k);
+      f[k] += step[k];
+    }
+    texels[i] = px;
+  }
+#endif
+}
+
 void FillTriangle(Pixels& dst, const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) {
   for (const MeshVertex* p : {&a, &b, &c})
     if (!std::isfinite(p->pos.x) || !std::isfinite(p->pos.y)) return;
@@ -257,15 +290,7 @@ void FillTriangle(Pixels& dst, const MeshVertex& a, const MeshVertex& b, const M
       if (!flat) {
         double f[4];
         for (int k = 0; k < 4; ++k) f[k] = f0[k] + fx[k] * (x + 0.5) + fy[k] * yc;
-        for (int i = 0; i < n; ++i) {
-          uint32_t px = 0;
-          for (int k = 0; k < 4; ++k) {
-            auto byte = static_cast<uint32_t>(std::clamp(f[k] + 0.5, 0.0, 255.0));
-            px |= byte << (24 - 8 * k);
-            f[k] += fx[k];
-          }
-          texels[i] = px;
-        }
+        ShadeRow(texels, n, f, fx);
       }
       BlendRow(row + x, texels, n, 0xffffffffu);
     }
