@@ -37,13 +37,44 @@ inline double Percentile(std::vector<double> v, double p) {
 
 inline double Median(const std::vector<double>& v) { return Percentile(v, 0.5); }
 
-// Keeps this process (and what it starts from now on) on the core it runs on.
+// Idle jiffies per core from /proc/stat.
+inline std::vector<long long> IdlePerCore() {
+  std::vector<long long> out;
+  FILE* f = std::fopen("/proc/stat", "r");
+  if (!f) return out;
+  char line[512];
+  while (std::fgets(line, sizeof line, f)) {
+    int cpu = 0;
+    long long v[8] = {};
+    if (std::sscanf(line, "cpu%d %lld %lld %lld %lld %lld", &cpu, &v[0], &v[1], &v[2], &v[3],
+                    &v[4]) == 6)
+      out.push_back(v[3] + v[4]);
+  }
+  std::fclose(f);
+  return out;
+}
+
+// Keeps this process (and what it starts from now on) on one core: the one
+// that was idlest over a short look, so other work on a shared machine
+// disturbs the figures least.
 inline void PinToOneCore() {
-  int cpu = sched_getcpu();
-  if (cpu < 0) return;
+  std::vector<long long> a = IdlePerCore();
+  usleep(300000);
+  std::vector<long long> b = IdlePerCore();
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  sched_getaffinity(0, sizeof allowed, &allowed);
+  int best = sched_getcpu();
+  long long bestIdle = -1;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (CPU_ISSET(i, &allowed) && b[i] - a[i] > bestIdle) {
+      bestIdle = b[i] - a[i];
+      best = static_cast<int>(i);
+    }
+  if (best < 0) return;
   cpu_set_t set;
   CPU_ZERO(&set);
-  CPU_SET(cpu, &set);
+  CPU_SET(best, &set);
   sched_setaffinity(0, sizeof set, &set);
 }
 
