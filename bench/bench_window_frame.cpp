@@ -26,9 +26,10 @@ void Report(const std::string& scene, const std::vector<double>& ms) {
 }  // namespace
 
 int main() {
-  bench::PinToOneCore();
+  // The display server is not the game: it starts before the game's one core is chosen.
   bench::VirtualDisplay display;
   if (!display.ok()) return 1;
+  bench::PinToOneCore();
   auto engine = bench::StartGame(false);
   if (!engine || !bench::Play(*engine, bench::kToMainMenu)) return 1;
   std::vector<double> menu;

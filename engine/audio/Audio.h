@@ -69,7 +69,24 @@ class Audio {
   std::vector<bool> sourcePaused_;  // paused by its source, not by the app going away
   bool appPaused_ = false;
   std::map<std::pair<std::string, int>, Mix_Chunk*> chunks_;  // clip and rate in 1/1000
+  // Clips longer than this are made behind the game; voices asked for
+  // before theirs is ready start when it is.
+  static constexpr double kMadeBehindSeconds = 4.0;
+  void StartPrewarm();
+  void StartWaitingVoices();
+  int ChannelOf(int channel, uint64_t voiceId) const;  // a late voice's channel
+  struct Waiting {
+    std::string clip;
+    double rate;
+    bool loop;
+    float volume;
+    uint64_t voiceId;
+  };
+  std::vector<Waiting> waiting_;
+  std::map<uint64_t, int> lateChannels_;
   std::thread prewarm_;  // makes every clip ahead, once a device will need them
+  bool prewarmDue_ = false;
+  int framesSeen_ = 0;
 };
 
 }  // namespace ty

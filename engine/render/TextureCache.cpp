@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -137,6 +139,10 @@ SDL_Renderer* TextureCache::Bind() {
   return r;
 }
 
+namespace {
+std::string DiskCachePath(const std::string& svg, const char* suffix);
+}  // namespace
+
 const TextureCache::Source& TextureCache::Load(const std::string& path) {
   auto it = sources_.find(path);
   if (it != sources_.end()) return it->second;
@@ -150,6 +156,14 @@ const TextureCache::Source& TextureCache::Load(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     src.data = text.str();
+    // A picture that a window run has rasterised before is known good, with
+    // its size noted beside its pixels: no trial rasterisation then.
+    const std::string known = DiskCachePath(src.data, "size");
+    if (std::ifstream note(known); note && note >> src.width >> src.height && src.width > 0 &&
+                                   src.height > 0) {
+      src.ok = true;
+      return src;
+    }
     SDL_Surface* probe =
         src.data.find("<svg") == std::string::npos ? nullptr : LoadSized(src.data, 64, 0);
     if (!probe || probe->w <= 0 || probe->h <= 0) {
@@ -163,6 +177,12 @@ const TextureCache::Source& TextureCache::Load(const std::string& path) {
   }
   if (why.empty()) {
     src.ok = true;
+    const std::string known = DiskCachePath(src.data, "size");
+    if (!known.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(std::filesystem::path(known).parent_path(), ec);
+      std::ofstream(known) << src.width << ' ' << src.height << '\n';
+    }
   } else {
     src.data.clear();
     if (reported_.insert(path).second) Log::Error(why);
@@ -226,7 +246,73 @@ bool TextureCache::NativeSize(const std::string& resourcePath, float& width, flo
   return src.ok;
 }
 
+namespace {
+
+// FNV-1a: names a picture's text in the disk cache, so an edited picture
+// never meets its old pixels.
+uint64_t Fnv(const std::string& data) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : data) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// Pictures once rasterised for a window are kept in the data folder as their
+// raw pixels, so later start-ups and level entries read them instead of
+// rasterising again. Headless runs never read or write it.
+// suffix: "WxH.argb" for pixels, "size" for the picture's own size.
+std::string DiskCachePath(const std::string& svg, const char* suffix) {
+  Engine* e = Engine::Current();
+  if (!e || e->config().headless || e->dataDir().empty()) return {};
+  char name[96];
+  std::snprintf(name, sizeof name, "/%016llx-%s", static_cast<unsigned long long>(Fnv(svg)), suffix);
+  return e->dataDir() + "/pictures" + name;
+}
+
+SDL_Surface* ReadCached(const std::string& file, int w, int h) {
+  if (file.empty()) return nullptr;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  bool ok = true;
+  for (int y = 0; y < h && ok; ++y)
+    ok = static_cast<bool>(in.read(static_cast<char*>(s->pixels) + static_cast<size_t>(y) * s->pitch,
+                                   static_cast<std::streamsize>(w) * 4));
+  ok = ok && in.peek() == std::char_traits<char>::eof();
+  if (!ok) {
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+
+void WriteCached(const std::string& file, SDL_Surface* s) {
+  if (file.empty() || s->format->format != SDL_PIXELFORMAT_ARGB8888) return;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  // Written aside and renamed: a game starting meanwhile never reads half a picture.
+  const std::string part = file + ".part" + std::to_string(SDL_GetTicks64());
+  {
+    std::ofstream out(part, std::ios::binary);
+    for (int y = 0; y < s->h && out; ++y)
+      out.write(static_cast<const char*>(s->pixels) + static_cast<size_t>(y) * s->pitch,
+                static_cast<std::streamsize>(s->w) * 4);
+    if (!out) {
+      out.close();
+      std::filesystem::remove(part, ec);
+      return;
+    }
+  }
+  std::filesystem::rename(part, file, ec);
+  if (ec) std::filesystem::remove(part, ec);
+}
+
+}  // namespace
+
 SDL_Texture* TextureCache::Rasterize(const Source& src, int width, int height) {
+  const std::string cached =
+      DiskCachePath(src.data, (std::to_string(width) + "x" + std::to_string(height) + ".argb").c_str());
+  if (SDL_Surface* s = ReadCached(cached, width, height)) return MakeTexture(renderer_, s);
   // Rasterise with one scale that covers the whole area, then stretch the
   // other axis down to the exact size.
   float aspect = src.width / src.height;
@@ -242,6 +328,13 @@ SDL_Texture* TextureCache::Rasterize(const Source& src, int width, int height) {
       SDL_FreeSurface(exact);
     }
   }
+  if (!cached.empty() && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
+      SDL_FreeSurface(s);
+      s = argb;
+    }
+  }
+  if (!cached.empty()) WriteCached(cached, s);
   SDL_Texture* t = MakeTexture(renderer_, s);
   if (t) ++rasterizations_;
   return t;
