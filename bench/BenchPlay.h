@@ -30,7 +30,8 @@ inline std::vector<std::string> LevelScenes() {
 // The game's engine as the game binary starts it (a window unless headless,
 // sound when windowed), with start-up's network and consent settled offline.
 inline std::unique_ptr<ty::Engine> StartGame(bool headless, const std::string& firstScene = "StartUp",
-                                             double frameTime = 1.0 / 60) {
+                                             double frameTime = 1.0 / 60,
+                                             const std::string& dataDir = "") {
   ty::Log::SetLevel(ty::LogLevel::Warning);
   ty::EngineConfig cfg;
   cfg.headless = headless;
@@ -38,7 +39,7 @@ inline std::unique_ptr<ty::Engine> StartGame(bool headless, const std::string& f
   cfg.width = 1280;
   cfg.height = 720;
   cfg.openAudioDevice = !headless;
-  cfg.dataDir = "/tmp/truckyard-bench-" + std::to_string(getpid());
+  cfg.dataDir = dataDir.empty() ? "/tmp/truckyard-bench-" + std::to_string(getpid()) : dataDir;
   auto engine = std::make_unique<ty::Engine>(cfg);
   engine->settings().Set("consent.geography", "other");
   engine->settings().Set("url.dryRun", "1");

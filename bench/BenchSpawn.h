@@ -16,7 +16,7 @@ namespace bench {
 // spawn to the moment `line` appeared there, or a negative value when it
 // never did or the program failed. The whole output lands in `text`.
 inline double SpawnUntilLine(const std::vector<std::string>& args, const std::string& line,
-                             std::string* text = nullptr) {
+                             std::string* text = nullptr, bool* exitedOk = nullptr) {
   std::vector<std::string> copy = args;
   std::vector<char*> av;
   for (auto& a : copy) av.push_back(a.data());
@@ -48,7 +48,9 @@ inline double SpawnUntilLine(const std::vector<std::string>& args, const std::st
   int status = 0;
   waitpid(pid, &status, 0);
   if (text) *text = all;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (exitedOk) *exitedOk = ok;
+  if (!ok) return -1;
   return ms;
 }
 

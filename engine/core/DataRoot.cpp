@@ -11,9 +11,10 @@ namespace fs = std::filesystem;
 std::vector<std::string> DataRootCandidates(const std::string& exeDir) {
   std::vector<std::string> out;
   if (!exeDir.empty()) {
-    fs::path exe(exeDir);
-    out.push_back((exe / ".." / "share" / "truckyard").lexically_normal().string());
-    out.push_back(exe.lexically_normal().string());
+    fs::path exe = fs::path(exeDir).lexically_normal();
+    if (!exe.has_filename()) exe = exe.parent_path();  // "bin/" -> "bin"
+    out.push_back((exe.parent_path() / "share" / "truckyard").string());
+    out.push_back(exe.string());
   }
   out.push_back(TRUCKYARD_SOURCE_DIR);
   return out;

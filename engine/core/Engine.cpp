@@ -19,6 +19,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/TextRendering.h"
@@ -79,6 +80,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   std::error_code ec;
   std::filesystem::create_directories(dataDir_, ec);
   Log::SetFile(dataDir_ + "/truckyard.log");
+  Log::Debug("data from " + src);
 }
 
 Engine::~Engine() {
@@ -187,6 +189,7 @@ bool Engine::OpenScene(const std::string& name, std::string* errorOut) {
                   destroys_.end());
   activeActivated_ = true;
   active_->Activate();
+  TextureCache::Get().NoteSceneChange();
   return true;
 }
 

@@ -99,6 +99,7 @@ bool Renderer::Resize() {
 }
 
 void Renderer::BeginFrame() {
+  TextureCache::Get().BeginFrame();
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
 }

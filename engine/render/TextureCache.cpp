@@ -389,6 +389,27 @@ void TextureCache::Evict() {
   }
 }
 
+void TextureCache::NoteSceneChange() {
+  sceneChangeFrame_ = Time::frameCount;
+}
+
+void TextureCache::BeginFrame() {
+  // A second of frames after the change: whatever the new scene shows has
+  // been drawn by then.
+  constexpr int64_t kSettleFrames = 60;
+  if (sceneChangeFrame_ < 0 || Time::frameCount < sceneChangeFrame_ + kSettleFrames) return;
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.lastUse < sceneChangeFrame_) {
+      SDL_DestroyTexture(it->second.texture);
+      bytes_ -= it->second.bytes;
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  sceneChangeFrame_ = -1;
+}
+
 SDL_Texture* TextureCache::SoftDot() {
   if (!Bind()) return nullptr;
   if (softDot_) return softDot_;

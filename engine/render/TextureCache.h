@@ -49,6 +49,12 @@ class TextureCache {
   // Bookkeeping that tests and benchmarks read.
   size_t textureCount() const { return textures_.size() + pixelTextures_.size(); }
   int64_t rasterizations() const { return rasterizations_; }
+  // A new scene opened: once it has been drawn for a moment, the pictures
+  // that only the old one drew are let go (a window run reads them back from
+  // the data folder should they be wanted again).
+  void NoteSceneChange();
+  // Called as each frame is drawn.
+  void BeginFrame();
   // Forgets every texture made for this renderer; it is about to be destroyed.
   void ReleaseRenderer(SDL_Renderer* renderer);
 
@@ -80,6 +86,7 @@ class TextureCache {
   std::set<std::string> reported_;
   SDL_Texture* softDot_ = nullptr;
   size_t bytes_ = 0;
+  int64_t sceneChangeFrame_ = -1;  // the frame of the last scene change not yet swept
   int64_t rasterizations_ = 0;
 };
 
