@@ -151,131 +151,108 @@ class BareWorld {
 
   b2Joint* CopyJoint(b2Joint& j, b2Body* a, b2Body* b) {
     switch (j.GetType()) {
-      case e_revoluteJoint: {
-        auto& s = static_cast<b2RevoluteJoint&>(j);
-        b2RevoluteJointDef d;
-        Common(d, j, a, b);
-        d.localAnchorA = s.GetLocalAnchorA();
-        d.localAnchorB = s.GetLocalAnchorB();
-        d.referenceAngle = s.GetReferenceAngle();
-        d.enableLimit = s.IsLimitEnabled();
-        d.lowerAngle = s.GetLowerLimit();
-        d.upperAngle = s.GetUpperLimit();
-        d.enableMotor = s.IsMotorEnabled();
-        d.motorSpeed = s.GetMotorSpeed();
-        d.maxMotorTorque = s.GetMaxMotorTorque();
-        return world_->CreateJoint(&d);
-      }
-      case e_prismaticJoint: {
-        auto& s = static_cast<b2PrismaticJoint&>(j);
-        b2PrismaticJointDef d;
-        Common(d, j, a, b);
-        d.localAnchorA = s.GetLocalAnchorA();
-        d.localAnchorB = s.GetLocalAnchorB();
-        d.localAxisA = s.GetLocalAxisA();
-        d.referenceAngle = s.GetReferenceAngle();
-        d.enableLimit = s.IsLimitEnabled();
-        d.lowerTranslation = s.GetLowerLimit();
-        d.upperTranslation = s.GetUpperLimit();
-        d.enableMotor = s.IsMotorEnabled();
-        d.motorSpeed = s.GetMotorSpeed();
-        d.maxMotorForce = s.GetMaxMotorForce();
-        return world_->CreateJoint(&d);
-      }
-      case e_wheelJoint: {
-        auto& s = static_cast<b2WheelJoint&>(j);
-        b2WheelJointDef d;
-        Common(d, j, a, b);
-        d.localAnchorA = s.GetLocalAnchorA();
-        d.localAnchorB = s.GetLocalAnchorB();
-        d.localAxisA = s.GetLocalAxisA();
-        d.enableLimit = s.IsLimitEnabled();
-        d.lowerTranslation = s.GetLowerLimit();
-        d.upperTranslation = s.GetUpperLimit();
-        d.enableMotor = s.IsMotorEnabled();
-        d.motorSpeed = s.GetMotorSpeed();
-        d.maxMotorTorque = s.GetMaxMotorTorque();
-        d.stiffness = s.GetStiffness();
-        d.damping = s.GetDamping();
-        return world_->CreateJoint(&d);
-      }
-      case e_distanceJoint: {
-        auto& s = static_cast<b2DistanceJoint&>(j);
-        b2DistanceJointDef d;
-        Common(d, j, a, b);
-        d.localAnchorA = s.GetLocalAnchorA();
-        d.localAnchorB = s.GetLocalAnchorB();
-        d.length = s.GetLength();
-        d.minLength = s.GetMinLength();
-        d.maxLength = s.GetMaxLength();
-        d.stiffness = s.GetStiffness();
-        d.damping = s.GetDamping();
-        return world_->CreateJoint(&d);
-      }
-      case e_weldJoint: {
-        auto& s = static_cast<b2WeldJoint&>(j);
-        b2WeldJointDef d;
-        Common(d, j, a, b);
-        d.localAnchorA = s.GetLocalAnchorA();
-        d.localAnchorB = s.GetLocalAnchorB();
-        d.referenceAngle = s.GetReferenceAngle();
-        d.stiffness = s.GetStiffness();
-        d.damping = s.GetDamping();
-        return world_->CreateJoint(&d);
-      }
+      case e_revoluteJoint:
+        return Make<b2RevoluteJointDef, b2RevoluteJoint>(j, a, b, [](auto& s, auto& d) {
+          d.referenceAngle = s.GetReferenceAngle();
+          d.lowerAngle = s.GetLowerLimit();
+          d.upperAngle = s.GetUpperLimit();
+          d.maxMotorTorque = s.GetMaxMotorTorque();
+          CopyLimitAndMotor(s, d);
+        });
+      case e_prismaticJoint:
+        return Make<b2PrismaticJointDef, b2PrismaticJoint>(j, a, b, [](auto& s, auto& d) {
+          d.localAxisA = s.GetLocalAxisA();
+          d.referenceAngle = s.GetReferenceAngle();
+          d.lowerTranslation = s.GetLowerLimit();
+          d.upperTranslation = s.GetUpperLimit();
+          d.maxMotorForce = s.GetMaxMotorForce();
+          CopyLimitAndMotor(s, d);
+        });
+      case e_wheelJoint:
+        return Make<b2WheelJointDef, b2WheelJoint>(j, a, b, [](auto& s, auto& d) {
+          d.localAxisA = s.GetLocalAxisA();
+          d.lowerTranslation = s.GetLowerLimit();
+          d.upperTranslation = s.GetUpperLimit();
+          d.maxMotorTorque = s.GetMaxMotorTorque();
+          CopyLimitAndMotor(s, d);
+          CopySpring(s, d);
+        });
+      case e_distanceJoint:
+        return Make<b2DistanceJointDef, b2DistanceJoint>(j, a, b, [](auto& s, auto& d) {
+          d.length = s.GetLength();
+          d.minLength = s.GetMinLength();
+          d.maxLength = s.GetMaxLength();
+          CopySpring(s, d);
+        });
+      case e_weldJoint:
+        return Make<b2WeldJointDef, b2WeldJoint>(j, a, b, [](auto& s, auto& d) {
+          d.referenceAngle = s.GetReferenceAngle();
+          CopySpring(s, d);
+        });
       default: return nullptr;
     }
   }
 
-  static void Common(b2JointDef& d, const b2Joint& j, b2Body* a, b2Body* b) {
+  // What every joint kind copies alike: its bodies, anchors and collide
+  // switch; fill copies the rest.
+  template <class Def, class Joint, class Fill>
+  b2Joint* Make(b2Joint& j, b2Body* a, b2Body* b, Fill&& fill) {
+    auto& s = static_cast<Joint&>(j);
+    Def d;
     d.bodyA = a;
     d.bodyB = b;
     d.collideConnected = j.GetCollideConnected();
+    d.localAnchorA = s.GetLocalAnchorA();
+    d.localAnchorB = s.GetLocalAnchorB();
+    fill(s, d);
+    return world_->CreateJoint(&d);
+  }
+  template <class Joint, class Def>
+  static void CopyLimitAndMotor(Joint& s, Def& d) {
+    d.enableLimit = s.IsLimitEnabled();
+    d.enableMotor = s.IsMotorEnabled();
+    d.motorSpeed = s.GetMotorSpeed();
+  }
+  template <class Joint, class Def>
+  static void CopySpring(Joint& s, Def& d) {
+    d.stiffness = s.GetStiffness();
+    d.damping = s.GetDamping();
+  }
+
+  // The joints with motors, each as its own type.
+  template <class Fn>
+  static void OnMotorJoint(b2Joint& j, Fn&& fn) {
+    switch (j.GetType()) {
+      case e_revoluteJoint: fn(static_cast<b2RevoluteJoint&>(j)); break;
+      case e_prismaticJoint: fn(static_cast<b2PrismaticJoint&>(j)); break;
+      case e_wheelJoint: fn(static_cast<b2WheelJoint&>(j)); break;
+      default: break;
+    }
+  }
+  // A slider's motor is limited by force, the others' by torque.
+  static float Limit(b2PrismaticJoint& j) { return j.GetMaxMotorForce(); }
+  template <class J>
+  static float Limit(J& j) {
+    return j.GetMaxMotorTorque();
+  }
+  static void SetLimit(b2PrismaticJoint& j, float v) { j.SetMaxMotorForce(v); }
+  template <class J>
+  static void SetLimit(J& j, float v) {
+    j.SetMaxMotorTorque(v);
   }
 
   static MotorState Motor(b2Joint& j) {
-    switch (j.GetType()) {
-      case e_revoluteJoint: {
-        auto& s = static_cast<b2RevoluteJoint&>(j);
-        return {s.IsMotorEnabled(), s.GetMotorSpeed(), s.GetMaxMotorTorque()};
-      }
-      case e_prismaticJoint: {
-        auto& s = static_cast<b2PrismaticJoint&>(j);
-        return {s.IsMotorEnabled(), s.GetMotorSpeed(), s.GetMaxMotorForce()};
-      }
-      case e_wheelJoint: {
-        auto& s = static_cast<b2WheelJoint&>(j);
-        return {s.IsMotorEnabled(), s.GetMotorSpeed(), s.GetMaxMotorTorque()};
-      }
-      default: return {};
-    }
+    MotorState m;
+    OnMotorJoint(j, [&m](auto& s) { m = {s.IsMotorEnabled(), s.GetMotorSpeed(), Limit(s)}; });
+    return m;
   }
 
   static void SetMotor(b2Joint& j, const MotorState& m) {
-    switch (j.GetType()) {
-      case e_revoluteJoint: {
-        auto& s = static_cast<b2RevoluteJoint&>(j);
-        s.EnableMotor(m.on);
-        s.SetMotorSpeed(m.speed);
-        s.SetMaxMotorTorque(m.limit);
-        break;
-      }
-      case e_prismaticJoint: {
-        auto& s = static_cast<b2PrismaticJoint&>(j);
-        s.EnableMotor(m.on);
-        s.SetMotorSpeed(m.speed);
-        s.SetMaxMotorForce(m.limit);
-        break;
-      }
-      case e_wheelJoint: {
-        auto& s = static_cast<b2WheelJoint&>(j);
-        s.EnableMotor(m.on);
-        s.SetMotorSpeed(m.speed);
-        s.SetMaxMotorTorque(m.limit);
-        break;
-      }
-      default: break;
-    }
+    OnMotorJoint(j, [&m](auto& s) {
+      s.EnableMotor(m.on);
+      s.SetMotorSpeed(m.speed);
+      SetLimit(s, m.limit);
+    });
   }
 
   std::unique_ptr<b2World> world_;

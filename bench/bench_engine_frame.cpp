@@ -24,12 +24,21 @@ constexpr double kTarget = 1.25;
 constexpr int kWindow = 50;
 // Bodies further apart than this mean the two sides no longer do like work.
 constexpr float kMostDrift = 0.01f;
+constexpr int kRuns = 3;  // fresh engines per level, their windows pooled
 
 double Ms(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-bool RunLevel(const std::string& level) {
+struct Figures {
+  std::vector<double> frameMs, stepMs, frameWindows, stepWindows;
+  float drift = 0;
+  int64_t engineSteps = 0, bareSteps = 0;
+  size_t bodies = 0, joints = 0;
+};
+
+// One drive through the level on a fresh engine, adding to the figures.
+bool Drive(const std::string& level, Figures& f) {
   // A fresh engine opened on the level, so both worlds start empty.
   auto engine = bench::StartGame(true, level, 0.02);
   if (!engine) return false;
@@ -52,9 +61,8 @@ bool RunLevel(const std::string& level) {
   if (!ty::Script::Parse(drive, "drive", script, error)) return false;
   ty::ScriptRunner runner(*engine, std::move(script));
   const float dt = ty::Time::fixedDeltaTime;
-  std::vector<double> frameMs, stepMs, frameWindows, stepWindows;
-  float drift = 0;
-  int64_t engineSteps = 0, bareSteps = 0;
+  auto& [frameMs, stepMs, frameWindows, stepWindows, drift, engineSteps, bareSteps, bodies,
+         joints] = f;
   while (!runner.done() && !runner.failed()) {
     motors.clear();
     double window = 0;
@@ -88,16 +96,25 @@ bool RunLevel(const std::string& level) {
     std::fprintf(stderr, "%s: %s\n", level.c_str(), runner.failure().c_str());
     return false;
   }
-  const double ratio = bench::Median(frameWindows) / bench::Median(stepWindows);
-  const bool inStep = engineSteps == bareSteps && drift <= kMostDrift;
+  bodies = bare.bodyCount();
+  joints = bare.jointCount();
+  return true;
+}
+
+bool RunLevel(const std::string& level) {
+  Figures f;
+  for (int run = 0; run < kRuns; ++run)
+    if (!Drive(level, f)) return false;
+  const double ratio = bench::Median(f.frameWindows) / bench::Median(f.stepWindows);
+  const bool inStep = f.engineSteps == f.bareSteps && f.drift <= kMostDrift;
   char figure[320];
   std::snprintf(figure, sizeof figure,
                 "%.3f (frame p50 %.3f ms p99 %.3f ms; bare step p50 %.3f ms p99 %.3f ms; "
                 "%lld steps each, %zu bodies, %zu joints, drift %.1g m%s)",
-                ratio, bench::Percentile(frameMs, 0.5), bench::Percentile(frameMs, 0.99),
-                bench::Percentile(stepMs, 0.5), bench::Percentile(stepMs, 0.99),
-                static_cast<long long>(engineSteps), bare.bodyCount(), bare.jointCount(),
-                static_cast<double>(drift), inStep ? "" : ": OUT OF STEP");
+                ratio, bench::Percentile(f.frameMs, 0.5), bench::Percentile(f.frameMs, 0.99),
+                bench::Percentile(f.stepMs, 0.5), bench::Percentile(f.stepMs, 0.99),
+                static_cast<long long>(f.engineSteps), f.bodies, f.joints,
+                static_cast<double>(f.drift), inStep ? "" : ": OUT OF STEP");
   bench::Row(inStep && ratio <= kTarget,
              "engine frame / bare Box2D step, " + level + " driving forward and back", figure,
              "<= 1.25, in step");

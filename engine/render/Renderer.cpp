@@ -4,6 +4,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
@@ -31,6 +32,7 @@ Renderer::~Renderer() {
   TextureCache::Get().ReleaseRenderer(renderer_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (target_) SDL_FreeSurface(target_);
+  std::free(framePixels_);
 }
 
 bool Renderer::Init(SDL_Window* window, int width, int height, std::string& error) {
@@ -68,9 +70,14 @@ bool Renderer::Init(SDL_Window* window, int width, int height, std::string& erro
 }
 
 bool Renderer::MakeFrame() {
-  // ARGB8888 is the format the software blitters handle fastest.
-  target_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width_), std::max(1, height_), 32,
-                                           SDL_PIXELFORMAT_ARGB8888);
+  // ARGB8888 is the format the software blitters handle fastest. The pixels
+  // are our own, from calloc: fresh pages that cost nothing until drawn, so a
+  // headless run that never draws never pays for its frame.
+  const int w = std::max(1, width_), h = std::max(1, height_);
+  framePixels_ = std::calloc(static_cast<size_t>(w) * static_cast<size_t>(h), 4);
+  if (framePixels_)
+    target_ = SDL_CreateRGBSurfaceWithFormatFrom(framePixels_, w, h, 32, w * 4,
+                                                 SDL_PIXELFORMAT_ARGB8888);
   if (target_) renderer_ = SDL_CreateSoftwareRenderer(target_);
   if (!renderer_) return false;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -91,8 +98,10 @@ bool Renderer::Resize() {
   TextureCache::Get().ReleaseRenderer(renderer_);
   SDL_DestroyRenderer(renderer_);
   SDL_FreeSurface(target_);
+  std::free(framePixels_);
   renderer_ = nullptr;
   target_ = nullptr;
+  framePixels_ = nullptr;
   width_ = w;
   height_ = h;
   return MakeFrame();

@@ -96,6 +96,7 @@ class Renderer {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* target_ = nullptr;
+  void* framePixels_ = nullptr;  // target_'s pixels
   int width_ = 0, height_ = 0;
   int drawn_ = 0;
   std::vector<WorldDrawable*> drawables_;
