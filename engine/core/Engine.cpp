@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <thread>
 
 #include "engine/audio/Audio.h"
@@ -48,6 +51,12 @@ Engine& Engine::Get() {
 }
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)) {
+#if defined(__GLIBC__)
+  // Pictures, frames and sound buffers are big and short-lived: kept in
+  // mapped blocks of their own they go back to the system when freed,
+  // instead of glibc raising its threshold and holding their pages.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   gCurrent = this;
   StateReset::RunAll();
   Time::Reset();
