@@ -7,8 +7,8 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -135,16 +135,26 @@ class BareWorld {
     b2EdgeShape edge;
     b2ChainShape chain;
     switch (f.GetType()) {
-      case b2Shape::e_circle: circle = *static_cast<b2CircleShape*>(f.GetShape()); d.shape = &circle; break;
-      case b2Shape::e_polygon: polygon = *static_cast<b2PolygonShape*>(f.GetShape()); d.shape = &polygon; break;
-      case b2Shape::e_edge: edge = *static_cast<b2EdgeShape*>(f.GetShape()); d.shape = &edge; break;
+      case b2Shape::e_circle:
+        circle = *static_cast<b2CircleShape*>(f.GetShape());
+        d.shape = &circle;
+        break;
+      case b2Shape::e_polygon:
+        polygon = *static_cast<b2PolygonShape*>(f.GetShape());
+        d.shape = &polygon;
+        break;
+      case b2Shape::e_edge:
+        edge = *static_cast<b2EdgeShape*>(f.GetShape());
+        d.shape = &edge;
+        break;
       case b2Shape::e_chain: {
         auto* c = static_cast<b2ChainShape*>(f.GetShape());
         chain.CreateChain(c->m_vertices, c->m_count, c->m_prevVertex, c->m_nextVertex);
         d.shape = &chain;
         break;
       }
-      default: return;
+      default:
+        return;
     }
     to.CreateFixture(&d);
   }
@@ -189,7 +199,8 @@ class BareWorld {
           d.referenceAngle = s.GetReferenceAngle();
           CopySpring(s, d);
         });
-      default: return nullptr;
+      default:
+        return nullptr;
     }
   }
 
@@ -223,10 +234,17 @@ class BareWorld {
   template <class Fn>
   static void OnMotorJoint(b2Joint& j, Fn&& fn) {
     switch (j.GetType()) {
-      case e_revoluteJoint: fn(static_cast<b2RevoluteJoint&>(j)); break;
-      case e_prismaticJoint: fn(static_cast<b2PrismaticJoint&>(j)); break;
-      case e_wheelJoint: fn(static_cast<b2WheelJoint&>(j)); break;
-      default: break;
+      case e_revoluteJoint:
+        fn(static_cast<b2RevoluteJoint&>(j));
+        break;
+      case e_prismaticJoint:
+        fn(static_cast<b2PrismaticJoint&>(j));
+        break;
+      case e_wheelJoint:
+        fn(static_cast<b2WheelJoint&>(j));
+        break;
+      default:
+        break;
     }
   }
   // A slider's motor is limited by force, the others' by torque.

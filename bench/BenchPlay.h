@@ -29,7 +29,8 @@ inline std::vector<std::string> LevelScenes() {
 
 // The game's engine as the game binary starts it (a window unless headless,
 // sound when windowed), with start-up's network and consent settled offline.
-inline std::unique_ptr<ty::Engine> StartGame(bool headless, const std::string& firstScene = "StartUp",
+inline std::unique_ptr<ty::Engine> StartGame(bool headless,
+                                             const std::string& firstScene = "StartUp",
                                              double frameTime = 1.0 / 60,
                                              const std::string& dataDir = "") {
   ty::Log::SetLevel(ty::LogLevel::Warning);
@@ -76,7 +77,8 @@ inline bool Play(ty::Engine& engine, const std::string& text, std::vector<double
     if (runner.done()) return true;
     auto t0 = std::chrono::steady_clock::now();
     engine.Frame();
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (frames) frames->push_back(ms);
     if (onFrame) onFrame(ms);
   }

@@ -35,7 +35,9 @@ inline double Percentile(std::vector<double> v, double p) {
   return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5)];
 }
 
-inline double Median(const std::vector<double>& v) { return Percentile(v, 0.5); }
+inline double Median(const std::vector<double>& v) {
+  return Percentile(v, 0.5);
+}
 
 // Idle jiffies per core from /proc/stat.
 inline std::vector<long long> IdlePerCore() {

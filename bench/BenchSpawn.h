@@ -42,7 +42,8 @@ inline double SpawnUntilLine(const std::vector<std::string>& args, const std::st
   for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
     all.append(buf, static_cast<size_t>(n));
     if (ms < 0 && all.find(line) != std::string::npos)
-      ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+               .count();
   }
   close(out[0]);
   int status = 0;

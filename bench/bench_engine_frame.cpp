@@ -51,13 +51,13 @@ bool Drive(const std::string& level, Figures& f) {
   engine->physics().beforeWorldStep = [&](b2World& world) {
     if (!copied) {
       copied = true;
-      if (!bare.CopyFrom(world, error)) std::fprintf(stderr, "%s: %s\n", level.c_str(), error.c_str());
+      if (!bare.CopyFrom(world, error))
+        std::fprintf(stderr, "%s: %s\n", level.c_str(), error.c_str());
     }
     motors.push_back(bare.ReadMotors());
   };
   ty::Script script;
-  const char* drive =
-      "until-active GasBtn 3\nwait 1\ntap GasBtn\nwait 12\ntap RevBtn\nwait 12\n";
+  const char* drive = "until-active GasBtn 3\nwait 1\ntap GasBtn\nwait 12\ntap RevBtn\nwait 12\n";
   if (!ty::Script::Parse(drive, "drive", script, error)) return false;
   ty::ScriptRunner runner(*engine, std::move(script));
   const float dt = ty::Time::fixedDeltaTime;

@@ -36,13 +36,12 @@ int Walk(const std::string& dataDir, const std::string& label) {
   std::vector<Frame> frames;
   const auto t0 = Clock::now();
   auto last = t0;
-  if (!bench::Play(*engine, "tap Level1Btn\nuntil-scene World1Level1 6\n", nullptr,
-                   [&](double ms) {
-                     auto now = Clock::now();
-                     frames.push_back({std::chrono::duration<double, std::milli>(last - t0).count(),
-                                       ms, engine->activeScene().name()});
-                     last = now;
-                   }))
+  if (!bench::Play(*engine, "tap Level1Btn\nuntil-scene World1Level1 6\n", nullptr, [&](double ms) {
+        auto now = Clock::now();
+        frames.push_back({std::chrono::duration<double, std::milli>(last - t0).count(), ms,
+                          engine->activeScene().name()});
+        last = now;
+      }))
     return 1;
   // The frame that opened the level drew it first.
   const Frame& first = frames.back();

@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
   if (!display.ok()) return 1;
   bench::PinToOneCore();
   const std::string data = "/tmp/truckyard-bench-startup-" + std::to_string(getpid());
-  const std::vector<std::string> gameArgs = {game, "--frames", "1", "--data-dir", data,
-                                             "--log-level", "debug"};
+  const std::vector<std::string> gameArgs = {game, "--frames",    "1",    "--data-dir",
+                                             data, "--log-level", "debug"};
   std::vector<double> gameMs, bareMs;
   for (int round = 0; round < 15; ++round) {
     std::string text;

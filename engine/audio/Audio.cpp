@@ -67,11 +67,18 @@ void Audio::StartPrewarm() {
   // and behind it (on one core it would delay the first frame), so the first
   // Play of each clip does not stall a frame.
   prewarmDue_ = false;
-  prewarm_ = std::thread([] {
+  MakeBehind(AudioClips::Names());
+}
+
+void Audio::MakeBehind(std::vector<std::string> names) {
+  if (prewarm_.joinable()) prewarm_.join();  // only called once it is done
+  prewarmBusy_ = true;
+  prewarm_ = std::thread([this, names = std::move(names)] {
 #if defined(__linux__)
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
 #endif
-    for (const auto& name : AudioClips::Names()) AudioClips::Get(name);
+    for (const auto& name : names) AudioClips::Get(name);
+    prewarmBusy_ = false;
   });
 }
 
@@ -159,6 +166,7 @@ int Audio::StartVoice(const std::string& clip, double rate, bool loop, float vol
       !AudioClips::IsMade(clip)) {
     // A long clip (the tune) is not worth a stalled frame: it sounds once made.
     if (prewarmDue_) StartPrewarm();
+    else if (!prewarmBusy_) MakeBehind({clip});
     waiting_.push_back({clip, rate, loop, volume, voiceId});
     return -1;
   }
@@ -189,6 +197,8 @@ int Audio::ChannelOf(int channel, uint64_t voiceId) const {
 void Audio::StartWaitingVoices() {
   for (auto it = waiting_.begin(); it != waiting_.end();) {
     if (!AudioClips::IsMade(it->clip)) {
+      // Nobody is making it (the clips were let go after the first round).
+      if (!prewarmBusy_) MakeBehind({it->clip});
       ++it;
       continue;
     }

@@ -23,7 +23,8 @@ std::vector<std::string> DataRootCandidates(const std::string& exeDir) {
 std::string FirstDataRoot(const std::vector<std::string>& candidates) {
   for (const std::string& c : candidates) {
     std::error_code ec;
-    if (fs::is_directory(fs::path(c) / "assets", ec) && fs::is_directory(fs::path(c) / "scenes", ec) &&
+    if (fs::is_directory(fs::path(c) / "assets", ec) &&
+        fs::is_directory(fs::path(c) / "scenes", ec) &&
         fs::is_directory(fs::path(c) / "prefabs", ec))
       return c;
   }

@@ -198,7 +198,7 @@ bool Engine::OpenScene(const std::string& name, std::string* errorOut) {
                   destroys_.end());
   activeActivated_ = true;
   active_->Activate();
-  TextureCache::Get().NoteSceneChange();
+  TextureCache::Get().NoteSceneChange(name);
   return true;
 }
 

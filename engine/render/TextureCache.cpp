@@ -367,6 +367,7 @@ SDL_Texture* TextureCache::Picture(const std::string& resourcePath, int pixelWid
       Log::Error("cannot draw picture \"" + resourcePath + "\": " + SDL_GetError());
     return nullptr;
   }
+  if (sceneChangeFrame_ >= 0 && !prefetching_) made_.push_back({resourcePath, pixelWidth, pixelHeight});
   Entry e{t, Time::frameCount,
           static_cast<size_t>(pixelWidth) * static_cast<size_t>(pixelHeight) * 4};
   textures_.emplace(key, e);
@@ -389,15 +390,66 @@ void TextureCache::Evict() {
   }
 }
 
-void TextureCache::NoteSceneChange() {
+void TextureCache::NoteSceneChange(const std::string& sceneName) {
+  if (sceneChangeFrame_ >= 0) WriteManifest();
   sceneChangeFrame_ = Time::frameCount;
+  sceneName_ = sceneName;
+  made_.clear();
+}
+
+std::string TextureCache::ManifestPath(const std::string& sceneName) const {
+  Engine* e = Engine::Current();
+  if (sceneName.empty() || !e || e->config().headless || e->dataDir().empty()) return {};
+  // Per frame size: the sizes noted are the sizes that frame draws.
+  return e->dataDir() + "/pictures/" + sceneName + "-" + std::to_string(e->renderer().width()) +
+         "x" + std::to_string(e->renderer().height()) + ".list";
+}
+
+void TextureCache::WriteManifest() {
+  const std::string file = ManifestPath(sceneName_);
+  if (file.empty() || made_.empty()) return;
+  // What the scene made ahead last time is not made again now: keep it.
+  std::vector<Made> all;
+  std::ifstream in(file);
+  for (Made m; in >> m.w >> m.h && std::getline(in >> std::ws, m.path);) all.push_back(m);
+  for (const Made& m : made_)
+    if (std::none_of(all.begin(), all.end(), [&](const Made& o) {
+          return o.path == m.path && o.w == m.w && o.h == m.h;
+        }))
+      all.push_back(m);
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  std::ofstream out(file);
+  for (const Made& m : all) out << m.w << ' ' << m.h << ' ' << m.path << '\n';
+  made_.clear();
+}
+
+void TextureCache::Prefetch(const std::string& sceneName) {
+  prefetch_.clear();
+  const std::string file = ManifestPath(sceneName);
+  if (file.empty()) return;
+  std::ifstream in(file);
+  for (Made m; in >> m.w >> m.h && std::getline(in >> std::ws, m.path);)
+    if (m.w > 0 && m.h > 0 && !m.path.empty()) prefetch_.push_back(m);
 }
 
 void TextureCache::BeginFrame() {
+  // A few pictures ahead each frame, within a small share of it.
+  if (!prefetch_.empty()) {
+    const uint64_t start = SDL_GetPerformanceCounter(), budget = SDL_GetPerformanceFrequency() / 500;
+    while (!prefetch_.empty() && SDL_GetPerformanceCounter() - start < budget) {
+      Made m = prefetch_.back();
+      prefetch_.pop_back();
+      prefetching_ = true;
+      Picture(m.path, m.w, m.h);
+      prefetching_ = false;
+    }
+  }
   // A second of frames after the change: whatever the new scene shows has
   // been drawn by then.
   constexpr int64_t kSettleFrames = 60;
   if (sceneChangeFrame_ < 0 || Time::frameCount < sceneChangeFrame_ + kSettleFrames) return;
+  WriteManifest();
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (it->second.lastUse < sceneChangeFrame_) {
       SDL_DestroyTexture(it->second.texture);
@@ -447,6 +499,7 @@ void TextureCache::Clear() {
   softDot_ = nullptr;
   sources_.clear();
   reported_.clear();
+  prefetch_.clear();
   bytes_ = 0;
 }
 
