@@ -14,10 +14,10 @@ class World1Level5StoneCrush : public ty::Component {
   static constexpr float kShrink = 0.1f;
   static constexpr float kShrinkSeconds = 0.1f;
 
-  int flag1 = 0;   // obj1 holds a reference position
-  int flag2 = 0;   // a crush has happened since the tyre last moved
-  int flagb = 0;   // kept for the scene files; nothing reads it
-  ty::Vec3 obj1;   // the reference position
+  int flag1 = 0;  // obj1 holds a reference position
+  int flag2 = 0;  // a crush has happened since the tyre last moved
+  int flagb = 0;  // kept for the scene files; nothing reads it
+  ty::Vec3 obj1;  // the reference position
 
   void OnCollisionStay2D(const ty::Collision2D& contact) override;
   // One contact step with another object (the physics calls it through
