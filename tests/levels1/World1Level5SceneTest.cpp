@@ -1,0 +1,122 @@
+// The stone-crushing level as shipped in scenes/: the three machines' panels
+// are big and apart from 4:3 to 20:9, the swap sign goes round the three
+// with the camera, the dump truck's box tips its stones out on the road, the
+// crane's stick raises its boom and its scoop drops the boulder on the road
+// ahead of the crusher, and the level is done once no stone is left.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "machines/WheelDrive.h"
+#include "tests/levels1/LevelSceneTest.h"
+#include "world/CameraSmoothFollow.h"
+
+namespace ty {
+namespace {
+
+constexpr const char* kScene = "World1Level5";
+
+class World1Level5SceneTest : public test::LevelSceneTest {
+ protected:
+  void Run(float s) { engine->RunFrames(static_cast<int>(s * 60)); }
+  // Holds finger 2 on a button for s seconds.
+  void Hold(const char* name, float s) {
+    engine->input().InjectPointerDown(2, ScreenRect(name).Center());
+    Run(s);
+    engine->input().InjectPointerUp(2);
+    engine->Frame();
+  }
+  static float Y(const char* name) { return GameObject::Find(name)->transform().position().y; }
+  static float Turn(const char* part, const char* machine) {
+    return GameObject::Find(part)->transform().rotation() -
+           GameObject::Find(machine)->transform().rotation();
+  }
+};
+
+TEST_F(World1Level5SceneTest, AllThreePanelsAreBigAndApartFrom4By3To20By9) {
+  Controls drive = {{"SwapBtn", 165}, {"GasBtn", 280}, {"BreakBtn", 280}, {"RevBtn", 280}};
+  Controls dumper = drive, crane = drive;
+  for (const char* b : {"DumperUp", "DumperDown", "DumperStop"}) dumper.emplace_back(b, 165);
+  crane.emplace_back("Joystick", 330);
+  for (const char* b : {"JawOpen", "JawClose", "JawStop"}) crane.emplace_back(b, 165);
+  for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2400, 1080}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    OpenLevel(kScene, w, h);
+    for (Controls* panel : {&drive, &dumper, &crane}) {
+      test::ExpectControlsFit(*panel, 5);
+      Tap("SwapBtn");
+    }
+  }
+}
+
+TEST_F(World1Level5SceneTest, SwapSignGoesRoundTheThreeMachinesWithTheCamera) {
+  const std::pair<const char*, const char*> turns[] = {
+      {"CrusherBtns", "CrusherTruck"}, {"DumperBtns", "DumperTruck"}, {"CraneBtns", "Crane"}};
+  for (int taps = 0; taps < 4; ++taps) {
+    SCOPED_TRACE(std::to_string(taps) + " taps");
+    OpenLevel(kScene);
+    for (int i = 0; i < taps; ++i) Tap("SwapBtn");
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(GameObject::Find(turns[k].first) != nullptr, k == taps % 3) << turns[k].first;
+    auto* follow = GameObject::Find("Main Camera")->GetComponent<CameraSmoothFollow>();
+    ASSERT_TRUE(follow && follow->target);
+    EXPECT_EQ(follow->target->name, turns[taps % 3].second);
+  }
+}
+
+TEST_F(World1Level5SceneTest, TheDumpTruckTipsItsStonesOutOnTheRoad) {
+  OpenLevel(kScene);
+  Tap("SwapBtn");
+  const float closed = Turn("DumperBox", "DumperTruck");
+  Hold("DumperUp", 6);
+  EXPECT_GT(Turn("DumperBox", "DumperTruck"), closed + 40) << "up tips the box";
+  Run(2);
+  for (const char* stone : {"Stone3", "Stone4"}) EXPECT_LT(Y(stone), 0.5f) << stone;
+  Hold("DumperDown", 7);
+  EXPECT_LT(Turn("DumperBox", "DumperTruck"), closed + 5) << "down lowers it again";
+}
+
+TEST_F(World1Level5SceneTest, TheCraneLiftsItsBoomAndDropsTheBoulderAheadOfTheCrusher) {
+  OpenLevel(kScene);
+  Tap("SwapBtn");
+  Tap("SwapBtn");
+  const float boom = Turn("Boom", "Crane");
+  Stick(0, 1);
+  Run(1);
+  LetGo();
+  EXPECT_GT(Turn("Boom", "Crane"), boom + 10) << "stick up raises the boom";
+  Run(0.5f);
+  Hold("JawOpen", 3);
+  Run(2);
+  const Vec3 boulder = GameObject::Find("Stone6")->transform().position();
+  EXPECT_LT(boulder.y, 0.6f) << "on the road, not on the ledge";
+  const float roller = GameObject::Find("TyreFront")->transform().position().x;
+  EXPECT_GT(boulder.x, roller) << "ahead of the crusher's roller";
+}
+
+TEST_F(World1Level5SceneTest, TheLevelIsDoneOnceNoStoneIsLeft) {
+  OpenLevel(kScene);
+  Run(2);
+  GameObject* stones = GameObject::Find("Sones");
+  ASSERT_NE(stones, nullptr);
+  ASSERT_EQ(stones->transform().childCount(), 6);
+  EXPECT_EQ(GameObject::Find("PauseBox"), nullptr);
+  for (int k = stones->transform().childCount() - 1; k >= 1; --k)
+    GameObject::Destroy(stones->transform().GetChild(k)->gameObject());
+  Run(4);
+  EXPECT_EQ(GameObject::Find("PauseBox"), nullptr) << "one stone is left";
+  GameObject::Destroy(stones->transform().GetChild(0)->gameObject());
+  Run(4);
+  GameObject* box = GameObject::Find("PauseBox");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetComponent<Image>()->sprite, "popup/complete");
+}
+
+}  // namespace
+}  // namespace ty
