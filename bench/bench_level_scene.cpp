@@ -4,7 +4,8 @@
 // one row a level: the loader levels with the loader driving and its boom
 // going up and down on the joystick, the crane level with the crane running
 // its trolley to and fro and winding its hook down and up, the tow level with
-// the tow truck pulling the hooked car along the road, and the fire level
+// the tow truck pulling the hooked car along the road, the stone level with
+// the crusher rolling over the stones the dump truck tips out, and the fire level
 // with the fire truck at the first fire, its jet at full flow and the fire
 // kept burning (no fade) so that every step has hits to report. Each frame is
 // also drawn by the software renderer at the bench's 1280x720. Levels named
@@ -24,6 +25,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/UISystem.h"
+#include "machines/ButtonPart.h"
 #include "machines/HookGrip.h"
 #include "machines/WheelDrive.h"
 #include "world/WaterCollision.h"
@@ -75,6 +77,14 @@ bool TakeCrane(ty::Engine& engine) {
   return ty::GameObject::Find("Trolley") != nullptr;
 }
 
+// The dump truck tips its stones out on the road and the crusher drives
+// over them.
+bool Crush(ty::Engine&) {
+  ty::GameObject* dumper = ty::GameObject::Find("DumperTruck");
+  auto* box = dumper ? dumper->GetComponent<ButtonPart>() : nullptr;
+  return box && box->CallMethod("DumperBoxOpen") && DriveMachine("CrusherTruck");
+}
+
 // The tow truck backs up to the broken car, hooks it and drives off with it.
 bool Tow(ty::Engine& engine) {
   ty::GameObject* truck = ty::GameObject::Find("TowTruck");
@@ -108,6 +118,7 @@ const std::vector<Workload>& Rows() {
       // The trolley along the jib and back, the hook down and up between.
       {"World1Level3", &TakeCrane, {{1, 0}, {0, -1}, {-1, 0}, {0, 1}}, 3, "Trolley"},
       {"World2Level3", &Tow, {{0, 0}}, 3, "Car"},
+      {"World1Level5", &Crush, {}, 1, "CrusherTruck"},
       // Ten seconds bring the truck up against the first fire; the measured
       // frames are the last sixteen seconds of a minute's spraying.
       {"World1Level4", &Spray, {}, 1, "TruckFire", 2200},
