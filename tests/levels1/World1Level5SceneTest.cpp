@@ -57,7 +57,7 @@ TEST_F(World1Level5SceneTest, AllThreePanelsAreBigAndApartFrom4By3To20By9) {
 
 TEST_F(World1Level5SceneTest, SwapSignGoesRoundTheThreeMachinesWithTheCamera) {
   const std::pair<const char*, const char*> turns[] = {
-      {"CrusherBtns", "CrusherTruck"}, {"DumperBtns", "DumperTruck"}, {"CraneBtns", "Crane"}};
+      {"CrusherBtns", "CameraFocus"}, {"DumperBtns", "DumperTruck"}, {"CraneBtns", "Crane"}};
   for (int taps = 0; taps < 4; ++taps) {
     SCOPED_TRACE(std::to_string(taps) + " taps");
     OpenLevel(kScene);

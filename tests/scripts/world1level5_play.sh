@@ -47,10 +47,11 @@ release 2
 screenshot $shots/world1level5_crane.png
 tap SwapBtn
 until-active CrusherBtns 2
-until-field "Main Camera" CameraSmoothFollow.target == "CrusherTruck" 1
+until-field "Main Camera" CameraSmoothFollow.target == "CrusherTruck/CameraFocus" 1
 tap GasBtn
 until-field CrusherTruck TrcukCrushControl.dir == 1 1
-until-field Sones Transform.childCount <= 4 40
+# The roller on the first stone, half ground down.
+until-field Stone1 Transform.localScale.x <= 0.45 30
 screenshot $shots/world1level5_crush.png
 until-field Sones Transform.childCount == 0 40
 until-field Radial Image.fillAmount >= 1 8
