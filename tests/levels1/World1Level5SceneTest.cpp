@@ -1,8 +1,8 @@
 // The stone-crushing level as shipped in scenes/: the three machines' panels
 // are big and apart from 4:3 to 20:9, the swap sign goes round the three
-// with the camera, the dump truck's box tips its stones out on the road, the
-// crane's stick raises its boom and its scoop drops the boulder on the road
-// ahead of the crusher, and the level is done once no stone is left.
+// with the camera from the crane to the dump truck and the crusher, the dump truck's box tips its
+// stones out on the road, the crane's stick raises its boom and its scoop drops the boulder on the
+// road ahead of the crusher, and the level is done once no stone is left.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,7 +48,7 @@ TEST_F(World1Level5SceneTest, AllThreePanelsAreBigAndApartFrom4By3To20By9) {
   for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2400, 1080}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     OpenLevel(kScene, w, h);
-    for (Controls* panel : {&drive, &dumper, &crane}) {
+    for (Controls* panel : {&crane, &dumper, &drive}) {
       test::ExpectControlsFit(*panel, 5);
       Tap("SwapBtn");
     }
@@ -57,7 +57,7 @@ TEST_F(World1Level5SceneTest, AllThreePanelsAreBigAndApartFrom4By3To20By9) {
 
 TEST_F(World1Level5SceneTest, SwapSignGoesRoundTheThreeMachinesWithTheCamera) {
   const std::pair<const char*, const char*> turns[] = {
-      {"CrusherBtns", "CameraFocus"}, {"DumperBtns", "DumperTruck"}, {"CraneBtns", "Crane"}};
+      {"CraneBtns", "Crane"}, {"DumperBtns", "DumperTruck"}, {"CrusherBtns", "CrusherTruck"}};
   for (int taps = 0; taps < 4; ++taps) {
     SCOPED_TRACE(std::to_string(taps) + " taps");
     OpenLevel(kScene);
@@ -66,7 +66,10 @@ TEST_F(World1Level5SceneTest, SwapSignGoesRoundTheThreeMachinesWithTheCamera) {
       EXPECT_EQ(GameObject::Find(turns[k].first) != nullptr, k == taps % 3) << turns[k].first;
     auto* follow = GameObject::Find("Main Camera")->GetComponent<CameraSmoothFollow>();
     ASSERT_TRUE(follow && follow->target);
-    EXPECT_EQ(follow->target->name, turns[taps % 3].second);
+    // The camera follows the machine or a point of it.
+    Transform* followed = &follow->target->transform();
+    while (followed->parent()) followed = followed->parent();
+    EXPECT_EQ(followed->gameObject()->name, turns[taps % 3].second);
   }
 }
 
@@ -84,8 +87,6 @@ TEST_F(World1Level5SceneTest, TheDumpTruckTipsItsStonesOutOnTheRoad) {
 
 TEST_F(World1Level5SceneTest, TheCraneLiftsItsBoomAndDropsTheBoulderAheadOfTheCrusher) {
   OpenLevel(kScene);
-  Tap("SwapBtn");
-  Tap("SwapBtn");
   const float boom = Turn("Boom", "Crane");
   Stick(0, 1);
   Run(1);

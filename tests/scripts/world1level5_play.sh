@@ -1,21 +1,33 @@
 #!/usr/bin/env bash
 # Plays the stone-crushing level as a child would, with levels 1 to 4 already
-# finished: from world selection into level 5; the swap sign to the dump
-# truck, whose box tips its stones out on the road behind it before it drives
-# away; the swap sign to the crane up on the ledge, whose boom lifts a little
-# and whose scoop tips its boulder down on the road; the swap sign back to the
-# crusher, which drives over every stone until none is left and the ring
-# fills; then Next. World 2's first level must then be open and the analytics
-# log must hold the level's start, completion and Next events. Screenshots of
-# the start, the tipping, the crane, the crushing and the completion are kept
-# when TRUCKYARD_SHOTS names a folder.
+# finished: from world selection into level 5, which starts at the crane up
+# on the ledge: its boom lifts a little and its scoop tips the boulder down
+# on the road; the swap sign to the dump truck, whose box tips its stones out
+# on the road behind it before it drives away; the swap sign to the crusher,
+# which drives over every stone until none is left and the ring fills; then
+# Next. World 2's first level must then be open and the analytics log must
+# hold the level's start, completion and Next events. Screenshots of the
+# start, the crane, the tipping, a stone half ground down and the completion
+# are kept when TRUCKYARD_SHOTS names a folder.
 set -euo pipefail
 source "$(dirname "$0")/playthrough.bash"
 # The saved progress of a player who has finished level 4.
 play_open "$1" 1 5 '{"level": 5}'
 cat >>"$tmp/play.txt" <<SCRIPT
+expect-active CraneBtns
 expect-inactive DumperBtns
-expect-inactive CraneBtns
+expect-inactive CrusherBtns
+press Joystick 1
+move Joystick 0 1 1
+until-field Boom World1Level5CraneArmControl.motor.motorSpeed == -20 1
+wait 0.5
+release 1
+until-field Boom World1Level5CraneArmControl.motor.motorSpeed == 0 1
+press JawOpen 2
+until-field Jaw World1Level5CraneJawControl.jaw == 1 1
+until-field Stone6 Transform.position.y < 1 8
+release 2
+screenshot $shots/world1level5_crane.png
 tap SwapBtn
 until-active DumperBtns 2
 until-field "Main Camera" CameraSmoothFollow.target == "DumperTruck" 1
@@ -31,20 +43,6 @@ until-field DumperTruck World1Level5TrcukDumperControl.dir == 1 1
 until-field DumperTruck Transform.position.x >= 4 10
 until-field Stone5 Transform.position.y < 0.5 6
 tap BreakBtn
-tap SwapBtn
-until-active CraneBtns 2
-until-field "Main Camera" CameraSmoothFollow.target == "Crane" 1
-press Joystick 1
-move Joystick 0 1 1
-until-field Boom World1Level5CraneArmControl.motor.motorSpeed == -20 1
-wait 0.5
-release 1
-until-field Boom World1Level5CraneArmControl.motor.motorSpeed == 0 1
-press JawOpen 2
-until-field Jaw World1Level5CraneJawControl.jaw == 1 1
-until-field Stone6 Transform.position.y < 1 8
-release 2
-screenshot $shots/world1level5_crane.png
 tap SwapBtn
 until-active CrusherBtns 2
 until-field "Main Camera" CameraSmoothFollow.target == "CrusherTruck/CameraFocus" 1
