@@ -101,6 +101,19 @@ TEST_F(World1Level5SceneTest, TheCraneLiftsItsBoomAndDropsTheBoulderAheadOfTheCr
   EXPECT_GT(boulder.x, roller) << "ahead of the crusher's roller";
 }
 
+TEST_F(World1Level5SceneTest, TheCraneDrivesBothWaysButStaysOnItsLedge) {
+  OpenLevel(kScene);
+  GameObject* crane = GameObject::Find("Crane");
+  const float start = crane->transform().position().x;
+  Tap("GasBtn");
+  Run(6);
+  EXPECT_GT(crane->transform().position().x, start + 0.05f) << "gas moves it";
+  EXPECT_GT(Y("Crane"), 3.0f) << "the rock at the edge holds it on the ledge";
+  Tap("RevBtn");
+  Run(4);
+  EXPECT_LT(crane->transform().position().x, start - 0.5f) << "reverse backs it up";
+}
+
 TEST_F(World1Level5SceneTest, TheLevelIsDoneOnceNoStoneIsLeft) {
   OpenLevel(kScene);
   Run(2);
