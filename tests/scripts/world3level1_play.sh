@@ -6,7 +6,7 @@
 # fork, and whose rod button raises the rod; then to the lifter, whose hook
 # catches the container, whose rope winds it up and whose stick lifts both
 # masts with the container hanging. Meanwhile the ride pad has climbed by
-# itself, the low drum landed dented and whole and the high one went off,
+# itself, the four-axle truck the scene starts in gear has driven off, the low drum landed dented and whole and the high one went off,
 # and the yard is still open. Screenshots go to TRUCKYARD_SHOTS if set.
 set -euo pipefail
 bin="$1"
@@ -84,6 +84,7 @@ release 1
 until-field container Transform.position.y > 0.8 5
 screenshot $shots/world3level1_lift.png
 until-field PadPlate Transform.position.y > 2.4 20
+until-field LifterTruck Transform.position.x > 32 20
 expect-scene World3Level1
 dump $tmp/end.json
 SCRIPT
