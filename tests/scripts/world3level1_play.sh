@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Works every machine and part of the World 3 yard, opened straight with
 # --scene, as a finger would: the fire truck drives and brakes, its stick
-# turns the turret (up) and the nozzle (sideways), the jet goes on and off;
-# the swap sign hands over to the fork lifter, which drives and raises its
-# fork, and whose rod button raises the rod; then to the lifter, whose hook
-# catches the container, whose rope winds it up and whose stick lifts both
-# masts with the container hanging. Meanwhile the ride pad has climbed by
-# itself, the four-axle truck the scene starts in gear has driven off, the low drum landed dented and whole and the high one went off,
-# and the yard is still open. Screenshots go to TRUCKYARD_SHOTS if set.
+# raises the turret (down) and then the nozzle on it (sideways), the jet goes
+# on and off; the swap sign hands over to the fork lifter, which drives and
+# raises its fork, and whose rod button raises the rod; then to the lifter,
+# whose hook catches the container, whose rope winds it up and whose stick
+# lifts both masts with the container hanging. Meanwhile the ride pad has
+# climbed by itself, the four-axle truck the scene starts in gear has driven
+# off, the low drum landed dented and whole and the high one went off, and
+# the yard is still open. Screenshots go to TRUCKYARD_SHOTS if set.
 set -euo pipefail
 bin="$1"
 tmp="$(mktemp -d)"
@@ -27,15 +28,15 @@ until-field TruckFire Transform.position.x >= -7 10
 tap BreakBtn
 until-field TruckFire World3Level1TrcukFireControl.ForBrack == 1 1
 press Joystick 1
-move Joystick 0 1 1
-until-field Joystick World3Level1Virtual5JoyStickFireTruck.ArmDirY == 1 1
-until-field Turret World3Level1FireTruckArmRotate.motor.motorSpeed == 10 1
-until-field Turret Transform.rotation < -15 5
+move Joystick 0 -1 1
+until-field Joystick World3Level1Virtual5JoyStickFireTruck.ArmDirY == -1 1
+until-field Turret World3Level1FireTruckArmRotate.motor.motorSpeed == -10 1
+until-field Turret Transform.rotation > 15 5
 expect-field Nozzle World3Level1FireTruckArm2Rotate.motor.motorSpeed == 0
-move Joystick 1 0 1
-until-field Joystick World3Level1Virtual5JoyStickFireTruck.ArmDirX == 1 1
-until-field Nozzle World3Level1FireTruckArm2Rotate.motor.motorSpeed == 10 1
-until-field Nozzle Transform.rotation < -15 5
+move Joystick -1 0 1
+until-field Joystick World3Level1Virtual5JoyStickFireTruck.ArmDirX == -1 1
+until-field Nozzle World3Level1FireTruckArm2Rotate.motor.motorSpeed == -10 1
+until-field Nozzle Transform.rotation > 35 5
 release 1
 until-field Nozzle World3Level1FireTruckArm2Rotate.motor.motorSpeed == 0 1
 tap WaterOnBtn
