@@ -81,8 +81,7 @@ class World2Level4SceneTest : public test::LevelSceneTest {
 };
 
 TEST_F(World2Level4SceneTest, BothPanelsAreBigAndApartFrom4By3To20By9) {
-  ExpectBothPanelsFit("World2Level4",
-                      {"SwapBtn", "GasBtn", "BreakBtn", "RevBtn"},
+  ExpectBothPanelsFit("World2Level4", {"SwapBtn", "GasBtn", "BreakBtn", "RevBtn"},
                       {"SwapBtn", "Joystick", "HookBtn"});
 }
 
