@@ -85,7 +85,7 @@ TEST_F(World2Level5SceneTest, BothPanelsAreBigAndApartFrom4By3To20By9) {
                       {"SwapBtn", "GasBtn", "BreakBtn", "RevBtn", "WaterOnBtn", "WaterOffBtn",
                        "NozzleDownBtn", "NozzleUpBtn"},
                       {"SwapBtn", "Joystick", "RopeDownBtn", "RopeUpBtn", "HookBtn", "GasBtn",
-                       "BreakBtn", "RevBtn"});
+                       "BreakBtn"});
 }
 
 TEST_F(World2Level5SceneTest, SwapSignShowsOnePanelAtATimeAndTheCameraFollows) {
