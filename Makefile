@@ -11,7 +11,7 @@ SOAK_RUNS ?= 360
 SOAK_SECONDS ?= 300
 SOAK_SEED ?= 1
 
-.PHONY: deps build run test asan bench clean fuzz soak soak-short asan-game shots
+.PHONY: deps build run test asan bench install package clean fuzz soak soak-short asan-game shots
 
 deps:
 	@scripts/install-deps
@@ -58,6 +58,15 @@ fuzz: deps
 
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# PREFIX=/usr/local by default; DESTDIR stages it elsewhere.
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package (build/truckyard_*.deb) of what install puts in /usr.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf build build-asan build-fuzz

@@ -4,10 +4,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Tween.h"
+#include "engine/render/TextureCache.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UITweens.h"
 
 void LoadingScene::Start() {
+  // The target's pictures are made while the bar fills, not in its first frame.
+  if (SceneName) ty::TextureCache::Get().Prefetch(*SceneName);
   app::ShowBanner();
   if (loading) loading->SetActive(true);
   if (loadingAd) loadingAd->SetActive(false);

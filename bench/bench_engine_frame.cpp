@@ -1,85 +1,132 @@
-// The engine's whole frame (input, the fixed step with FixedUpdate and
-// contacts, Update, sequences, tweens, LateUpdate) against stepping the same
-// Box2D world alone. Target: the engine frame costs at most 1.25x the bare step.
-#include <benchmark/benchmark.h>
-
+// The engine's whole frame in every real level scene, driven forward and
+// back on its buttons as a player does (events, every component's
+// FixedUpdate and Update, contact callbacks, sequences, tweens), against
+// bare Box2D stepping an identical world made from what the scene built.
+// One physics step per frame on both sides, windows of frames and of bare
+// steps taking turns; the bare side is given the motor settings the game
+// used at each step and is checked to stay in step with the game's world.
+// Target: median window of frames <= 1.25x the median window of bare steps.
 #include <chrono>
-#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
-#include "bench/BenchWorld.h"
+#include "bench/BareWorld.h"
+#include "bench/BenchPlay.h"
+#include "bench/BenchRows.h"
+#include "engine/core/Time.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace {
 
-double gEngineNs = 0, gBareNs = 0;
+using Clock = std::chrono::steady_clock;
+constexpr double kTarget = 1.25;
+constexpr int kWindow = 50;
+// Bodies further apart than this mean the two sides no longer do like work.
+constexpr float kMostDrift = 0.01f;
+constexpr int kRuns = 3;  // fresh engines per level, their windows pooled
 
-void BM_EngineFrame(benchmark::State& state) {
-  auto engine = bench::StartBenchEngine();
-  if (!engine) {
-    state.SkipWithError("engine did not start");
-    return;
-  }
-  engine->RunFrames(100);  // let the pile get going
-  auto t0 = std::chrono::steady_clock::now();
-  int64_t n = 0;
-  for (auto _ : state) {
-    engine->Frame();
-    ++n;
-  }
-  gEngineNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / n;
+double Ms(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-void BM_Box2DAlone(benchmark::State& state) {
-  auto world = bench::BuildBareWorld();
-  for (int i = 0; i < 100; ++i) world->Step(0.02f, 8, 3);
-  auto t0 = std::chrono::steady_clock::now();
-  int64_t n = 0;
-  for (auto _ : state) {
-    world->Step(0.02f, 8, 3);
-    ++n;
+struct Figures {
+  std::vector<double> frameMs, stepMs, frameWindows, stepWindows;
+  float drift = 0;
+  int64_t engineSteps = 0, bareSteps = 0;
+  size_t bodies = 0, joints = 0;
+};
+
+// One drive through the level on a fresh engine, adding to the figures.
+bool Drive(const std::string& level, Figures& f) {
+  // A fresh engine opened on the level, so both worlds start empty.
+  auto engine = bench::StartGame(true, level, 0.02);
+  if (!engine) return false;
+  // The copy is made at the level's first step, from the world as Box2D is
+  // about to step it; after that each step's motor settings are noted.
+  bench::BareWorld bare;
+  bool copied = false;
+  std::string error;
+  std::vector<std::vector<bench::MotorState>> motors;
+  engine->physics().beforeWorldStep = [&](b2World& world) {
+    if (!copied) {
+      copied = true;
+      if (!bare.CopyFrom(world, error))
+        std::fprintf(stderr, "%s: %s\n", level.c_str(), error.c_str());
+    }
+    motors.push_back(bare.ReadMotors());
+  };
+  ty::Script script;
+  const char* drive = "until-active GasBtn 3\nwait 1\ntap GasBtn\nwait 12\ntap RevBtn\nwait 12\n";
+  if (!ty::Script::Parse(drive, "drive", script, error)) return false;
+  ty::ScriptRunner runner(*engine, std::move(script));
+  const float dt = ty::Time::fixedDeltaTime;
+  auto& [frameMs, stepMs, frameWindows, stepWindows, drift, engineSteps, bareSteps, bodies,
+         joints] = f;
+  while (!runner.done() && !runner.failed()) {
+    motors.clear();
+    double window = 0;
+    const int64_t stepsBefore = engine->physics().stepCount();
+    for (int i = 0; i < kWindow && !runner.done(); ++i) {
+      runner.Advance();
+      auto t0 = Clock::now();
+      engine->Frame();
+      double ms = Ms(t0, Clock::now());
+      frameMs.push_back(ms);
+      window += ms;
+    }
+    engineSteps += engine->physics().stepCount() - stepsBefore;
+    frameWindows.push_back(window);
+    window = 0;
+    for (auto& m : motors) {
+      bare.WriteMotors(m);
+      auto t0 = Clock::now();
+      bare.Step(dt);
+      double ms = Ms(t0, Clock::now());
+      stepMs.push_back(ms);
+      window += ms;
+      ++bareSteps;
+    }
+    stepWindows.push_back(window);
+    drift = std::max(drift, bare.Drift());
   }
-  gBareNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / n;
+  engine->physics().beforeWorldStep = nullptr;
+  if (!error.empty()) return false;
+  if (runner.failed()) {
+    std::fprintf(stderr, "%s: %s\n", level.c_str(), runner.failure().c_str());
+    return false;
+  }
+  bodies = bare.bodyCount();
+  joints = bare.jointCount();
+  return true;
 }
 
-BENCHMARK(BM_Box2DAlone)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+bool RunLevel(const std::string& level) {
+  Figures f;
+  for (int run = 0; run < kRuns; ++run)
+    if (!Drive(level, f)) return false;
+  const double ratio = bench::Median(f.frameWindows) / bench::Median(f.stepWindows);
+  const bool inStep = f.engineSteps == f.bareSteps && f.drift <= kMostDrift;
+  char figure[320];
+  std::snprintf(figure, sizeof figure,
+                "%.3f (frame p50 %.3f ms p99 %.3f ms; bare step p50 %.3f ms p99 %.3f ms; "
+                "%lld steps each, %zu bodies, %zu joints, drift %.1g m%s)",
+                ratio, bench::Percentile(f.frameMs, 0.5), bench::Percentile(f.frameMs, 0.99),
+                bench::Percentile(f.stepMs, 0.5), bench::Percentile(f.stepMs, 0.99),
+                static_cast<long long>(f.engineSteps), f.bodies, f.joints,
+                static_cast<double>(f.drift), inStep ? "" : ": OUT OF STEP");
+  bench::Row(inStep && ratio <= kTarget,
+             "engine frame / bare Box2D step, " + level + " driving forward and back", figure,
+             "<= 1.25, in step");
+  return true;
+}
 
 }  // namespace
 
-// The ratio comes from interleaved windows, each side's fastest window: a
-// busy machine slows both sides alike, and the minimum is the least noisy.
-double FastestWindowRatio() {
-  auto engine = bench::StartBenchEngine();
-  auto world = bench::BuildBareWorld();
-  if (!engine) return 0;
-  for (int i = 0; i < 100; ++i) {
-    engine->Frame();
-    world->Step(0.02f, 8, 3);
-  }
-  double bestEngine = 1e30, bestBare = 1e30;
-  constexpr int kWindow = 100;
-  for (int round = 0; round < 20; ++round) {
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kWindow; ++i) engine->Frame();
-    auto t1 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kWindow; ++i) world->Step(0.02f, 8, 3);
-    auto t2 = std::chrono::steady_clock::now();
-    bestEngine = std::min(bestEngine, std::chrono::duration<double, std::nano>(t1 - t0).count() / kWindow);
-    bestBare = std::min(bestBare, std::chrono::duration<double, std::nano>(t2 - t1).count() / kWindow);
-  }
-  std::printf("fastest window: engine frame %.1f us, bare Box2D step %.1f us\n", bestEngine / 1000,
-              bestBare / 1000);
-  return bestEngine / bestBare;
-}
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (gBareNs > 0 && gEngineNs > 0)
-    std::printf("mean: engine frame / bare Box2D step = %.3f\n", gEngineNs / gBareNs);
-  double ratio = FastestWindowRatio();
-  std::printf("engine frame / bare Box2D step = %.3f (target <= 1.25): %s\n", ratio,
-              ratio > 0 && ratio <= 1.25 ? "met" : "NOT met");
-  return 0;
+int main() {
+  bench::PinToOneCore();
+  int status = 0;
+  for (const std::string& level : bench::LevelScenes())
+    if (!RunLevel(level)) status = 1;
+  return status;
 }

@@ -49,7 +49,9 @@ double TimedFrame(ty::Engine& engine) {
 
 // Real time has to pass for transfers to move: frames come at about the
 // game's own pace in both windows alike.
-void Pace() { std::this_thread::sleep_for(std::chrono::milliseconds(4)); }
+void Pace() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(4));
+}
 
 // Lets every transfer end (answers handed over) so an idle window is idle.
 void Drain(ty::Engine& engine) {

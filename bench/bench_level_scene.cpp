@@ -4,9 +4,12 @@
 // one row a level: the loader levels with the loader driving and its boom
 // going up and down on the joystick, the crane level with the crane running
 // its trolley to and fro and winding its hook down and up, the tow level with
-// the tow truck pulling the hooked car along the road, and the fire level
+// the tow truck pulling the hooked car along the road, the stone level with
+// the crusher rolling over the stones the dump truck tips out, and the fire level
 // with the fire truck at the first fire, its jet at full flow and the fire
-// kept burning (no fade) so that every step has hits to report. Each frame is
+// kept burning (no fade) so that every step has hits to report, and the
+// drilling level with the driller at the bridge's end hammering the rockfall
+// with its bit lowered on the joystick. Each frame is
 // also drawn by the software renderer at the bench's 1280x720. Levels named
 // as arguments replace the default rows (one without a row of its own is
 // worked like the first loader level).
@@ -24,6 +27,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/UISystem.h"
+#include "levels/LevelController.h"
+#include "machines/ButtonPart.h"
 #include "machines/HookGrip.h"
 #include "machines/WheelDrive.h"
 #include "world/WaterCollision.h"
@@ -75,6 +80,14 @@ bool TakeCrane(ty::Engine& engine) {
   return ty::GameObject::Find("Trolley") != nullptr;
 }
 
+// The dump truck tips its stones out on the road and the crusher drives
+// over them.
+bool Crush(ty::Engine&) {
+  ty::GameObject* dumper = ty::GameObject::Find("DumperTruck");
+  auto* box = dumper ? dumper->GetComponent<ButtonPart>() : nullptr;
+  return box && box->CallMethod("DumperBoxOpen") && DriveMachine("CrusherTruck");
+}
+
 // The tow truck backs up to the broken car, hooks it and drives off with it.
 bool Tow(ty::Engine& engine) {
   ty::GameObject* truck = ty::GameObject::Find("TowTruck");
@@ -88,6 +101,13 @@ bool Tow(ty::Engine& engine) {
   hook->HookBtn();
   drive->GasBtn();
   return hook->Hook == 1;
+}
+
+// The driller drives up to the bridge's end post with its drill running.
+bool Drill(ty::Engine&) {
+  ty::GameObject* level = ty::GameObject::Find("World2Level2");
+  auto* controller = level ? level->GetComponent<World2Level2>() : nullptr;
+  return controller && controller->CallMethod("Drilling") && DriveMachine("DrillerCrane");
 }
 
 // What a level's row does: how its machine is set going, and where a finger
@@ -110,9 +130,13 @@ const std::vector<Workload>& Rows() {
       {"World2Level3", &Tow, {{0, 0}}, 3, "Car"},
       // The trolley over the drums and back, the hook down and up between.
       {"World2Level4", &TakeCrane, {{-1, 0}, {0, -1}, {1, 0}, {0, 1}}, 3, "Trolley"},
+      {"World1Level5", &Crush, {}, 1, "CrusherTruck"},
       // Ten seconds bring the truck up against the first fire; the measured
       // frames are the last sixteen seconds of a minute's spraying.
       {"World1Level4", &Spray, {}, 1, "TruckFire", 2200},
+      // Five seconds bring the driller to the post; the bit goes down and
+      // forward onto the stones, then back up.
+      {"World2Level2", &Drill, {{1, -1}, {1, -1}, {0, 1}}, 3, "DrillerCrane", 300},
   };
   return rows;
 }

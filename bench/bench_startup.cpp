@@ -1,71 +1,45 @@
-// Process start to the first presented frame: runs the game binary headless
-// on the fixture scene for one drawn frame; the game logs when that frame is
-// presented, measured from the moment the program was loaded. Target: <= 150 ms.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
+// Start-up as the player sees it: from spawning the game to its first
+// presented frame of the start-up scene in a window (virtual X display,
+// software renderer, one core), beside a bare SDL program opening the same
+// window with the same driver, the two alternated.
+// Targets: median <= 150 ms and <= 2x the bare program's median.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
-namespace {
-
-// Runs the game once; returns the start-up time it logged, or a negative value.
-double RunOnce(const std::string& bin) {
-  std::vector<std::string> args = {bin, "--headless", "--scene", "Fixture", "--frames", "1",
-                                    "--data-dir", "/tmp/truckyard-bench-startup",
-                                    "--screenshot", "/tmp/truckyard-bench-startup/first.png",
-                                    "--log-level", "debug"};
-  std::vector<char*> av;
-  for (auto& a : args) av.push_back(a.data());
-  av.push_back(nullptr);
-  int out[2];
-  if (pipe(out) != 0) return -1;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 2);
-  posix_spawn_file_actions_addclose(&fa, out[0]);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, bin.c_str(), &fa, nullptr, av.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  close(out[1]);
-  if (rc != 0) {
-    close(out[0]);
-    return -1;
-  }
-  std::string text;
-  char buf[4096];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const std::string key = "first frame presented ";
-  auto at = text.find(key);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos) return -1;
-  return std::atof(text.c_str() + at + key.size());
-}
-
-}  // namespace
+#include "bench/BenchRows.h"
+#include "bench/BenchSpawn.h"
 
 int main(int argc, char** argv) {
-  std::string bin = argc > 1 ? argv[1] : TRUCKYARD_BINARY;
-  std::vector<double> ms;
-  for (int i = 0; i < 20; ++i) {
-    double t = RunOnce(bin);
-    if (t < 0) {
-      std::fprintf(stderr, "%s did not report its first frame\n", bin.c_str());
+  const std::string game = argc > 1 ? argv[1] : TRUCKYARD_BINARY;
+  const std::string bare = TRUCKYARD_BARE_WINDOW;
+  // The display server is not the game: it starts before the game's one core is chosen.
+  bench::VirtualDisplay display;
+  if (!display.ok()) return 1;
+  bench::PinToOneCore();
+  const std::string data = "/tmp/truckyard-bench-startup-" + std::to_string(getpid());
+  const std::vector<std::string> gameArgs = {game, "--frames",    "1",    "--data-dir",
+                                             data, "--log-level", "debug"};
+  std::vector<double> gameMs, bareMs;
+  for (int round = 0; round < 15; ++round) {
+    std::string text;
+    double g = bench::SpawnUntilLine(gameArgs, "first frame presented", &text);
+    double b = bench::SpawnUntilLine({bare}, "first frame presented");
+    if (g < 0 || b < 0) {
+      std::fprintf(stderr, "%s did not present a frame:\n%s\n", g < 0 ? game.c_str() : bare.c_str(),
+                   text.c_str());
       return 1;
     }
-    ms.push_back(t);
+    if (round > 0) {  // the first round fills the file cache for both
+      gameMs.push_back(g);
+      bareMs.push_back(b);
+    }
   }
-  std::sort(ms.begin(), ms.end());
-  double median = ms[ms.size() / 2], worst = ms.back();
-  std::printf("process start to first presented frame: median %.1f ms, worst %.1f ms (target <= 150 ms): %s\n",
-              median, worst, median <= 150.0 ? "met" : "NOT met");
+  const double g = bench::Median(gameMs), b = bench::Median(bareMs);
+  bench::Row(g <= 150.0 && g <= 2 * b, "start to first presented frame, window, software, one core",
+             bench::Format("median %.1f ms (worst %.1f ms), bare SDL window %.1f ms", g,
+                           bench::Percentile(gameMs, 1.0), b) +
+                 bench::Format(", %.2fx", g / b),
+             "<= 150 ms and <= 2x bare");
   return 0;
 }

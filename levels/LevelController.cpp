@@ -29,6 +29,7 @@
 #include "platform/Preferences.h"
 #include "platform/services/AnalyticsService.h"
 #include "platform/services/RatingPrompt.h"
+#include "world/StoneDest.h"
 #include "world/WaterCollision.h"
 #include "world/WaterJet.h"
 
@@ -67,6 +68,9 @@ bool& FireLevelFlag(int number) {
   return number == 1 ? World1Level4::Fire1 : World1Level4::Fire2;
 }
 [[maybe_unused]] const bool kFiresReport = (Fire::LevelFlag = &FireLevelFlag, true);
+// The stones hear whether the drill runs.
+[[maybe_unused]] const bool kStonesHearDrill =
+    (World2Level2StoneDest::DrillRunning = &World2Level2::StoneAl, true);
 
 void BrakeCrushingMachines(LevelController& c) {
   c.Brake({"CrusherTruck", "TrcukCrushControl"});

@@ -2,6 +2,10 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -54,12 +58,28 @@ bool Audio::Init(bool openDevice, std::string& error) {
   sourcePaused_.assign(kChannels, false);
   device_ = true;
   if (Engine* e = Engine::Current()) e->AddPauseListener(this, [this](bool p) { SetAppPaused(p); });
-  // Synthesis takes a moment (the tune most of all); done off the main thread
-  // now, the first Play of each clip does not stall a frame.
-  prewarm_ = std::thread([] {
-    for (const auto& name : AudioClips::Names()) AudioClips::Get(name);
-  });
+  prewarmDue_ = true;
   return true;
+}
+
+void Audio::StartPrewarm() {
+  // Synthesis takes a moment (the tune most of all); done off the main thread
+  // and behind it (on one core it would delay the first frame), so the first
+  // Play of each clip does not stall a frame.
+  prewarmDue_ = false;
+  MakeBehind(AudioClips::Names());
+}
+
+void Audio::MakeBehind(std::vector<std::string> names) {
+  if (prewarm_.joinable()) prewarm_.join();  // only called once it is done
+  prewarmBusy_ = true;
+  prewarm_ = std::thread([this, names = std::move(names)] {
+#if defined(__linux__)
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#endif
+    for (const auto& name : names) AudioClips::Get(name);
+    prewarmBusy_ = false;
+  });
 }
 
 void Audio::SetMuted(bool mute) {
@@ -70,6 +90,9 @@ void Audio::SetMuted(bool mute) {
 }
 
 void Audio::Update(float dt) {
+  // From the second frame on: the first has been presented by then.
+  if (prewarmDue_ && ++framesSeen_ >= 2) StartPrewarm();
+  if (!waiting_.empty() || !lateChannels_.empty()) StartWaitingVoices();
   if (Engine* e = Engine::Current()) {
     bool was = muted();
     settingMute_ = e->settings().GetBool("audio.mute", false);
@@ -138,6 +161,15 @@ void Audio::ApplyVolume(int channel, float volume) {
 int Audio::StartVoice(const std::string& clip, double rate, bool loop, float volume,
                       uint64_t voiceId) {
   if (!device_) return -1;
+  const auto key = std::make_pair(clip, static_cast<int>(std::lround(rate * 1000)));
+  if (!chunks_.count(key) && AudioClips::Length(clip) > kMadeBehindSeconds &&
+      !AudioClips::IsMade(clip)) {
+    // A long clip (the tune) is not worth a stalled frame: it sounds once made.
+    if (prewarmDue_) StartPrewarm();
+    else if (!prewarmBusy_) MakeBehind({clip});
+    waiting_.push_back({clip, rate, loop, volume, voiceId});
+    return -1;
+  }
   Mix_Chunk* chunk = Chunk(clip, rate);
   if (!chunk) return -1;
   // The volume is set before the channel starts, so no sample plays too loud.
@@ -156,13 +188,37 @@ int Audio::StartVoice(const std::string& clip, double rate, bool loop, float vol
   return channel;
 }
 
+int Audio::ChannelOf(int channel, uint64_t voiceId) const {
+  if (channel >= 0) return channel;
+  auto it = lateChannels_.find(voiceId);
+  return it == lateChannels_.end() ? -1 : it->second;
+}
+
+void Audio::StartWaitingVoices() {
+  for (auto it = waiting_.begin(); it != waiting_.end();) {
+    if (!AudioClips::IsMade(it->clip)) {
+      // Nobody is making it (the clips were let go after the first round).
+      if (!prewarmBusy_) MakeBehind({it->clip});
+      ++it;
+      continue;
+    }
+    int ch = StartVoice(it->clip, it->rate, it->loop, it->volume, it->voiceId);
+    if (ch >= 0) lateChannels_[it->voiceId] = ch;
+    it = waiting_.erase(it);
+  }
+  std::erase_if(lateChannels_, [this](auto& p) { return !Owns(p.second, p.first); });
+}
+
 void Audio::StopVoice(int channel, uint64_t voiceId) {
+  std::erase_if(waiting_, [voiceId](const Waiting& w) { return w.voiceId == voiceId; });
+  channel = ChannelOf(channel, voiceId);
   if (!Owns(channel, voiceId)) return;
   Mix_HaltChannel(channel);
   owners_[static_cast<size_t>(channel)] = 0;
 }
 
 void Audio::PauseVoice(int channel, uint64_t voiceId, bool paused) {
+  channel = ChannelOf(channel, voiceId);
   if (!Owns(channel, voiceId)) return;
   sourcePaused_[static_cast<size_t>(channel)] = paused;
   if (paused)
@@ -183,6 +239,9 @@ void Audio::SetAppPaused(bool paused) {
 }
 
 void Audio::SetVoiceVolume(int channel, uint64_t voiceId, float volume) {
+  for (Waiting& w : waiting_)
+    if (w.voiceId == voiceId) w.volume = volume;
+  channel = ChannelOf(channel, voiceId);
   if (!Owns(channel, voiceId)) return;
   if (volumes_[static_cast<size_t>(channel)] != volume) ApplyVolume(channel, volume);
 }

@@ -3,6 +3,7 @@
 // one everything behaves the same, silently: sources keep their own play
 // position from the clip's length and game time, so isPlaying never depends on
 // a sound card.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -21,6 +22,9 @@ class AudioSource;
 class Audio {
  public:
   static constexpr int kChannels = 32;
+  // Clips longer than this are made behind the game; voices asked for
+  // before theirs is ready start when it is.
+  static constexpr double kMadeBehindSeconds = 4.0;
 
   Audio();
   ~Audio();
@@ -69,7 +73,24 @@ class Audio {
   std::vector<bool> sourcePaused_;  // paused by its source, not by the app going away
   bool appPaused_ = false;
   std::map<std::pair<std::string, int>, Mix_Chunk*> chunks_;  // clip and rate in 1/1000
+  void StartPrewarm();
+  // Makes the clips on the worker thread (which must be idle).
+  void MakeBehind(std::vector<std::string> names);
+  void StartWaitingVoices();
+  int ChannelOf(int channel, uint64_t voiceId) const;  // a late voice's channel
+  struct Waiting {
+    std::string clip;
+    double rate;
+    bool loop;
+    float volume;
+    uint64_t voiceId;
+  };
+  std::vector<Waiting> waiting_;
+  std::map<uint64_t, int> lateChannels_;
   std::thread prewarm_;  // makes every clip ahead, once a device will need them
+  bool prewarmDue_ = false;
+  std::atomic<bool> prewarmBusy_{false};
+  int framesSeen_ = 0;
 };
 
 }  // namespace ty

@@ -69,12 +69,25 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) {
 }  // namespace
 
 const AudioClip* AudioClips::Get(const std::string& name) {
-  std::lock_guard<std::mutex> lock(gCacheMutex);
-  auto& cache = Cache();
-  if (auto it = cache.find(name); it != cache.end()) return it->second.get();
+  {
+    std::lock_guard<std::mutex> lock(gCacheMutex);
+    auto& cache = Cache();
+    if (auto it = cache.find(name); it != cache.end()) return it->second.get();
+  }
   const synth::Patch* p = FindPatch(name);
   if (!p) return nullptr;
-  return (cache[name] = Make(*p)).get();
+  // Made outside the lock, so a short clip is never held up behind the tune
+  // being made on another thread; when two make the same clip the first stays.
+  auto made = Make(*p);
+  std::lock_guard<std::mutex> lock(gCacheMutex);
+  auto& slot = Cache()[name];
+  if (!slot) slot = std::move(made);
+  return slot.get();
+}
+
+bool AudioClips::IsMade(const std::string& name) {
+  std::unique_lock<std::mutex> lock(gCacheMutex, std::try_to_lock);
+  return lock.owns_lock() && Cache().count(name) > 0;
 }
 
 bool AudioClips::Has(const std::string& name) {

@@ -23,6 +23,8 @@ class AudioClips {
   // Safe to call from any thread.
   static const AudioClip* Get(const std::string& name);
   static bool Has(const std::string& name);
+  // True once the clip is made; never waits and never synthesises.
+  static bool IsMade(const std::string& name);
   // Seconds; 0 for an unknown name. Never synthesises.
   static double Length(const std::string& name);
   static bool IsMadeToLoop(const std::string& name);

@@ -71,8 +71,9 @@ void AudioSource::Start(Voice& v, const std::string& clipName, bool loopVoice, f
 }
 
 void AudioSource::End(Voice& v) {
-  if (v.channel >= 0)
-    if (Audio* a = Audio::Current()) a->StopVoice(v.channel, v.id);
+  // Also without a channel: the voice may be waiting for its clip, or have
+  // started late on one the source was never told of.
+  if (Audio* a = Audio::Current()) a->StopVoice(v.channel, v.id);
   v.active = v.paused = false;
   v.time = 0;
   v.channel = -1;

@@ -7,9 +7,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <thread>
 
 #include "engine/audio/Audio.h"
+#include "engine/core/DataRoot.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/StateReset.h"
@@ -18,8 +22,10 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/TextRendering.h"
 #include "engine/ui/UISystem.h"
 
 namespace ty {
@@ -45,6 +51,12 @@ Engine& Engine::Get() {
 }
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)) {
+#if defined(__GLIBC__)
+  // Pictures, frames and sound buffers are big and short-lived: kept in
+  // mapped blocks of their own they go back to the system when freed,
+  // instead of glibc raising its threshold and holding their pages.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   gCurrent = this;
   StateReset::RunAll();
   Time::Reset();
@@ -60,7 +72,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   audio_ = std::make_unique<Audio>();
   tweens_ = std::make_unique<TweenManager>();
 
-  const std::string src = TRUCKYARD_SOURCE_DIR;
+  const std::string& src = DataRoot();
   assetsDir_ = config_.assetsDir.empty() ? src + "/assets" : config_.assetsDir;
   scenesDir_ = config_.scenesDir.empty() ? src + "/scenes" : config_.scenesDir;
   prefabsDir_ = config_.prefabsDir.empty() ? src + "/prefabs" : config_.prefabsDir;
@@ -77,6 +89,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   std::error_code ec;
   std::filesystem::create_directories(dataDir_, ec);
   Log::SetFile(dataDir_ + "/truckyard.log");
+  Log::Debug("data from " + src);
 }
 
 Engine::~Engine() {
@@ -185,6 +198,7 @@ bool Engine::OpenScene(const std::string& name, std::string* errorOut) {
                   destroys_.end());
   activeActivated_ = true;
   active_->Activate();
+  TextureCache::Get().NoteSceneChange(name);
   return true;
 }
 
@@ -227,10 +241,8 @@ void Engine::HandleWindowEvent(const SDL_Event& e) {
       SetPaused(false);
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
-      int w = 0, h = 0;
-      SDL_GetRendererOutputSize(renderer_->sdl(), &w, &h);
-      screen_->Resize(w, h);
-      renderer_->Resize(w, h);
+      if (renderer_->Resize()) ui_->texts().Clear();
+      screen_->Resize(renderer_->width(), renderer_->height());
       break;
     }
     default: break;

@@ -42,9 +42,9 @@ struct EngineConfig {
   double frameTime = 1.0 / 60;  // headless frame length
   int width = 1280, height = 720;
   std::string dataDir;          // empty: SDL's per-user preference folder
-  std::string assetsDir;        // empty: the source tree's assets/
-  std::string scenesDir;        // empty: the source tree's scenes/
-  std::string prefabsDir;       // empty: the source tree's prefabs/
+  std::string assetsDir;        // empty: DataRoot()/assets
+  std::string scenesDir;        // empty: DataRoot()/scenes
+  std::string prefabsDir;       // empty: DataRoot()/prefabs
   bool openAudioDevice = false;
   uint32_t randomSeed = 12345;
   // "Type.field=value" overrides applied to components as scenes load.

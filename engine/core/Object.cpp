@@ -298,20 +298,40 @@ void GameObject::ForEachLoaded(const std::function<void(GameObject&)>& fn) {
   e->persistentScene().ForEach(fn);
 }
 
+namespace {
+
+// The first object active in hierarchy that pred accepts, in ForEachLoaded's
+// order. Game code looks objects up by name every frame, so this skips
+// switched-off subtrees whole and stops at the first match.
+template <class Pred>
+GameObject* FirstActiveIn(GameObject& g, const Pred& pred) {
+  if (!g.activeSelf()) return nullptr;
+  if (pred(g)) return &g;
+  for (const auto& child : g.children())
+    if (GameObject* found = FirstActiveIn(*child, pred)) return found;
+  return nullptr;
+}
+
+template <class Pred>
+GameObject* FirstActiveLoaded(const Pred& pred) {
+  Engine* e = Engine::Current();
+  if (!e) return nullptr;
+  for (Scene* scene : {&e->activeScene(), &e->persistentScene()})
+    for (const auto& root : scene->roots())
+      if (GameObject* found = FirstActiveIn(*root, pred)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
 GameObject* GameObject::Find(const std::string& n) {
-  GameObject* found = nullptr;
-  ForEachLoaded([&](GameObject& g) {
-    if (!found && g.name == n && g.activeInHierarchy() && !g.pendingDestroy_) found = &g;
-  });
-  return found;
+  return FirstActiveLoaded(
+      [&n](const GameObject& g) { return g.name == n && !g.IsPendingDestroy(); });
 }
 
 GameObject* GameObject::FindWithTag(const std::string& t) {
-  GameObject* found = nullptr;
-  ForEachLoaded([&](GameObject& g) {
-    if (!found && g.tag == t && g.activeInHierarchy() && !g.pendingDestroy_) found = &g;
-  });
-  return found;
+  return FirstActiveLoaded(
+      [&t](const GameObject& g) { return g.tag == t && !g.IsPendingDestroy(); });
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& t) {

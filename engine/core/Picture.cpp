@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 
+#include "engine/core/DataRoot.h"
 #include "engine/core/Engine.h"
 
 namespace ty {
@@ -12,7 +13,7 @@ namespace ty {
 bool PictureExists(const std::string& path) {
   if (path.find("..") != std::string::npos) return false;  // pictures stay under assets/
   Engine* e = Engine::Current();
-  std::string file = e ? e->AssetPath(path + ".svg") : std::string(TRUCKYARD_SOURCE_DIR) + "/assets/" + path + ".svg";
+  std::string file = e ? e->AssetPath(path + ".svg") : DataRoot() + "/assets/" + path + ".svg";
   std::error_code ec;
   return std::filesystem::is_regular_file(file, ec);
 }

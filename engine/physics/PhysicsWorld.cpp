@@ -460,6 +460,7 @@ void PhysicsWorld::Step(float dt) {
   for (size_t i = 0; i < s.bodies.size(); ++i) s.bodies[i]->PreStep(dt);
   for (size_t i = 0; i < s.colliders.size(); ++i) s.colliders[i]->Reconcile();
   for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->Sync();
+  if (beforeWorldStep) beforeWorldStep(*world_);
   world_->Step(dt, 8, 3);
   for (size_t i = 0; i < s.bodies.size(); ++i) s.bodies[i]->PostStep();
   WriteBackBodies();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/core/Math.h"
@@ -35,6 +36,9 @@ class PhysicsWorld {
   // bodies write their pose back into their transforms, then the contact and
   // trigger callbacks of the step run.
   void Step(float dt);
+  // Runs inside Step just before Box2D steps, once the settings are applied:
+  // the world exactly as it is stepped (the benchmarks copy and follow it).
+  std::function<void(b2World&)> beforeWorldStep;
 
   b2World& world() { return *world_; }
   Vec2 gravity() const;

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
@@ -31,6 +32,7 @@ Renderer::~Renderer() {
   TextureCache::Get().ReleaseRenderer(renderer_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (target_) SDL_FreeSurface(target_);
+  std::free(framePixels_);
 }
 
 bool Renderer::Init(SDL_Window* window, int width, int height, std::string& error) {
@@ -38,19 +40,23 @@ bool Renderer::Init(SDL_Window* window, int width, int height, std::string& erro
   width_ = width;
   height_ = height;
   if (window) {
-    renderer_ =
-        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  } else {
-    // ARGB8888 is the format the software blitters handle fastest.
-    target_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (target_) renderer_ = SDL_CreateSoftwareRenderer(target_);
-  }
-  if (!renderer_) {
+    // Asked for software drawing (or without a GPU renderer), the frame is
+    // drawn in memory exactly as headless and copied to the window.
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (!driver || SDL_strcasecmp(driver, "software") != 0)
+      renderer_ =
+          SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) {
+      SDL_GetWindowSizeInPixels(window, &width_, &height_);
+      if (!MakeFrame()) {
+        error = std::string("cannot create a renderer: ") + SDL_GetError();
+        return false;
+      }
+    }
+  } else if (!MakeFrame()) {
     error = std::string("cannot create a renderer: ") + SDL_GetError();
     return false;
   }
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   if (window) {
     // On HiDPI displays the drawable is larger than the window.
     int w = 0, h = 0;
@@ -63,14 +69,46 @@ bool Renderer::Init(SDL_Window* window, int width, int height, std::string& erro
   return true;
 }
 
-void Renderer::Resize(int width, int height) {
-  // The offscreen surface keeps the size it was made with.
-  if (!window_) return;
-  width_ = width;
-  height_ = height;
+bool Renderer::MakeFrame() {
+  // ARGB8888 is the format the software blitters handle fastest. The pixels
+  // are our own, from calloc: fresh pages that cost nothing until drawn, so a
+  // headless run that never draws never pays for its frame.
+  const int w = std::max(1, width_), h = std::max(1, height_);
+  framePixels_ = std::calloc(static_cast<size_t>(w) * static_cast<size_t>(h), 4);
+  if (framePixels_)
+    target_ = SDL_CreateRGBSurfaceWithFormatFrom(framePixels_, w, h, 32, w * 4,
+                                                 SDL_PIXELFORMAT_ARGB8888);
+  if (target_) renderer_ = SDL_CreateSoftwareRenderer(target_);
+  if (!renderer_) return false;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  return true;
+}
+
+bool Renderer::Resize() {
+  if (!window_) return false;  // the offscreen frame keeps the size it was made with
+  if (!target_) {
+    SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+    return false;
+  }
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window_, &w, &h);
+  if (w <= 0 || h <= 0 || (w == width_ && h == height_)) return false;
+  // The frame in memory is made anew at the window's size; what was made for
+  // the old one goes with it.
+  TextureCache::Get().ReleaseRenderer(renderer_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_FreeSurface(target_);
+  std::free(framePixels_);
+  renderer_ = nullptr;
+  target_ = nullptr;
+  framePixels_ = nullptr;
+  width_ = w;
+  height_ = h;
+  return MakeFrame();
 }
 
 void Renderer::BeginFrame() {
+  TextureCache::Get().BeginFrame();
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
 }
@@ -185,7 +223,18 @@ void Renderer::DrawQuads(SDL_Texture* texture, const raster::Quad* quads, int co
 }
 
 void Renderer::Present() {
-  if (window_) SDL_RenderPresent(renderer_);
+  if (!window_) return;
+  if (!target_) {
+    SDL_RenderPresent(renderer_);
+    return;
+  }
+  SDL_RenderFlush(renderer_);
+  SDL_Surface* screen = SDL_GetWindowSurface(window_);
+  if (!screen) return;
+  SDL_Rect all{0, 0, width_, height_};
+  SDL_SetSurfaceBlendMode(target_, SDL_BLENDMODE_NONE);
+  SDL_BlitSurface(target_, &all, screen, &all);
+  SDL_UpdateWindowSurface(window_);
 }
 
 Color Renderer::ReadPixel(int x, int y) const {

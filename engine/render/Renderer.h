@@ -48,10 +48,15 @@ class Renderer {
  public:
   Renderer();
   ~Renderer();
-  // With a window, draws into it; without one, into an offscreen surface of
-  // the given size with the software renderer.
+  // With a window, draws into it through the GPU renderer, unless the
+  // software one is asked for (SDL_RENDER_DRIVER=software) or there is no
+  // other: then, as without a window, into a frame in memory with our own
+  // rasteriser and SDL's software renderer, copied to the window when
+  // presented, so a window looks exactly like a headless screenshot.
   bool Init(SDL_Window* window, int width, int height, std::string& error);
-  void Resize(int width, int height);
+  // The window changed size: takes its drawable size. True when the renderer
+  // was made anew (textures made for the old one are gone).
+  bool Resize();
   void BeginFrame();
   // Clears with the main camera's background and draws every live
   // WorldDrawable of the open scene and the persistent objects.
@@ -86,9 +91,12 @@ class Renderer {
  private:
   // Runs queued SDL drawing before pixels are written directly.
   void SyncDirect();
+  // The frame in memory at width_ x height_ and its software renderer.
+  bool MakeFrame();
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* target_ = nullptr;
+  void* framePixels_ = nullptr;  // target_'s pixels
   int width_ = 0, height_ = 0;
   int drawn_ = 0;
   std::vector<WorldDrawable*> drawables_;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,6 +18,13 @@ uint32_t PackTint(Color c) {
 }
 
 namespace {
+
+// std::ceil for values well inside int range, without its call: every row
+// of every triangle and quad takes two.
+inline int CeilInt(double v) {
+  const int t = static_cast<int>(v);
+  return t + (static_cast<double>(t) < v);
+}
 
 // x * y / 255, rounded, for bytes.
 inline uint32_t Mul8(uint32_t x, uint32_t y) {
@@ -181,8 +189,8 @@ void DrawQuad(Pixels& dst, const ConstPixels& src, const Quad& q) {
     double lo = xClip0, hi = xClip1 + 1.0;
     Inside(s0, dsdx, lo, hi);
     Inside(t0, dtdx, lo, hi);
-    int xa = static_cast<int>(std::ceil(lo - 1e-9)),
-        xb = static_cast<int>(std::ceil(hi - 1e-9));  // [xa, xb)
+    if (!(lo < hi)) continue;  // nothing covered; also keeps lo and hi within the clip
+    int xa = CeilInt(lo - 1e-9), xb = CeilInt(hi - 1e-9);  // [xa, xb)
     xa = std::max(xa, xClip0);
     xb = std::min(xb, xClip1 + 1);
     if (xa >= xb) continue;
@@ -205,8 +213,41 @@ inline double EdgeX(Vec2 a, Vec2 b, double y) {
 inline void Covered(double left, double right, int width, int& xa, int& xb) {
   left = std::clamp(left, -1.0, width + 1.0);
   right = std::clamp(right, -1.0, width + 1.0);
-  xa = std::max(0, static_cast<int>(std::ceil(left - 0.5)));
-  xb = std::min(width, static_cast<int>(std::ceil(right - 0.5)));
+  xa = std::max(0, CeilInt(left - 0.5));
+  xb = std::min(width, CeilInt(right - 0.5));
+}
+
+// n texels of a colour plane walked from f (A, R, G, B, 0..255) by step per
+// pixel. Both forms do the same double sums, so they give the same bytes.
+void ShadeRow(uint32_t* texels, int n, double f[4], const double step[4]) {
+#if defined(__SSE2__)
+  __m128d ar = _mm_set_pd(f[1], f[0]), gb = _mm_set_pd(f[3], f[2]);
+  const __m128d dar = _mm_set_pd(step[1], step[0]), dgb = _mm_set_pd(step[3], step[2]);
+  const __m128d half = _mm_set1_pd(0.5), zero = _mm_setzero_pd(), top = _mm_set1_pd(255.0);
+  for (int i = 0; i < n; ++i) {
+    __m128i iar = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_add_pd(ar, half), zero), top));
+    __m128i igb = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_add_pd(gb, half), zero), top));
+    __m128i argb = _mm_unpacklo_epi64(iar, igb);
+    argb = _mm_packus_epi16(_mm_packs_epi32(argb, argb), argb);
+    texels[i] = __builtin_bswap32(static_cast<uint32_t>(_mm_cvtsi128_si32(argb)));
+    ar = _mm_add_pd(ar, dar);
+    gb = _mm_add_pd(gb, dgb);
+  }
+  _mm_storel_pd(&f[0], ar);
+  _mm_storeh_pd(&f[1], ar);
+  _mm_storel_pd(&f[2], gb);
+  _mm_storeh_pd(&f[3], gb);
+#else
+  for (int i = 0; i < n; ++i) {
+    uint32_t px = 0;
+    for (int k = 0; k < 4; ++k) {
+      auto byte = static_cast<uint32_t>(std::clamp(f[k] + 0.5, 0.0, 255.0));
+      px |= byte << (24 - 8 * k);
+      f[k] += step[k];
+    }
+    texels[i] = px;
+  }
+#endif
 }
 
 void FillTriangle(Pixels& dst, const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) {
@@ -244,28 +285,35 @@ void FillTriangle(Pixels& dst, const MeshVertex& a, const MeshVertex& b, const M
 
   constexpr int kChunk = 256;
   uint32_t texels[kChunk];
-  if (flat) std::fill(texels, texels + kChunk, a.color);
-  for (int y = y0; y < y1; ++y) {
+  int filled = 0;  // flat colour is written out only as far as a row needs
+  // Every row's span first, in loops without branches to mispredict, where
+  // the divisions of neighbouring rows overlap; most rows of a terrain's
+  // slivers cover a pixel or two, so this is most of the work.
+  static std::vector<int> spans;  // scratch; drawing is single-threaded
+  spans.resize(static_cast<size_t>(y1 - y0) * 2);
+  auto span = [&](int y, Vec2 from, Vec2 to) {
     const double yc = y + 0.5;
-    const double xl = EdgeX(p0, p2, yc);
-    const double xs = yc < p1.y ? EdgeX(p0, p1, yc) : EdgeX(p1, p2, yc);
-    int xa = 0, xb = 0;
-    Covered(std::min(xl, xs), std::max(xl, xs), dst.width, xa, xb);
+    const double xl = EdgeX(p0, p2, yc), xs = EdgeX(from, to, yc);
+    int* out = &spans[static_cast<size_t>(y - y0) * 2];
+    Covered(std::min(xl, xs), std::max(xl, xs), dst.width, out[0], out[1]);
+  };
+  int ySplit = y0;
+  for (; ySplit < y1 && ySplit + 0.5 < p1.y; ++ySplit) span(ySplit, p0, p1);
+  for (int y = ySplit; y < y1; ++y) span(y, p1, p2);
+  for (int y = y0; y < y1; ++y) {
+    const int xa = spans[static_cast<size_t>(y - y0) * 2], xb = spans[static_cast<size_t>(y - y0) * 2 + 1];
+    if (xa >= xb) continue;
+    const double yc = y + 0.5;
     uint32_t* row = dst.data + static_cast<std::ptrdiff_t>(y) * dst.pitch;
     for (int x = xa; x < xb; x += kChunk) {
       const int n = std::min(kChunk, xb - x);
-      if (!flat) {
+      if (flat && n > filled) {
+        std::fill(texels + filled, texels + n, a.color);
+        filled = n;
+      } else if (!flat) {
         double f[4];
         for (int k = 0; k < 4; ++k) f[k] = f0[k] + fx[k] * (x + 0.5) + fy[k] * yc;
-        for (int i = 0; i < n; ++i) {
-          uint32_t px = 0;
-          for (int k = 0; k < 4; ++k) {
-            auto byte = static_cast<uint32_t>(std::clamp(f[k] + 0.5, 0.0, 255.0));
-            px |= byte << (24 - 8 * k);
-            f[k] += fx[k];
-          }
-          texels[i] = px;
-        }
+        ShadeRow(texels, n, f, fx);
       }
       BlendRow(row + x, texels, n, 0xffffffffu);
     }

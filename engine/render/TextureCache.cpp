@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -137,6 +139,10 @@ SDL_Renderer* TextureCache::Bind() {
   return r;
 }
 
+namespace {
+std::string DiskCachePath(const std::string& svg, const char* suffix);
+}  // namespace
+
 const TextureCache::Source& TextureCache::Load(const std::string& path) {
   auto it = sources_.find(path);
   if (it != sources_.end()) return it->second;
@@ -150,6 +156,14 @@ const TextureCache::Source& TextureCache::Load(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     src.data = text.str();
+    // A picture that a window run has rasterised before is known good, with
+    // its size noted beside its pixels: no trial rasterisation then.
+    const std::string known = DiskCachePath(src.data, "size");
+    if (std::ifstream note(known); note && note >> src.width >> src.height && src.width > 0 &&
+                                   src.height > 0) {
+      src.ok = true;
+      return src;
+    }
     SDL_Surface* probe =
         src.data.find("<svg") == std::string::npos ? nullptr : LoadSized(src.data, 64, 0);
     if (!probe || probe->w <= 0 || probe->h <= 0) {
@@ -163,6 +177,12 @@ const TextureCache::Source& TextureCache::Load(const std::string& path) {
   }
   if (why.empty()) {
     src.ok = true;
+    const std::string known = DiskCachePath(src.data, "size");
+    if (!known.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(std::filesystem::path(known).parent_path(), ec);
+      std::ofstream(known) << src.width << ' ' << src.height << '\n';
+    }
   } else {
     src.data.clear();
     if (reported_.insert(path).second) Log::Error(why);
@@ -226,7 +246,73 @@ bool TextureCache::NativeSize(const std::string& resourcePath, float& width, flo
   return src.ok;
 }
 
+namespace {
+
+// FNV-1a: names a picture's text in the disk cache, so an edited picture
+// never meets its old pixels.
+uint64_t Fnv(const std::string& data) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : data) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// Pictures once rasterised for a window are kept in the data folder as their
+// raw pixels, so later start-ups and level entries read them instead of
+// rasterising again. Headless runs never read or write it.
+// suffix: "WxH.argb" for pixels, "size" for the picture's own size.
+std::string DiskCachePath(const std::string& svg, const char* suffix) {
+  Engine* e = Engine::Current();
+  if (!e || e->config().headless || e->dataDir().empty()) return {};
+  char name[96];
+  std::snprintf(name, sizeof name, "/%016llx-%s", static_cast<unsigned long long>(Fnv(svg)), suffix);
+  return e->dataDir() + "/pictures" + name;
+}
+
+SDL_Surface* ReadCached(const std::string& file, int w, int h) {
+  if (file.empty()) return nullptr;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  bool ok = true;
+  for (int y = 0; y < h && ok; ++y)
+    ok = static_cast<bool>(in.read(static_cast<char*>(s->pixels) + static_cast<size_t>(y) * s->pitch,
+                                   static_cast<std::streamsize>(w) * 4));
+  ok = ok && in.peek() == std::char_traits<char>::eof();
+  if (!ok) {
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+
+void WriteCached(const std::string& file, SDL_Surface* s) {
+  if (file.empty() || s->format->format != SDL_PIXELFORMAT_ARGB8888) return;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  // Written aside and renamed: a game starting meanwhile never reads half a picture.
+  const std::string part = file + ".part" + std::to_string(SDL_GetTicks64());
+  {
+    std::ofstream out(part, std::ios::binary);
+    for (int y = 0; y < s->h && out; ++y)
+      out.write(static_cast<const char*>(s->pixels) + static_cast<size_t>(y) * s->pitch,
+                static_cast<std::streamsize>(s->w) * 4);
+    if (!out) {
+      out.close();
+      std::filesystem::remove(part, ec);
+      return;
+    }
+  }
+  std::filesystem::rename(part, file, ec);
+  if (ec) std::filesystem::remove(part, ec);
+}
+
+}  // namespace
+
 SDL_Texture* TextureCache::Rasterize(const Source& src, int width, int height) {
+  const std::string cached =
+      DiskCachePath(src.data, (std::to_string(width) + "x" + std::to_string(height) + ".argb").c_str());
+  if (SDL_Surface* s = ReadCached(cached, width, height)) return MakeTexture(renderer_, s);
   // Rasterise with one scale that covers the whole area, then stretch the
   // other axis down to the exact size.
   float aspect = src.width / src.height;
@@ -242,6 +328,13 @@ SDL_Texture* TextureCache::Rasterize(const Source& src, int width, int height) {
       SDL_FreeSurface(exact);
     }
   }
+  if (!cached.empty() && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
+      SDL_FreeSurface(s);
+      s = argb;
+    }
+  }
+  if (!cached.empty()) WriteCached(cached, s);
   SDL_Texture* t = MakeTexture(renderer_, s);
   if (t) ++rasterizations_;
   return t;
@@ -274,6 +367,7 @@ SDL_Texture* TextureCache::Picture(const std::string& resourcePath, int pixelWid
       Log::Error("cannot draw picture \"" + resourcePath + "\": " + SDL_GetError());
     return nullptr;
   }
+  if (sceneChangeFrame_ >= 0 && !prefetching_) made_.push_back({resourcePath, pixelWidth, pixelHeight});
   Entry e{t, Time::frameCount,
           static_cast<size_t>(pixelWidth) * static_cast<size_t>(pixelHeight) * 4};
   textures_.emplace(key, e);
@@ -294,6 +388,78 @@ void TextureCache::Evict() {
     bytes_ -= it->second.bytes;
     textures_.erase(it);
   }
+}
+
+void TextureCache::NoteSceneChange(const std::string& sceneName) {
+  if (sceneChangeFrame_ >= 0) WriteManifest();
+  sceneChangeFrame_ = Time::frameCount;
+  sceneName_ = sceneName;
+  made_.clear();
+}
+
+std::string TextureCache::ManifestPath(const std::string& sceneName) const {
+  Engine* e = Engine::Current();
+  if (sceneName.empty() || !e || e->config().headless || e->dataDir().empty()) return {};
+  // Per frame size: the sizes noted are the sizes that frame draws.
+  return e->dataDir() + "/pictures/" + sceneName + "-" + std::to_string(e->renderer().width()) +
+         "x" + std::to_string(e->renderer().height()) + ".list";
+}
+
+void TextureCache::WriteManifest() {
+  const std::string file = ManifestPath(sceneName_);
+  if (file.empty() || made_.empty()) return;
+  // What the scene made ahead last time is not made again now: keep it.
+  std::vector<Made> all;
+  std::ifstream in(file);
+  for (Made m; in >> m.w >> m.h && std::getline(in >> std::ws, m.path);) all.push_back(m);
+  for (const Made& m : made_)
+    if (std::none_of(all.begin(), all.end(), [&](const Made& o) {
+          return o.path == m.path && o.w == m.w && o.h == m.h;
+        }))
+      all.push_back(m);
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  std::ofstream out(file);
+  for (const Made& m : all) out << m.w << ' ' << m.h << ' ' << m.path << '\n';
+  made_.clear();
+}
+
+void TextureCache::Prefetch(const std::string& sceneName) {
+  prefetch_.clear();
+  const std::string file = ManifestPath(sceneName);
+  if (file.empty()) return;
+  std::ifstream in(file);
+  for (Made m; in >> m.w >> m.h && std::getline(in >> std::ws, m.path);)
+    if (m.w > 0 && m.h > 0 && !m.path.empty()) prefetch_.push_back(m);
+}
+
+void TextureCache::BeginFrame() {
+  // A few pictures ahead each frame, within a small share of it.
+  if (!prefetch_.empty()) {
+    const uint64_t start = SDL_GetPerformanceCounter(), budget = SDL_GetPerformanceFrequency() / 500;
+    while (!prefetch_.empty() && SDL_GetPerformanceCounter() - start < budget) {
+      Made m = prefetch_.back();
+      prefetch_.pop_back();
+      prefetching_ = true;
+      Picture(m.path, m.w, m.h);
+      prefetching_ = false;
+    }
+  }
+  // A second of frames after the change: whatever the new scene shows has
+  // been drawn by then.
+  constexpr int64_t kSettleFrames = 60;
+  if (sceneChangeFrame_ < 0 || Time::frameCount < sceneChangeFrame_ + kSettleFrames) return;
+  WriteManifest();
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.lastUse < sceneChangeFrame_) {
+      SDL_DestroyTexture(it->second.texture);
+      bytes_ -= it->second.bytes;
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  sceneChangeFrame_ = -1;
 }
 
 SDL_Texture* TextureCache::SoftDot() {
@@ -333,6 +499,7 @@ void TextureCache::Clear() {
   softDot_ = nullptr;
   sources_.clear();
   reported_.clear();
+  prefetch_.clear();
   bytes_ = 0;
 }
 

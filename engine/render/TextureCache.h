@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 struct SDL_Texture;
 struct SDL_Renderer;
@@ -49,6 +50,16 @@ class TextureCache {
   // Bookkeeping that tests and benchmarks read.
   size_t textureCount() const { return textures_.size() + pixelTextures_.size(); }
   int64_t rasterizations() const { return rasterizations_; }
+  // A new scene opened: once it has been drawn for a moment, the pictures
+  // that only the old one drew are let go (a window run reads them back from
+  // the data folder should they be wanted again).
+  // Window runs also note which pictures a scene makes in that moment, in
+  // the data folder, so that the next time it is about to open (behind a
+  // loading screen) Prefetch can make them ahead, a few each frame.
+  void NoteSceneChange(const std::string& sceneName = "");
+  void Prefetch(const std::string& sceneName);
+  // Called as each frame is drawn.
+  void BeginFrame();
   // Forgets every texture made for this renderer; it is about to be destroyed.
   void ReleaseRenderer(SDL_Renderer* renderer);
 
@@ -80,6 +91,17 @@ class TextureCache {
   std::set<std::string> reported_;
   SDL_Texture* softDot_ = nullptr;
   size_t bytes_ = 0;
+  int64_t sceneChangeFrame_ = -1;  // the frame of the last scene change not yet swept
+  struct Made {
+    std::string path;
+    int w = 0, h = 0;
+  };
+  std::string ManifestPath(const std::string& sceneName) const;
+  void WriteManifest();
+  std::string sceneName_;          // the scene whose first moment is being noted
+  std::vector<Made> made_;         // pictures made in that moment
+  std::vector<Made> prefetch_;     // still to make ahead
+  bool prefetching_ = false;
   int64_t rasterizations_ = 0;
 };
 

@@ -1,6 +1,8 @@
 #include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include <cstdlib>
 
 #include "engine/audio/Audio.h"
@@ -106,6 +108,40 @@ TEST_F(AudioDeviceTest, MoreVoicesThanChannelsKeepExactTime) {
   EXPECT_FALSE(speaker->isPlaying());
   EXPECT_EQ(engine->audio().soundingChannels(), 0);
 }
+
+// The tune takes a moment to make: asked for before it is ready, the frame
+// goes on at once and the tune sounds, at the source's volume, once made; a
+// source stopped meanwhile never sounds.
+class LongClipTest : public AudioDeviceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LongClipTest, AskedForBeforeItIsMadeItSoundsOnceMadeUnlessStopped) {
+  const bool stopFirst = GetParam();
+  AudioClips::ReleaseAll();  // made by an earlier test in this process, perhaps
+  ASSERT_GT(AudioClips::Length("music"), Audio::kMadeBehindSeconds);
+  speaker->SetClip("music");
+  speaker->volume = 0.5f;
+  speaker->loop = true;
+  speaker->Play();
+  EXPECT_EQ(engine->audio().soundingChannels(), 0) << "the frame waited for the tune";
+  EXPECT_TRUE(speaker->isPlaying());
+  if (stopFirst) speaker->Stop();
+  // Made on the audio system's own thread; the bound only keeps a fault from hanging.
+  for (int i = 0; i < 120000 && !AudioClips::IsMade("music"); ++i) SDL_Delay(1);
+  ASSERT_TRUE(AudioClips::IsMade("music"));
+  engine->Frame();
+  engine->Frame();
+  EXPECT_EQ(engine->audio().soundingChannels(), stopFirst ? 0 : 1);
+  for (int ch = 0; ch < Audio::kChannels; ++ch) {
+    if (Mix_Playing(ch)) {
+      EXPECT_EQ(Mix_Volume(ch, -1), MIX_MAX_VOLUME / 2);
+    }
+  }
+  speaker->Stop();
+  engine->Frame();
+  EXPECT_EQ(engine->audio().soundingChannels(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayedOrStoppedFirst, LongClipTest, ::testing::Bool());
 
 }  // namespace
 }  // namespace ty

@@ -13,6 +13,7 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/TouchTargets.h"
 #include "engine/ui/UISystem.h"
 #include "tests/support/TestEngine.h"
 #include "world/CameraSmoothFollow.h"
@@ -72,9 +73,8 @@ class LevelSceneTest : public EngineTest {
   // A two-machine level on a 4:3, a 16:9 and a 20:9 screen: the first
   // machine's controls fit (see ExpectControlsFit), and after the swap sign
   // the second's.
-  using Controls = std::vector<std::pair<const char*, float>>;
-  void ExpectBothPanelsFit(const std::string& scene, const Controls& first, float firstGapMm,
-                           const Controls& second, float secondGapMm);
+  using Controls = std::vector<const char*>;
+  void ExpectBothPanelsFit(const std::string& scene, const Controls& first, const Controls& second);
 
   // The swap sign of a two-machine level, tapped 0 to 3 times on a fresh
   // level: after each tap only the control set of the machine in turn shows
@@ -98,48 +98,51 @@ class LevelSceneTest : public EngineTest {
   bool held_ = false;
 };
 
-// Every control on screen is big, inside the screen with a margin and at
-// least gapMm from the others and the shell's buttons (sizes in design units,
-// 1080 to the height: on a 6-inch phone about 16.5 make a millimetre).
-inline void ExpectControlsFit(const std::vector<std::pair<const char*, float>>& controls,
-                              float gapMm) {
-  const float toReference = 1080.0f / static_cast<float>(Screen::Get().height());
-  const float margin = 40 / toReference, gap = gapMm * 16.5f / toReference;
+// Every named control is on screen, as big as TouchTargets asks for its kind
+// (drive buttons and joysticks by their tag), inside the screen by the edge margin and
+// apart from the others and from the shell's buttons and goal ring by the
+// gap: along one axis, so diagonal neighbours count as close too.
+inline void ExpectControlsFit(const std::vector<const char*>& controls) {
+  namespace TT = TouchTargets;
+  const float screenH = static_cast<float>(Screen::Get().height());
+  const float toScreen = screenH / TT::kReferenceHeight;
+  const float margin = TT::MmToUnits(TT::kMinEdgeMm) * toScreen - 0.5f;
+  const float gap = TT::MmToUnits(TT::kMinGapMm) * toScreen - 0.5f;
   std::vector<Rect> placed;
   for (const char* shell : {"PausedBtn", "PopupBtn", "RadialBack"}) {
     Rect r;
     ASSERT_TRUE(GameObject::Find(shell)->GetComponent<RectTransform>()->ScreenRect(r)) << shell;
     placed.push_back(r);
   }
-  for (auto [name, minSize] : controls) {
+  for (const char* name : controls) {
     SCOPED_TRACE(name);
     GameObject* g = GameObject::Find(name);
     ASSERT_NE(g, nullptr);
     Rect r;
     ASSERT_TRUE(g->GetComponent<RectTransform>()->ScreenRect(r));
-    EXPECT_GE(std::min(r.w, r.h) * toReference, minSize);
+    const TT::Kind kind = TT::KindOfTag(g->tag);
+    EXPECT_GE(std::min(r.w, r.h) / toScreen + 0.5f, TT::MinUnits(kind));
     EXPECT_GE(r.x, margin);
     EXPECT_LE(r.x + r.w, Screen::Get().width() - margin);
     EXPECT_GE(r.y, margin);
-    EXPECT_LE(r.y + r.h, Screen::Get().height() - margin);
+    EXPECT_LE(r.y + r.h, screenH - margin);
     for (const Rect& o : placed) {
       const bool apart = r.x + r.w + gap <= o.x || o.x + o.w + gap <= r.x ||
                          r.y + r.h + gap <= o.y || o.y + o.h + gap <= r.y;
-      EXPECT_TRUE(apart) << "closer than " << gapMm << " mm to another control";
+      EXPECT_TRUE(apart) << "closer than " << TT::kMinGapMm << " mm to another control";
     }
     placed.push_back(r);
   }
 }
 
 inline void LevelSceneTest::ExpectBothPanelsFit(const std::string& scene, const Controls& first,
-                                                float firstGapMm, const Controls& second,
-                                                float secondGapMm) {
+                                                const Controls& second) {
   for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2400, 1080}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     OpenLevel(scene, w, h);
-    ExpectControlsFit(first, firstGapMm);
+    ExpectControlsFit(first);
     Tap("SwapBtn");
-    ExpectControlsFit(second, secondGapMm);
+    ExpectControlsFit(second);
   }
 }
 

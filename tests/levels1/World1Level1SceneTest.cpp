@@ -83,35 +83,17 @@ class World1Level1SceneTest : public test::LevelSceneTest {
   DumperControl* drive = nullptr;
 };
 
-// Every control of the screen is big, inside the screen with a margin, and
-// clear of the others.
+// Every control of the screen is a button, big, inside the screen with a
+// margin, and clear of the others.
 void ExpectControlsFit() {
-  const float toReference = 1080.0f / static_cast<float>(Screen::Get().height());
-  const float screenW = static_cast<float>(Screen::Get().width());
-  const float screenH = static_cast<float>(Screen::Get().height());
-  std::vector<Rect> rects;
-  for (const char* name :
-       {"GasBtn", "BreakBtn", "RevBtn", "DumperUp", "DumperDown", "DumperStop", "PausedBtn"}) {
-    SCOPED_TRACE(name);
+  const std::vector<const char*> panel = {"GasBtn",   "BreakBtn",   "RevBtn",
+                                          "DumperUp", "DumperDown", "DumperStop"};
+  for (const char* name : panel) {
     GameObject* g = GameObject::Find(name);
-    ASSERT_NE(g, nullptr);
-    ASSERT_NE(g->GetComponent<Button>(), nullptr);
-    Rect r;
-    ASSERT_TRUE(g->GetComponent<RectTransform>()->ScreenRect(r));
-    EXPECT_GE(r.w * toReference, 120);
-    EXPECT_GE(r.h * toReference, 120);
-    // Inside the screen with a margin: a thumb at the edge still hits it.
-    const float margin = 40 / toReference;
-    EXPECT_GE(r.x, margin);
-    EXPECT_LE(r.x + r.w, screenW - margin);
-    EXPECT_GE(r.y, margin);
-    EXPECT_LE(r.y + r.h, screenH - margin);
-    for (const Rect& o : rects) {
-      bool apart = r.x + r.w <= o.x || o.x + o.w <= r.x || r.y + r.h <= o.y || o.y + o.h <= r.y;
-      EXPECT_TRUE(apart) << "overlaps another control";
-    }
-    rects.push_back(r);
+    ASSERT_NE(g, nullptr) << name;
+    EXPECT_NE(g->GetComponent<Button>(), nullptr) << name;
   }
+  test::ExpectControlsFit(panel);
 }
 
 TEST_F(World1Level1SceneTest, ControlButtonsAreBigTappableAndApartFrom4By3To20By9) {

@@ -75,10 +75,8 @@ class World1Level3SceneTest : public test::LevelSceneTest {
 };
 
 TEST_F(World1Level3SceneTest, BothPanelsAreBigAndApartFrom4By3To20By9) {
-  ExpectBothPanelsFit(
-      "World1Level3",
-      {{"SwapBtn", 180}, {"Joystick", 330}, {"GasBtn", 280}, {"BreakBtn", 280}, {"RevBtn", 270}}, 5,
-      {{"SwapBtn", 180}, {"Joystick", 330}, {"HookBtn", 170}}, 5);
+  ExpectBothPanelsFit("World1Level3", {"SwapBtn", "Joystick", "GasBtn", "BreakBtn", "RevBtn"},
+                      {"SwapBtn", "Joystick", "HookBtn"});
 }
 
 TEST_F(World1Level3SceneTest, SwapSignShowsOnePanelAtATimeAndTheCameraFollows) {

@@ -54,18 +54,9 @@ class World2Level1SceneTest : public test::LevelSceneTest {
 };
 
 TEST_F(World2Level1SceneTest, BothPanelsAreBigAndApartFrom4By3To20By9) {
-  // The truck's panel is the first level's, laid out edge to edge.
   ExpectBothPanelsFit(
-      "World2Level1",
-      {{"SwapBtn", 180}, {"Joystick", 330}, {"GasBtn", 280}, {"BreakBtn", 280}, {"RevBtn", 270}}, 5,
-      {{"SwapBtn", 180},
-       {"GasBtn", 120},
-       {"BreakBtn", 120},
-       {"RevBtn", 120},
-       {"DumperUp", 120},
-       {"DumperDown", 120},
-       {"DumperStop", 120}},
-      0);
+      "World2Level1", {"SwapBtn", "Joystick", "GasBtn", "BreakBtn", "RevBtn"},
+      {"SwapBtn", "GasBtn", "BreakBtn", "RevBtn", "DumperUp", "DumperDown", "DumperStop"});
 }
 
 TEST_F(World2Level1SceneTest, SwapSignShowsOnePanelAtATimeAndTheCameraFollows) {

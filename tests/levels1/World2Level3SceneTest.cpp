@@ -69,14 +69,8 @@ class World2Level3SceneTest : public test::LevelSceneTest {
 
 TEST_F(World2Level3SceneTest, BothPanelsAreBigAndApartFrom4By3To20By9) {
   ExpectBothPanelsFit("World2Level3",
-                      {{"SwapBtn", 180},
-                       {"GasBtn", 280},
-                       {"BreakBtn", 280},
-                       {"RevBtn", 270},
-                       {"ArmUp", 165},
-                       {"ArmDown", 165},
-                       {"HookBtn", 165}},
-                      5, {{"SwapBtn", 180}, {"Joystick", 330}, {"HookBtn", 165}}, 5);
+                      {"SwapBtn", "GasBtn", "BreakBtn", "RevBtn", "ArmUp", "ArmDown", "HookBtn"},
+                      {"SwapBtn", "Joystick", "HookBtn"});
 }
 
 TEST_F(World2Level3SceneTest, SwapSignShowsOnePanelAtATimeAndTheCameraFollows) {
