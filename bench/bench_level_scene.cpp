@@ -68,8 +68,8 @@ bool Spray(ty::Engine&) {
   return true;
 }
 
-// The swap sign, to the crane.
-bool TakeCrane(ty::Engine& engine) {
+// A tap on the swap sign; then the named object shows.
+bool Swap(ty::Engine& engine, const char* shown) {
   ty::Rect r;
   ty::GameObject* swap = ty::GameObject::Find("SwapBtn");
   if (!swap || !engine.ui().ScreenRectOf(swap, r)) return false;
@@ -77,7 +77,17 @@ bool TakeCrane(ty::Engine& engine) {
   engine.Frame();
   engine.input().InjectPointerUp(3, r.Center());
   engine.Frame();
-  return ty::GameObject::Find("Trolley") != nullptr;
+  return ty::GameObject::Find(shown) != nullptr;
+}
+
+// The swap sign, to the crane.
+bool TakeCrane(ty::Engine& engine) {
+  return Swap(engine, "Trolley");
+}
+
+// The swap sign, to the lifter crane; the lift keeps shuttling meanwhile.
+bool TakeLifter(ty::Engine& engine) {
+  return Swap(engine, "LifterBtns");
 }
 
 // The dump truck tips its stones out on the road and the crusher drives
@@ -130,6 +140,8 @@ const std::vector<Workload>& Rows() {
       {"World2Level3", &Tow, {{0, 0}}, 3, "Car"},
       // The trolley over the drums and back, the hook down and up between.
       {"World2Level4", &TakeCrane, {{-1, 0}, {0, -1}, {1, 0}, {0, 1}}, 3, "Trolley"},
+      // The boom's reach out and in, the boom down and up between.
+      {"World2Level5", &TakeLifter, {{1, 0}, {0, -1}, {-1, 0}, {0, 1}}, 3, "LifterCrane"},
       {"World1Level5", &Crush, {}, 1, "CrusherTruck"},
       // Ten seconds bring the truck up against the first fire; the measured
       // frames are the last sixteen seconds of a minute's spraying.
