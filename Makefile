@@ -11,7 +11,7 @@ SOAK_RUNS ?= 360
 SOAK_SECONDS ?= 300
 SOAK_SEED ?= 1
 
-.PHONY: deps build run test asan bench install package clean fuzz soak soak-short asan-game
+.PHONY: deps build run test asan bench install package clean fuzz soak soak-short asan-game shots
 
 deps:
 	@scripts/install-deps
@@ -25,6 +25,13 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# Every level's start, moves and completion as pictures in $(SHOTS), each
+# level played through by its own playthrough.
+SHOTS ?= shots
+shots: build
+	@mkdir -p $(SHOTS)
+	@for s in tests/scripts/*_play.sh; do TRUCKYARD_SHOTS=$(abspath $(SHOTS)) bash $$s $(BUILD)/truckyard . || exit 1; done
 
 asan:
 	@$(MAKE) test BUILD=build-asan CMAKE_FLAGS="$(ASAN_FLAGS)"

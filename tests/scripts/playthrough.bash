@@ -12,7 +12,46 @@
 #
 # which waits for the completion popup, takes its screenshot, taps Next, runs
 # the game headless on the script (at TRUCKYARD_SIZE, WxH, when it is set)
-# and checks what the level left behind.
+# and checks what the level left behind. The level's way in and out, shared
+# with the marathon, print script lines:
+#
+#   level_enter NUMBER SCENE SHOTS [SETTLE]
+#                                    on level selection: the level button,
+#                                    into the level, the script line SETTLE (if
+#                                    given), a screenshot of the start
+#   level_leave SCENE SHOTS DUMPS    the completion popup, its screenshot and
+#                                    dump, Next, level selection dumped
+#
+# (the dumps are DUMPS/complete.json and DUMPS/levels.json)
+level_enter() {
+  local number="$1" scene="$2" shots="$3" settle="${4:-}"
+  cat <<SCRIPT
+frames 2
+tap Level${number}Btn
+until-scene $scene 6
+until-active GasBtn 2
+SCRIPT
+  [[ -z $settle ]] || echo "$settle"
+  cat <<SCRIPT
+wait 1
+screenshot $shots/${scene,,}_start.png
+SCRIPT
+}
+
+level_leave() {
+  local scene="$1" shots="$2" dumps="$3"
+  cat <<SCRIPT
+until-active PauseBox 8
+wait 0.4
+screenshot $shots/${scene,,}_complete.png
+dump $dumps/complete.json
+tap CrossBtn
+until-scene SubSelection 6
+frames 2
+dump $dumps/levels.json
+SCRIPT
+}
+
 play_open() {
   play_bin="$1"
   play_number="$3"
@@ -23,34 +62,21 @@ play_open() {
   shots="${TRUCKYARD_SHOTS:-$tmp}"
   mkdir -p "$shots" "$tmp/data"
   [[ -z $prefs ]] || echo "$prefs" >"$tmp/data/prefs.json"
-  local lower="${scene,,}"
-  cat >"$tmp/play.txt" <<SCRIPT
+  {
+    cat <<SCRIPT
 until-scene Selections 3
 frames 2
 tap World${world}Btn
 until-scene SubSelection 3
-frames 2
-tap Level${play_number}Btn
-until-scene $scene 6
-until-active GasBtn 2
-wait 1
-screenshot $shots/${lower}_start.png
 SCRIPT
+    level_enter "$play_number" "$scene" "$shots"
+  } >"$tmp/play.txt"
 }
 
 play_finish() {
-  local score="$1" lower="${scene,,}"
+  local score="$1"
   shift
-  cat >>"$tmp/play.txt" <<SCRIPT
-until-active PauseBox 8
-wait 0.4
-screenshot $shots/${lower}_complete.png
-dump $tmp/complete.json
-tap CrossBtn
-until-scene SubSelection 6
-frames 2
-dump $tmp/levels.json
-SCRIPT
+  level_leave "$scene" "$shots" "$tmp" >>"$tmp/play.txt"
   "$play_bin" --headless ${TRUCKYARD_SIZE:+--size "$TRUCKYARD_SIZE"} --scene Selections \
     --data-dir "$tmp/data" --script "$tmp/play.txt" --log-level warning \
     --set consent.geography=other --set url.dryRun=1 2>"$tmp/err.txt" ||

@@ -9,17 +9,6 @@
 set -euo pipefail
 source "$(dirname "$0")/playthrough.bash"
 play_open "$1" 1 1
-cat >>"$tmp/play.txt" <<SCRIPT
-tap GasBtn
-until-field Truck Transform.position.x >= 10 20
-screenshot $shots/world1level1_drive.png
-expect-active BreakBtn
-expect-field Truck DumperControl.motorBack.motorSpeed != 0
-# The flag post in the dip stops the truck by the spot, where the ring starts
-# filling; brake there.
-until-field Radial Image.fillAmount > 0 20
-tap BreakBtn
-until-field Truck DumperControl.motorBack.motorSpeed == 0 3
-until-field Radial Image.fillAmount >= 1 8
-SCRIPT
+source "$(dirname "$0")/world1level1.bash"
+world1level1_moves "$shots" >>"$tmp/play.txt"
 play_finish 3 --hidden TruckBtn

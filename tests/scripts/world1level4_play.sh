@@ -10,18 +10,6 @@ set -euo pipefail
 source "$(dirname "$0")/playthrough.bash"
 # The saved progress of a player who has finished level 3.
 play_open "$1" 1 4 '{"level": 4}'
-cat >>"$tmp/play.txt" <<SCRIPT
-tap GasBtn
-until-field TruckFire TrcukFireControl.dir == 1 1
-# The first fire blocks the road: the truck waits in front of it.
-until-field TruckFire Transform.position.x >= 2.5 20
-tap WaterOnBtn
-until-field Glow1 ParticleSystem.startColor.a < 0.5 10
-screenshot $shots/world1level4_water.png
-until-field ParitlceChilds Transform.childCount == 3 10
-# Out: the truck drives on, the water still on, to the second fire.
-until-field TruckFire Transform.position.x >= 12 20
-until-field ParitlceChilds Transform.childCount == 6 30
-until-field Radial Image.fillAmount >= 1 8
-SCRIPT
+source "$(dirname "$0")/world1level4.bash"
+world1level4_moves "$shots" >>"$tmp/play.txt"
 play_finish 6 --hidden TruckBtn

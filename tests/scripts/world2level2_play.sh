@@ -11,28 +11,7 @@
 set -euo pipefail
 source "$(dirname "$0")/playthrough.bash"
 play_open "$1" 2 7 '{"level": 7, "world2": 1}'
-cat >>"$tmp/play.txt" <<SCRIPT
-expect-inactive FillerBtns
-tap GasBtn
-until-field DrillerCrane World2Level2Driller.dir == 1 1
-until-field DrillerCrane Transform.position.x >= 1.1 8
-tap BreakBtn
-press Joystick 1
-move Joystick 1 -1 1
-press DrillBtn 2
-until-field Cracks SpriteRenderer.color.a >= 0.4 20
-screenshot $shots/world2level2_drill.png
-until-field Rockfall Transform.childCount <= 1 60
-release 2
-move Joystick 0 1 1
-until-field Boom Transform.localRotation >= 25 5
-release 1
-screenshot $shots/world2level2_cleared.png
-tap SwapBtn
-until-active FillerBtns 1
-tap GasBtn
-until-field CimentFiller World2Level2Filler.dir == 1 1
-until-field Radial Image.fillAmount >= 1 30
-SCRIPT
+source "$(dirname "$0")/world2level2.bash"
+world2level2_moves "$shots" >>"$tmp/play.txt"
 
 play_finish 9

@@ -10,29 +10,7 @@
 set -euo pipefail
 source "$(dirname "$0")/playthrough.bash"
 play_open "$1" 2 8 '{"level": 8, "world2": 1}'
-cat >>"$tmp/play.txt" <<SCRIPT
-tap RevBtn
-until-field TowTruck World2Level3TowTruckControl.dir == -1 1
-until-field PickerGlapping World2Level3HookGlapping.Catch == true 15
-tap BreakBtn
-tap HookBtn
-until-field PickerGlapping World2Level3HookGlapping.Hook == 1 1
-press ArmUp 1
-until-field Arm Transform.localRotation <= 0 5
-release 1
-tap GasBtn
-until-field TowTruck World2Level3TowTruckControl.dir == 1 1
-until-field Car Transform.position.x >= 6 20
-screenshot $shots/world2level3_tow.png
-until-field Car Transform.position.x >= 15.4 20
-tap BreakBtn
-press ArmDown 1
-until-field Arm Transform.localRotation >= 15 5
-release 1
-tap HookBtn
-until-field PickerGlapping World2Level3HookGlapping.Hook == 0 1
-tap GasBtn
-until-field Radial Image.fillAmount >= 1 15
-SCRIPT
+source "$(dirname "$0")/world2level3.bash"
+world2level3_moves "$shots" >>"$tmp/play.txt"
 
 play_finish 10

@@ -5,8 +5,11 @@
 #                             the hook button, up until the drum clears the deck
 #   drum_set DRUM TO [SHOT]   across over the deck at trolley x TO, gently down
 #                             until the drum stands on it, the hook button, up
-#   drums_aboard_and_drive    both drums onto the truck, back to the truck and
+#   drums_aboard_and_drive [SHOT]
+#                             both drums onto the truck, back to the truck and
 #                             on to the flag, until the ring is full
+#   world2level4_moves SHOTS  the level played through; screenshots go to
+#                             folder SHOTS
 source "$(dirname "${BASH_SOURCE[0]}")/crane.bash"
 
 drum_pick() {
@@ -41,4 +44,8 @@ until-field Truck Transform.position.x >= 19.55 40
 tap BreakBtn
 until-field Radial Image.fillAmount >= 1 15
 STEPS
+}
+
+world2level4_moves() {
+  drums_aboard_and_drive "$1/world2level4_hook.png"
 }

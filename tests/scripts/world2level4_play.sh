@@ -12,5 +12,5 @@ here="$(dirname "$0")"
 source "$here/playthrough.bash"
 source "$here/world2level4.bash"
 play_open "$1" 2 9 '{"level": 9, "world2": 1}'
-drums_aboard_and_drive "$shots/world2level4_hook.png" >>"$tmp/play.txt"
+world2level4_moves "$shots" >>"$tmp/play.txt"
 play_finish 11

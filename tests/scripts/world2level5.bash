@@ -1,6 +1,8 @@
-# The lift level's moves, sourced by world2level5_play.sh (not a test itself:
-# it does not end in .sh).
+# The lift level's moves, sourced by world2level5_play.sh and the marathon
+# (not a test itself: it does not end in .sh).
 #
+#   world2level5_moves SHOTS  the level played through; screenshots go to
+#                         folder SHOTS
 #   fire_out              the fire truck up to the fire, water on until it is
 #                         out, then brake and water off
 #   block_off [SHOT]      the swap sign to the lifter crane, the boom down and
@@ -74,4 +76,10 @@ until-field LifterCrane Transform.position.x >= 24.6 20
 tap BreakBtn
 until-field Radial Image.fillAmount >= 1 8
 STEPS
+}
+
+world2level5_moves() {
+  fire_out
+  block_off "$1/world2level5_hook.png"
+  lift_to_flag
 }

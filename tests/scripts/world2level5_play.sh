@@ -12,9 +12,5 @@ here="$(dirname "$0")"
 source "$here/playthrough.bash"
 source "$here/world2level5.bash"
 play_open "$1" 2 10 '{"level": 10, "world2": 1}'
-{
-  fire_out
-  block_off "$shots/world2level5_hook.png"
-  lift_to_flag
-} >>"$tmp/play.txt"
+world2level5_moves "$shots" >>"$tmp/play.txt"
 play_finish 12 --hidden LifterBtns
