@@ -4,7 +4,8 @@
 // one row a level: the loader levels with the loader driving and its boom
 // going up and down on the joystick, the crane level with the crane running
 // its trolley to and fro and winding its hook down and up, the tow level with
-// the tow truck pulling the hooked car along the road, and the fire level
+// the tow truck pulling the hooked car along the road, the stone level with
+// the crusher rolling over the stones the dump truck tips out, and the fire level
 // with the fire truck at the first fire, its jet at full flow and the fire
 // kept burning (no fade) so that every step has hits to report, and the
 // drilling level with the driller at the bridge's end hammering the rockfall
@@ -27,6 +28,7 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/UISystem.h"
 #include "levels/LevelController.h"
+#include "machines/ButtonPart.h"
 #include "machines/HookGrip.h"
 #include "machines/WheelDrive.h"
 #include "world/WaterCollision.h"
@@ -78,6 +80,14 @@ bool TakeCrane(ty::Engine& engine) {
   return ty::GameObject::Find("Trolley") != nullptr;
 }
 
+// The dump truck tips its stones out on the road and the crusher drives
+// over them.
+bool Crush(ty::Engine&) {
+  ty::GameObject* dumper = ty::GameObject::Find("DumperTruck");
+  auto* box = dumper ? dumper->GetComponent<ButtonPart>() : nullptr;
+  return box && box->CallMethod("DumperBoxOpen") && DriveMachine("CrusherTruck");
+}
+
 // The tow truck backs up to the broken car, hooks it and drives off with it.
 bool Tow(ty::Engine& engine) {
   ty::GameObject* truck = ty::GameObject::Find("TowTruck");
@@ -120,6 +130,7 @@ const std::vector<Workload>& Rows() {
       {"World2Level3", &Tow, {{0, 0}}, 3, "Car"},
       // The trolley over the drums and back, the hook down and up between.
       {"World2Level4", &TakeCrane, {{-1, 0}, {0, -1}, {1, 0}, {0, 1}}, 3, "Trolley"},
+      {"World1Level5", &Crush, {}, 1, "CrusherTruck"},
       // Ten seconds bring the truck up against the first fire; the measured
       // frames are the last sixteen seconds of a minute's spraying.
       {"World1Level4", &Spray, {}, 1, "TruckFire", 2200},

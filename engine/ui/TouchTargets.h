@@ -7,7 +7,8 @@
 //
 // A control panel marks its drive buttons (gas, brake, reverse: held by the
 // thumb while the eyes follow the truck) with the tag kDriveTag; every other
-// pointer target is a plain control.
+// pointer target is a plain control. A joystick's background carries
+// kJoystickTag: the thumb rolls over it, so it must be wide enough to steer.
 #include <string_view>
 
 namespace ty::TouchTargets {
@@ -17,8 +18,10 @@ constexpr float kReferenceHeight = 1080;
 constexpr const char* kDriveTag = "DriveBtn";
 // The close button of a full-screen ad.
 constexpr const char* kAdCloseTag = "AdClose";
+constexpr const char* kJoystickTag = "Joystick";
 
-enum class Kind { Drive, Control, AdClose };
+// In the order of kRules.
+enum class Kind { Drive, Control, AdClose, Joystick };
 
 struct Rule {
   Kind kind;
@@ -30,6 +33,7 @@ inline constexpr Rule kRules[] = {
     {Kind::Drive, "drive button", 17},
     {Kind::Control, "control", 10},
     {Kind::AdClose, "ad close button", 12},
+    {Kind::Joystick, "joystick", 20},
 };
 // Between the edges of any two targets, and between a target and a banner.
 constexpr float kMinGapMm = 5;
@@ -39,6 +43,18 @@ constexpr float kMinEdgeMm = 2.5f;
 // counts as out of shape.
 constexpr float kMaxAspectError = 0.03f;
 
+// The kind of a pointer target by its object's tag.
+constexpr Kind KindOfTag(std::string_view tag) {
+  if (tag == kDriveTag) return Kind::Drive;
+  if (tag == kAdCloseTag) return Kind::AdClose;
+  if (tag == kJoystickTag) return Kind::Joystick;
+  return Kind::Control;
+}
+constexpr const char* KindName(Kind kind) {
+  for (const Rule& r : kRules)
+    if (r.kind == kind) return r.name;
+  return "";
+}
 constexpr float MinMm(Kind kind) {
   for (const Rule& r : kRules)
     if (r.kind == kind) return r.minMm;

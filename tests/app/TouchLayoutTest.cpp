@@ -145,9 +145,7 @@ class TouchLayoutTest : public EngineTest, public ::testing::WithParamInterface<
         t.path = path;
         t.hit = hit;
         t.drawn = ui.contains("drawnRect") ? RectOf(ui["drawnRect"]) : hit;
-        const std::string tag = o["tag"];
-        if (tag == TT::kDriveTag) t.kind = TT::Kind::Drive;
-        if (tag == TT::kAdCloseTag) t.kind = TT::Kind::AdClose;
+        t.kind = TT::KindOfTag(o["tag"].get<std::string>());
         targets.push_back(t);
       }
     }
@@ -175,7 +173,7 @@ class TouchLayoutTest : public EngineTest, public ::testing::WithParamInterface<
       const float side = Mm(std::min(t.drawn.w, t.drawn.h));
       if (side + 0.05f < TT::MinMm(t.kind))
         out << "  " << t.path << " is " << side << " mm, a "
-            << TT::kRules[static_cast<int>(t.kind)].name << " needs " << TT::MinMm(t.kind)
+            << TT::KindName(t.kind) << " needs " << TT::MinMm(t.kind)
             << " mm\n";
       if (banner && !modal && Mm(Gap(t.hit, *banner)) + 0.05f < TT::kMinGapMm)
         out << "  " << t.path << " is " << Mm(Gap(t.hit, *banner)) << " mm from the banner\n";
@@ -284,6 +282,9 @@ TEST_P(TouchLayoutTest, EachRuleFindsItsFault) {
       {"a small drive button",
        {{"Gas", {400, 500}, {240, 240}, "DriveBtn"}},
        "drive button needs 17"},
+      {"a small joystick",
+       {{"Joystick", {400, 500}, {300, 300}, "Joystick", "controls/joystick_back"}},
+       "joystick needs 20"},
       {"at the edge", {{"A", {10, 500}, {170, 170}}}, "from the screen's edge"},
       {"a stretched picture", {{"A", {400, 500}, {340, 170}}}, "drawn at 2"},
       {"covered by a picture",

@@ -99,7 +99,7 @@ class LevelSceneTest : public EngineTest {
 };
 
 // Every named control is on screen, as big as TouchTargets asks for its kind
-// (drive buttons by their tag), inside the screen by the edge margin and
+// (drive buttons and joysticks by their tag), inside the screen by the edge margin and
 // apart from the others and from the shell's buttons and goal ring by the
 // gap: along one axis, so diagonal neighbours count as close too.
 inline void ExpectControlsFit(const std::vector<const char*>& controls) {
@@ -120,7 +120,7 @@ inline void ExpectControlsFit(const std::vector<const char*>& controls) {
     ASSERT_NE(g, nullptr);
     Rect r;
     ASSERT_TRUE(g->GetComponent<RectTransform>()->ScreenRect(r));
-    const TT::Kind kind = g->tag == TT::kDriveTag ? TT::Kind::Drive : TT::Kind::Control;
+    const TT::Kind kind = TT::KindOfTag(g->tag);
     EXPECT_GE(std::min(r.w, r.h) / toScreen + 0.5f, TT::MinUnits(kind));
     EXPECT_GE(r.x, margin);
     EXPECT_LE(r.x + r.w, Screen::Get().width() - margin);

@@ -36,14 +36,8 @@ class World2Level2SceneTest : public test::LevelSceneTest {
 
 TEST_F(World2Level2SceneTest, BothPanelsAreBigAndApartFrom4By3To20By9) {
   ExpectBothPanelsFit("World2Level2",
-                      {{"SwapBtn", 180},
-                       {"Joystick", 330},
-                       {"DrillBtn", 165},
-                       {"GasBtn", 280},
-                       {"BreakBtn", 280},
-                       {"RevBtn", 270}},
-                      5, {{"SwapBtn", 180}, {"GasBtn", 280}, {"BreakBtn", 280}, {"RevBtn", 270}},
-                      5);
+                      {"SwapBtn", "Joystick", "DrillBtn", "GasBtn", "BreakBtn", "RevBtn"},
+                      {"SwapBtn", "GasBtn", "BreakBtn", "RevBtn"});
 }
 
 TEST_F(World2Level2SceneTest, TheSwapSignCyclesTheTwoMachines) {

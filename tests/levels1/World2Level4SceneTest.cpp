@@ -81,9 +81,8 @@ class World2Level4SceneTest : public test::LevelSceneTest {
 };
 
 TEST_F(World2Level4SceneTest, BothPanelsAreBigAndApartFrom4By3To20By9) {
-  ExpectBothPanelsFit("World2Level4",
-                      {{"SwapBtn", 180}, {"GasBtn", 280}, {"BreakBtn", 280}, {"RevBtn", 270}}, 5,
-                      {{"SwapBtn", 180}, {"Joystick", 330}, {"HookBtn", 165}}, 5);
+  ExpectBothPanelsFit("World2Level4", {"SwapBtn", "GasBtn", "BreakBtn", "RevBtn"},
+                      {"SwapBtn", "Joystick", "HookBtn"});
 }
 
 TEST_F(World2Level4SceneTest, SwapSignShowsOnePanelAtATimeAndTheCameraFollows) {
