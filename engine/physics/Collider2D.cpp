@@ -88,9 +88,12 @@ void AddChains(const std::vector<b2Vec2>& v, bool loop, Collider2D::ShapeList& o
   }
 }
 
-void AppendPoints(const std::vector<Vec2>& pts, Collider2D::SettingsSink& out) {
-  out.Add(static_cast<float>(pts.size()));
-  for (Vec2 p : pts) out.Add({p.x, p.y});
+void AppendPoints(const std::vector<Vec2>& pts, std::vector<float>& out) {
+  out.push_back(static_cast<float>(pts.size()));
+  for (Vec2 p : pts) {
+    out.push_back(p.x);
+    out.push_back(p.y);
+  }
 }
 
 }  // namespace
@@ -192,23 +195,17 @@ Collider2D::Pose Collider2D::CurrentPose(Rigidbody2D* target) const {
   return pose;
 }
 
-void Collider2D::AllSettings(SettingsSink& out) const {
-  out.Add({isTrigger ? 1.0f : 0.0f, offset.x, offset.y});
-  AppendShapeSettings(out);
-}
-
 std::vector<float> Collider2D::ShapeSettings() const {
-  std::vector<float> s;
-  SettingsSink sink(&s);
-  AllSettings(sink);
+  std::vector<float> s{isTrigger ? 1.0f : 0.0f, offset.x, offset.y};
+  AppendShapeSettings(s);
   return s;
 }
 
 bool Collider2D::SettingsUnchanged() const {
-  // Checked every step: compared as they are read, nothing is copied.
-  SettingsSink sink(nullptr, &builtSettings_);
-  AllSettings(sink);
-  return sink.Same();
+  // Checked every step: reuses one buffer instead of building a new list.
+  settingsScratch_.assign({isTrigger ? 1.0f : 0.0f, offset.x, offset.y});
+  AppendShapeSettings(settingsScratch_);
+  return settingsScratch_ == builtSettings_;
 }
 
 void Collider2D::ReportError(const std::string& error) {
@@ -522,8 +519,8 @@ bool BoxCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out, std::st
   return MakePolygon(corners, edgeRadius * frame.RadiusScale(), out, error);
 }
 
-void BoxCollider2D::AppendShapeSettings(SettingsSink& out) const {
-  out.Add({size.x, size.y, edgeRadius});
+void BoxCollider2D::AppendShapeSettings(std::vector<float>& out) const {
+  out.insert(out.end(), {size.x, size.y, edgeRadius});
 }
 
 const CheckedFloat<BoxCollider2D> kBoxShape[] = {
@@ -555,8 +552,8 @@ bool CircleCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
   return true;
 }
 
-void CircleCollider2D::AppendShapeSettings(SettingsSink& out) const {
-  out.Add(radius);
+void CircleCollider2D::AppendShapeSettings(std::vector<float>& out) const {
+  out.push_back(radius);
 }
 
 const CheckedFloat<CircleCollider2D> kCircleShape[] = {
@@ -595,7 +592,7 @@ bool PolygonCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
   return true;
 }
 
-void PolygonCollider2D::AppendShapeSettings(SettingsSink& out) const {
+void PolygonCollider2D::AppendShapeSettings(std::vector<float>& out) const {
   AppendPoints(points, out);
 }
 
@@ -647,9 +644,9 @@ bool EdgeCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
   return true;
 }
 
-void EdgeCollider2D::AppendShapeSettings(SettingsSink& out) const {
+void EdgeCollider2D::AppendShapeSettings(std::vector<float>& out) const {
   AppendPoints(points, out);
-  out.Add(edgeRadius);
+  out.push_back(edgeRadius);
 }
 
 const CheckedFloat<EdgeCollider2D> kEdgeShape[] = {
@@ -679,9 +676,9 @@ bool ChainCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
   return true;
 }
 
-void ChainCollider2D::AppendShapeSettings(SettingsSink& out) const {
+void ChainCollider2D::AppendShapeSettings(std::vector<float>& out) const {
   AppendPoints(points, out);
-  out.Add(loop ? 1.0f : 0.0f);
+  out.push_back(loop ? 1.0f : 0.0f);
 }
 
 void ChainCollider2D::KeepSettings() {

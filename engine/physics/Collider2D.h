@@ -1,5 +1,4 @@
 #pragma once
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,31 +72,8 @@ class Collider2D : public Component {
   // Adds the Box2D shapes for the current settings; false with a reason when
   // the settings make no usable shape.
   virtual bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const = 0;
- public:
-  // Every setting that changes the shape (not the material), written out
-  // when the shape is built and compared in place on every step after.
-  class SettingsSink {
-   public:
-    explicit SettingsSink(std::vector<float>* out, const std::vector<float>* against = nullptr)
-        : out_(out), against_(against) {}
-    void Add(float v) {
-      if (out_) out_->push_back(v);
-      else same_ = same_ && at_ < against_->size() && (*against_)[at_++] == v;
-    }
-    void Add(std::initializer_list<float> vs) {
-      for (float v : vs) Add(v);
-    }
-    bool Same() const { return same_ && at_ == against_->size(); }
-
-   private:
-    std::vector<float>* out_;
-    const std::vector<float>* against_;
-    size_t at_ = 0;
-    bool same_ = true;
-  };
-
- protected:
-  virtual void AppendShapeSettings(SettingsSink& out) const = 0;
+  // Every setting that changes the shape (not the material).
+  virtual void AppendShapeSettings(std::vector<float>& out) const = 0;
   // Puts settings outside Box2D's range back to their last good values
   // (see PhysicsLimits.h); overrides call the base first.
   virtual void KeepSettings();
@@ -108,7 +84,7 @@ class Collider2D : public Component {
 
  private:
   bool SettingsUnchanged() const;
-  void AllSettings(SettingsSink& out) const;
+  mutable std::vector<float> settingsScratch_;
   mutable uint64_t listenersVersion_ = ~0ull;
   mutable uint32_t listeners_ = 0;
   friend class PhysicsWorld;
@@ -158,7 +134,7 @@ class BoxCollider2D : public Collider2D {
 
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
-  void AppendShapeSettings(SettingsSink& out) const override;
+  void AppendShapeSettings(std::vector<float>& out) const override;
   void KeepSettings() override;
   float LocalReach() const override;
 
@@ -173,7 +149,7 @@ class CircleCollider2D : public Collider2D {
 
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
-  void AppendShapeSettings(SettingsSink& out) const override;
+  void AppendShapeSettings(std::vector<float>& out) const override;
   void KeepSettings() override;
   float LocalReach() const override;
 
@@ -190,7 +166,7 @@ class PolygonCollider2D : public Collider2D {
 
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
-  void AppendShapeSettings(SettingsSink& out) const override;
+  void AppendShapeSettings(std::vector<float>& out) const override;
   void KeepSettings() override;
   float LocalReach() const override;
 
@@ -207,7 +183,7 @@ class EdgeCollider2D : public Collider2D {
 
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
-  void AppendShapeSettings(SettingsSink& out) const override;
+  void AppendShapeSettings(std::vector<float>& out) const override;
   void KeepSettings() override;
   float LocalReach() const override;
 
@@ -226,7 +202,7 @@ class ChainCollider2D : public Collider2D {
 
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
-  void AppendShapeSettings(SettingsSink& out) const override;
+  void AppendShapeSettings(std::vector<float>& out) const override;
   void KeepSettings() override;
   float LocalReach() const override;
 
