@@ -1,6 +1,7 @@
 #include "engine/core/Object.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -325,8 +326,25 @@ GameObject* FirstActiveLoaded(const Pred& pred) {
 }  // namespace
 
 GameObject* GameObject::Find(const std::string& n) {
-  return FirstActiveLoaded(
-      [&n](const GameObject& g) { return g.name == n && !g.IsPendingDestroy(); });
+  // Levels look the same names up every frame. Which object answers first
+  // changes only when objects come, go, switch on or off or are destroyed
+  // (each bumps the structure version; names are set while loading), so
+  // the last answer per name stands until then.
+  struct Found {
+    const Engine* engine = nullptr;
+    uint64_t version = 0;
+    Ref<GameObject> object;
+  };
+  static std::unordered_map<std::string, Found> found;
+  const Engine* engine = Engine::Current();
+  auto it = found.find(n);
+  if (it != found.end() && it->second.engine == engine && it->second.version == gStructureVersion)
+    if (GameObject* g = it->second.object.get(); g && g->name == n) return g;
+  GameObject* g = FirstActiveLoaded(
+      [&n](const GameObject& o) { return o.name == n && !o.IsPendingDestroy(); });
+  if (g) found[n] = Found{engine, gStructureVersion, Ref<GameObject>(g)};
+  else if (it != found.end()) found.erase(it);
+  return g;
 }
 
 GameObject* GameObject::FindWithTag(const std::string& t) {

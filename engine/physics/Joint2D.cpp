@@ -97,12 +97,11 @@ void Joint2D::ReportError(const std::string& error) {
   Log::Error(Type().name + " on " + ObjectPath(gameObject()) + " " + error);
 }
 
-std::vector<float> Joint2D::Structure() const {
-  std::vector<float> s{enableCollision ? 1.0f : 0.0f, anchor.x, anchor.y,
-                       autoConfigureConnectedAnchor ? 1.0f : 0.0f};
+void Joint2D::Structure(std::vector<float>& s) const {
+  s.assign({enableCollision ? 1.0f : 0.0f, anchor.x, anchor.y,
+            autoConfigureConnectedAnchor ? 1.0f : 0.0f});
   if (!autoConfigureConnectedAnchor) s.insert(s.end(), {connectedAnchor.x, connectedAnchor.y});
   AppendStructure(s);
-  return s;
 }
 
 void Joint2D::DestroyJoint() {
@@ -166,9 +165,9 @@ void Joint2D::Sync() {
   }
   b2Body* bodyA = a->body();
   b2Body* bodyB = b ? b->body() : world_->groundBody();
-  std::vector<float> structure = Structure();
+  Structure(structure_);
   if (joint_ && (a != builtA_ || b != builtB_ || bodyA != builtBodyA_ || bodyB != builtBodyB_ ||
-                 structure != builtStructure_))
+                 structure_ != builtStructure_))
     DestroyJoint();
   if (!joint_) {
     if (!Finite(anchor) || !Finite(connectedAnchor)) {
@@ -219,7 +218,7 @@ void Joint2D::Sync() {
     builtB_ = b;
     builtBodyA_ = bodyA;
     builtBodyB_ = bodyB;
-    builtStructure_ = structure;
+    builtStructure_ = structure_;
     lastError_.clear();
   }
   ApplyRuntime();

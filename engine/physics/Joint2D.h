@@ -105,7 +105,8 @@ class Joint2D : public Component {
   void DestroyJoint();
   void JointGone();
   void WorldGone();
-  std::vector<float> Structure() const;
+  // Checked every step, into one buffer kept for it.
+  void Structure(std::vector<float>& out) const;
   void ReportError(const std::string& error);
 
   PhysicsWorld* world_ = nullptr;
@@ -114,6 +115,7 @@ class Joint2D : public Component {
   b2Body* builtBodyA_ = nullptr;
   b2Body* builtBodyB_ = nullptr;
   std::vector<float> builtStructure_;
+  std::vector<float> structure_;
   bool referenceValid_ = false;
   float referenceAngle_ = 0;
   Rigidbody2D* referenceA_ = nullptr;

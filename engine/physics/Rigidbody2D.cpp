@@ -235,15 +235,21 @@ void Rigidbody2D::PreStep(float dt) {
   // Game code moved the transform: the body follows (switched off or not).
   Vec2 p = transform().position().xy();
   float r = transform().rotation();
+  bool wroteBack = false;
   if ((Moved(p, lastPosition_) || Turned(r, lastRotation_)) && Finite(p) && std::isfinite(r)) {
     if (AcceptValue(*this, "position", p, ToVec(body_->GetPosition()), limits::kPosition)) {
       body_->SetTransform(ToB2(p), r * kDeg2Rad);
       body_->SetAwake(true);
     } else {
-      WriteBack();  // the object stays where its body is
+      WriteBack();  // the object stays where its body is, and remembers it
+      wroteBack = true;
     }
   }
-  RememberPose();
+  // The transform is as read above unless it was written back.
+  if (!wroteBack) {
+    lastPosition_ = p;
+    lastRotation_ = r;
+  }
   if (movePending_ || rotatePending_) {
     bool kinematic = body_->GetType() == b2_kinematicBody && body_->IsEnabled();
     b2Vec2 pos = body_->GetPosition();

@@ -53,10 +53,14 @@ void RectTransform::SetOffsetMax(Vec2 v) {
 namespace {
 constexpr float kMovedEpsilon = 1e-4f;
 
-Affine2D LocalMatrix(const Transform& t, Vec2 at, float extraScale) {
+// Translate * rotate, the part both of an element's matrices share.
+Affine2D Placed(const Transform& t, Vec2 at) {
+  return Affine2D::Translate(at) * Affine2D::Rotate(t.localRotation());
+}
+
+Affine2D Scaled(const Affine2D& placed, const Transform& t, float extraScale) {
   Vec3 s = t.localScale();
-  return Affine2D::Translate(at) * Affine2D::Rotate(t.localRotation()) *
-         Affine2D::Scale({s.x * extraScale, s.y * extraScale});
+  return placed * Affine2D::Scale({s.x * extraScale, s.y * extraScale});
 }
 
 }  // namespace
@@ -67,8 +71,9 @@ UILayout PlaceUIObject(const GameObject& g, const UILayout& parent, bool commit)
   Vec3 lp = g.transform().localPosition();
   UILayout out;
   out.canvasScale = parent.canvasScale;
-  out.toScreen = parent.toScreen * LocalMatrix(g.transform(), lp.xy(), 1);
-  out.hitToScreen = parent.hitToScreen * LocalMatrix(g.transform(), lp.xy(), 1);
+  const Affine2D local = Scaled(Placed(g.transform(), lp.xy()), g.transform(), 1);
+  out.toScreen = parent.toScreen * local;
+  out.hitToScreen = parent.hitToScreen * local;
   out.rect = {parent.rect.x - lp.x, parent.rect.y - lp.y, parent.rect.w, parent.rect.h};
   return out;
 }
@@ -99,8 +104,12 @@ UILayout RectTransform::Place(const UILayout& parent, bool commit) {
   UILayout out;
   out.canvasScale = parent.canvasScale;
   out.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
-  out.toScreen = parent.toScreen * LocalMatrix(transform(), at, displayScale);
-  out.hitToScreen = parent.hitToScreen * LocalMatrix(transform(), at, 1);
+  // Laid out every frame for every element: the shared part once, and one
+  // matrix for both when the element is not shown scaled.
+  const Affine2D placed = Placed(transform(), at);
+  const Affine2D hit = Scaled(placed, transform(), 1);
+  out.toScreen = parent.toScreen * (displayScale == 1 ? hit : Scaled(placed, transform(), displayScale));
+  out.hitToScreen = parent.hitToScreen * hit;
   return out;
 }
 
