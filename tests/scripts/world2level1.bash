@@ -9,7 +9,15 @@ expect-inactive TruckBtns
 press GasBtn 2
 release 2
 until-field Loader World2Level1LoaderControl.dir == 1 1
-# The bucket pushes into the rocks; the stick goes up while it pushes.
+# At the rocks a nudge of the stick lifts the bucket's lip off the pile, so
+# the loader pushes on even where it had stood against the settled rocks;
+# the stick goes up for good while the bucket pushes into them.
+until-field Loader Transform.position.x >= -0.9 20
+press Joystick 1
+move Joystick 0 1 1
+until-field Bucket Transform.rotation >= 6 2
+release 1
+until-field Boom LoaderArmControl.motor.motorSpeed == 0 1
 until-field Loader Transform.position.x >= 0.2 20
 press Joystick 1
 move Joystick 0 1 1

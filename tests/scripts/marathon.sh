@@ -10,10 +10,6 @@
 # of the walk. A level whose scene or moves are not here yet is named, and
 # ends the walk (the levels after it stay locked). Screenshots of every level's start and
 # completion are kept when TRUCKYARD_SHOTS names a folder.
-#
-# Run by hand, not yet by ctest (bash tests/scripts/marathon.bash BIN SRC):
-# World2Level1's loader no longer gets going once it has stood a few seconds,
-# as it does behind the level's interstitial.
 set -euo pipefail
 bin="$1"
 src="${2:-$(dirname "$0")/../..}"
