@@ -15,8 +15,7 @@ bin="$1"
 src="${2:-$(dirname "$0")/../..}"
 here="$(dirname "$0")"
 source "$here/playthrough.bash"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
+scratch_dir
 shots="${TRUCKYARD_SHOTS:-$tmp}"
 mkdir -p "$shots" "$tmp/data"
 
@@ -34,44 +33,6 @@ ad_wait="frames 150"
 ad_close="until-active AdClose 15
 tap AdClose
 frames 2"
-
-# The way from start-up through the main menu to world WORLD's level
-# selection; the first start passes the consent dialog (yes, past the
-# grown-ups gate), later ones find it remembered.
-to_levels() {
-  local world="$1" first="$2"
-  [[ -z $first ]] || cat <<SCRIPT
-until-active ConsentAccept 10
-tap ConsentAccept
-until-active GateKey1 2
-tap-field ParentalGate ParentalGateDialog.answer GateKey
-SCRIPT
-  cat <<SCRIPT
-until-scene MainMenu 10
-frames 2
-tap PlayBtn
-until-scene LoadingScene 1
-until-scene Selections 3
-frames 2
-dump $tmp/selections.json
-tap World${world}Btn
-until-scene SubSelection 3
-SCRIPT
-}
-
-# Back from level selection through world selection to the main menu, which
-# asks for an interstitial.
-to_menu() {
-  cat <<SCRIPT
-tap BackScene
-until-scene Selections 3
-frames 2
-tap BackScene
-until-scene MainMenu 3
-until-active AdPanal 2
-frames 2
-SCRIPT
-}
 
 run() {
   "$bin" --headless ${TRUCKYARD_SIZE:+--size "$TRUCKYARD_SIZE"} --data-dir "$tmp/data" \
@@ -97,14 +58,14 @@ for row in "${levels[@]}"; do
   source "$here/$lower.bash"
   mkdir -p "$tmp/$lower"
   {
-    to_levels "$world" "$first"
+    menu_to_levels "$world" "$first"
     level_enter "$number" "$scene" "$shots" "$ad_wait${first:-
 $ad_close}"
     # The moves' own checks along the way are the playthroughs'; here the
     # level has only to be finished.
     "${lower}_moves" "$shots" | grep -v '^expect-'
     level_leave "$scene" "$shots" "$tmp/$lower"
-    to_menu
+    menu_back
   } >"$tmp/play.txt"
   run "$tmp/play.txt"
   mv "$tmp/selections.json" "$tmp/$lower/selections.json"
@@ -112,7 +73,7 @@ $ad_close}"
   first=
 done
 # One start more: the last level's progress is kept too.
-to_levels 1 "$first" | sed "/tap World1Btn/,\$d" >"$tmp/play.txt"
+menu_to_levels 1 "$first" | sed "/tap World1Btn/,\$d" >"$tmp/play.txt"
 run "$tmp/play.txt"
 
 python3 "$here/marathon.py" "$tmp" "${missing[@]}"

@@ -6,34 +6,15 @@
 # must show a fresh install.
 set -euo pipefail
 bin="$1"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/playthrough.bash"
+scratch_dir
 
-cat >"$tmp/walk.txt" <<SCRIPT
-until-active ConsentAccept 10
-tap ConsentAccept
 # Yes shares data: a grown-up passes the gate by reading its number.
-until-active GateKey1 2
-tap-field ParentalGate ParentalGateDialog.answer GateKey
-until-scene MainMenu 10
-frames 2
-tap PlayBtn
-until-scene LoadingScene 1
-until-scene Selections 3
-frames 2
-dump $tmp/selections.json
-tap World1Btn
-until-scene SubSelection 3
+cat >"$tmp/walk.txt" <<SCRIPT
+$(menu_to_levels 1 first)
 frames 2
 dump $tmp/levels.json
-tap BackScene
-until-scene Selections 3
-frames 2
-tap BackScene
-until-scene MainMenu 3
-# Back from level selection: the menu asks for an interstitial.
-until-active AdPanal 2
-frames 2
+$(menu_back)
 SCRIPT
 
 "$bin" --headless --data-dir "$tmp/data" --script "$tmp/walk.txt" --log-level warning \

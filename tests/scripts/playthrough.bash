@@ -23,6 +23,55 @@
 #                                    dump, Next, level selection dumped
 #
 # (the dumps are DUMPS/complete.json and DUMPS/levels.json)
+#
+#   menu_back                        from level selection through world
+#                                    selection to the main menu, which asks
+#                                    for an interstitial
+#   menu_to_levels WORLD [FIRST]     from start-up through the main menu to
+#                                    world WORLD's level selection, dumping
+#                                    world selection to $tmp/selections.json
+#   scratch_dir                      sets $tmp to a fresh folder removed on exit
+scratch_dir() {
+  tmp="$(mktemp -d)"
+  trap 'rm -rf "$tmp"' EXIT
+}
+
+# The way from start-up through the main menu to world WORLD's level
+# selection; the first start passes the consent dialog (yes, past the
+# grown-ups gate), later ones find it remembered.
+menu_to_levels() {
+  local world="$1" first="$2"
+  [[ -z $first ]] || cat <<SCRIPT
+until-active ConsentAccept 10
+tap ConsentAccept
+until-active GateKey1 2
+tap-field ParentalGate ParentalGateDialog.answer GateKey
+SCRIPT
+  cat <<SCRIPT
+until-scene MainMenu 10
+frames 2
+tap PlayBtn
+until-scene LoadingScene 1
+until-scene Selections 3
+frames 2
+dump $tmp/selections.json
+tap World${world}Btn
+until-scene SubSelection 3
+SCRIPT
+}
+
+menu_back() {
+  cat <<SCRIPT
+tap BackScene
+until-scene Selections 3
+frames 2
+tap BackScene
+until-scene MainMenu 3
+until-active AdPanal 2
+frames 2
+SCRIPT
+}
+
 level_enter() {
   local number="$1" scene="$2" shots="$3" settle="${4:-}"
   cat <<SCRIPT
@@ -57,8 +106,7 @@ play_open() {
   play_number="$3"
   local world="$2" prefs="${4:-}"
   scene="World${world}Level$((play_number - 5 * (world - 1)))"
-  tmp="$(mktemp -d)"
-  trap 'rm -rf "$tmp"' EXIT
+  scratch_dir
   shots="${TRUCKYARD_SHOTS:-$tmp}"
   mkdir -p "$shots" "$tmp/data"
   [[ -z $prefs ]] || echo "$prefs" >"$tmp/data/prefs.json"

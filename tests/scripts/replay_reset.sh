@@ -10,8 +10,7 @@ bin="$1"
 src="${2:-$(dirname "$0")/../..}"
 here="$(dirname "$0")"
 source "$here/playthrough.bash"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
+scratch_dir
 
 # Prints the level's moves up to the ring starting to fill, without their
 # checks along the way: the playthroughs make those, here the level need only
