@@ -1,5 +1,5 @@
-#include "engine/physics/Box2DConvert.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/Box2DConvert.h"
 
 #include <box2d/box2d.h>
 
@@ -15,7 +15,6 @@
 namespace ty {
 
 namespace {
-
 
 // Box2D merges corners closer than this and asserts on what is left; we keep
 // well clear of its limits.
@@ -433,12 +432,7 @@ void Collider2D::Detach() {
 }
 
 bool Collider2D::LayersMeet(const Collider2D& a, const Collider2D& b) {
-  auto bit = [](const Collider2D& c) {
-    const int layer = c.gameObject()->layer;
-    return layer < 0 || layer > 31 ? 0u : 1u << layer;
-  };
-  return !(static_cast<unsigned>(a.excludeLayers) & bit(b)) &&
-         !(static_cast<unsigned>(b.excludeLayers) & bit(a));
+  return LayersMeet(a.gameObject()->layer, a.excludeLayers, b.gameObject()->layer, b.excludeLayers);
 }
 
 void Collider2D::ApplyMaterial() {

@@ -38,6 +38,11 @@ class Collider2D : public Component {
 
   // Whether the two may touch by their layers.
   static bool LayersMeet(const Collider2D& a, const Collider2D& b);
+  static bool LayersMeet(int layerA, int excludeA, int layerB, int excludeB) {
+    auto bit = [](int layer) { return layer < 0 || layer > 31 ? 0u : 1u << layer; };
+    return !(static_cast<unsigned>(excludeA) & bit(layerB)) &&
+           !(static_cast<unsigned>(excludeB) & bit(layerA));
+  }
 
   // The body this collider is on (or will be on); null when it has none.
   Rigidbody2D* attachedRigidbody() const;

@@ -462,6 +462,7 @@ void PhysicsWorld::Step(float dt) {
   for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->Sync();
   if (beforeWorldStep) beforeWorldStep(*world_);
   world_->Step(dt, 8, 3);
+  if (afterWorldStep) afterWorldStep(*world_);
   for (size_t i = 0; i < s.bodies.size(); ++i) s.bodies[i]->PostStep();
   WriteBackBodies();
   s.stepping = false;
