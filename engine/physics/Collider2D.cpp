@@ -21,6 +21,15 @@ namespace {
 constexpr float kWeld = 1.5f * b2_linearSlop;
 constexpr float kMinArea = 1e-5f;
 
+// In no category and meeting none: never in a contact.
+b2Filter MakeInert() {
+  b2Filter f;
+  f.categoryBits = 0;
+  f.maskBits = 0;
+  return f;
+}
+const b2Filter kInert = MakeInert();
+
 bool ClosePose(Vec2 a, Vec2 b, float tol) {
   return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol;
 }
@@ -63,13 +72,14 @@ bool MakePolygon(const std::vector<Vec2>& pts, float radius, Collider2D::ShapeLi
   auto shape = std::make_unique<b2PolygonShape>();
   shape->Set(v.data(), static_cast<int32>(v.size()));
   shape->m_radius = b2_polygonRadius + std::max(0.0f, radius);
-  out.push_back(std::move(shape));
+  out.push_back({std::move(shape)});
   return true;
 }
 
-// Box2D chains collide on one side only; one chain each way round makes a
-// two-sided line that still slides smoothly over the joins.
-void AddChains(const std::vector<b2Vec2>& v, bool loop, Collider2D::ShapeList& out) {
+// Box2D chains collide on their right only; one chain each way round makes
+// a two-sided line that still slides smoothly over the joins. A one-sided
+// line's first chain (colliding on the right of its points' run) is inert.
+void AddChains(const std::vector<b2Vec2>& v, bool loop, bool oneSided, Collider2D::ShapeList& out) {
   std::vector<b2Vec2> rev(v.rbegin(), v.rend());
   const std::vector<b2Vec2>* windings[] = {&v, &rev};
   for (const std::vector<b2Vec2>* pts : windings) {
@@ -83,7 +93,7 @@ void AddChains(const std::vector<b2Vec2>& v, bool loop, Collider2D::ShapeList& o
       b2Vec2 next = p[p.size() - 1] + (p[p.size() - 1] - p[p.size() - 2]);
       chain->CreateChain(p.data(), n, prev, next);
     }
-    out.push_back(std::move(chain));
+    out.push_back({std::move(chain), oneSided && pts == &v});
   }
 }
 
@@ -344,9 +354,10 @@ void Collider2D::Attach(Rigidbody2D* target) {
     ownBody_ = world_->world().CreateBody(&def);
     body = ownBody_;
   }
-  for (auto& shape : shapes) {
+  for (auto& [shape, inert] : shapes) {
     b2FixtureDef fd;
     fd.shape = shape.get();
+    if (inert) fd.filter = kInert;
     fd.density = std::isfinite(density) ? std::max(0.0f, density) : 0;
     fd.friction = std::isfinite(friction) ? std::max(0.0f, friction) : 0;
     fd.restitution = std::isfinite(bounciness) ? std::max(0.0f, bounciness) : 0;
@@ -374,21 +385,22 @@ bool Collider2D::Reshape(const Pose& pose) {
       !BuildShapes(frame, shapes, error) || shapes.size() != fixtures_.size())
     return false;
   for (size_t i = 0; i < shapes.size(); ++i) {
-    b2Shape::Type type = shapes[i]->GetType();
+    b2Shape::Type type = shapes[i].shape->GetType();
     // Chains own their vertex arrays and cannot be copied over.
     if (type != fixtures_[i]->GetType() || type == b2Shape::e_chain) return false;
   }
   for (size_t i = 0; i < shapes.size(); ++i) {
     b2Shape* dst = fixtures_[i]->GetShape();
-    switch (shapes[i]->GetType()) {
+    b2Shape* src = shapes[i].shape.get();
+    switch (src->GetType()) {
       case b2Shape::e_circle:
-        *static_cast<b2CircleShape*>(dst) = *static_cast<b2CircleShape*>(shapes[i].get());
+        *static_cast<b2CircleShape*>(dst) = *static_cast<b2CircleShape*>(src);
         break;
       case b2Shape::e_polygon:
-        *static_cast<b2PolygonShape*>(dst) = *static_cast<b2PolygonShape*>(shapes[i].get());
+        *static_cast<b2PolygonShape*>(dst) = *static_cast<b2PolygonShape*>(src);
         break;
       case b2Shape::e_edge:
-        *static_cast<b2EdgeShape*>(dst) = *static_cast<b2EdgeShape*>(shapes[i].get());
+        *static_cast<b2EdgeShape*>(dst) = *static_cast<b2EdgeShape*>(src);
         break;
       default:
         return false;
@@ -542,7 +554,7 @@ bool CircleCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
   auto shape = std::make_unique<b2CircleShape>();
   shape->m_p = ToB2(frame.Apply({0, 0}));
   shape->m_radius = r;
-  out.push_back(std::move(shape));
+  out.push_back({std::move(shape)});
   return true;
 }
 
@@ -630,17 +642,18 @@ bool EdgeCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
       auto edge = std::make_unique<b2EdgeShape>();
       edge->SetTwoSided(v[i], v[i + 1]);
       edge->m_radius = b2_polygonRadius + radius;
-      out.push_back(std::move(edge));
+      out.push_back({std::move(edge)});
     }
     return true;
   }
-  AddChains(v, false, out);
+  AddChains(v, false, oneSided, out);
   return true;
 }
 
 void EdgeCollider2D::AppendShapeSettings(std::vector<float>& out) const {
   AppendPoints(points, out);
   out.push_back(edgeRadius);
+  out.push_back(oneSided ? 1.0f : 0.0f);
 }
 
 const CheckedFloat<EdgeCollider2D> kEdgeShape[] = {
@@ -666,7 +679,7 @@ bool ChainCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
     error = loop ? "needs at least 3 points apart to loop" : "needs at least 2 points apart";
     return false;
   }
-  AddChains(v, loop, out);
+  AddChains(v, loop, false, out);
   return true;
 }
 
@@ -709,6 +722,7 @@ TY_REGISTER(PolygonCollider2D) {
 TY_REGISTER(EdgeCollider2D) {
   t.Field("points", &EdgeCollider2D::points);
   t.Field("edgeRadius", &EdgeCollider2D::edgeRadius);
+  t.Field("oneSided", &EdgeCollider2D::oneSided);
 }
 
 TY_REGISTER(ChainCollider2D) {

@@ -71,7 +71,13 @@ class Collider2D : public Component {
     Vec2 Apply(Vec2 local) const;
     float RadiusScale() const;
   };
-  using ShapeList = std::vector<std::unique_ptr<b2Shape>>;
+  // A shape, or one that only keeps its place among the others: it is in
+  // no contact, though queries find it (see EdgeCollider2D::oneSided).
+  struct Piece {
+    std::unique_ptr<b2Shape> shape;
+    bool inert = false;
+  };
+  using ShapeList = std::vector<Piece>;
 
  protected:
   // Adds the Box2D shapes for the current settings; false with a reason when
@@ -185,6 +191,13 @@ class EdgeCollider2D : public Collider2D {
  public:
   std::vector<Vec2> points{{-0.5f, 0}, {0.5f, 0}};
   float edgeRadius = 0;
+  // Collides only on the left of the way its points run (on top, for a
+  // ground line drawn left to right): half the contacts of a two-sided line,
+  // for ground that nothing gets under. What lies on that side moves exactly
+  // as on a two-sided line, and queries find the line as before: the other
+  // side's chain keeps its place in the broad-phase but is in no contact.
+  // Lines of two points and lines with an edgeRadius keep both sides.
+  bool oneSided = false;
 
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
