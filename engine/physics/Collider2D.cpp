@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -97,14 +98,6 @@ void AddChains(const std::vector<b2Vec2>& v, bool loop, bool oneSided, Collider2
   }
 }
 
-void AppendPoints(const std::vector<Vec2>& pts, std::vector<float>& out) {
-  out.push_back(static_cast<float>(pts.size()));
-  for (Vec2 p : pts) {
-    out.push_back(p.x);
-    out.push_back(p.y);
-  }
-}
-
 }  // namespace
 
 Vec2 Collider2D::ShapeFrame::Apply(Vec2 local) const {
@@ -152,17 +145,23 @@ void Collider2D::FixtureGone(b2Fixture* f) {
 }
 
 Rigidbody2D* Collider2D::FindTarget(bool& wait) const {
-  wait = false;
-  for (GameObject* g = gameObject(); g; g = g->parent())
-    for (auto& comp : g->components()) {
-      auto* rb = GameObject::As<Rigidbody2D>(comp.get());
-      if (!rb || g->IsRemoved(rb) || rb->dying_) continue;
-      // A body that has not woken yet (listed after us, or just added) will
-      // pick us up when it does.
-      if (!rb->body_) wait = true;
-      return rb->body_ ? rb : nullptr;
-    }
-  return nullptr;
+  // The nearest body up the parents changes only with the object tree, or
+  // when that body is being destroyed.
+  if (nearestVersion_ != gStructureVersion || (nearest_ && nearest_->dying_)) {
+    nearest_ = nullptr;
+    for (GameObject* g = gameObject(); g && !nearest_; g = g->parent())
+      for (auto& comp : g->components()) {
+        auto* rb = GameObject::As<Rigidbody2D>(comp.get());
+        if (!rb || g->IsRemoved(rb) || rb->dying_) continue;
+        nearest_ = rb;
+        break;
+      }
+    nearestVersion_ = gStructureVersion;
+  }
+  // A body that has not woken yet (listed after us, or just added) will
+  // pick us up when it does.
+  wait = nearest_ && !nearest_->body_;
+  return nearest_ && nearest_->body_ ? nearest_ : nullptr;
 }
 
 bool Collider2D::HeardBy(Component::Callback cb) const {
@@ -204,17 +203,31 @@ Collider2D::Pose Collider2D::CurrentPose(Rigidbody2D* target) const {
   return pose;
 }
 
-std::vector<float> Collider2D::ShapeSettings() const {
-  std::vector<float> s{isTrigger ? 1.0f : 0.0f, offset.x, offset.y};
-  AppendShapeSettings(s);
-  return s;
+void Collider2D::SettingsList::Add(const std::vector<Vec2>& points) {
+  Add(static_cast<float>(points.size()));
+  if (!checking_) {
+    for (Vec2 p : points) values_.insert(values_.end(), {p.x, p.y});
+    return;
+  }
+  if (!same_ || at_ + 2 * points.size() > values_.size()) {
+    same_ = false;
+    return;
+  }
+  const float* v = values_.data() + at_;
+  for (size_t i = 0; i < points.size() && same_; ++i)
+    same_ = v[2 * i] == points[i].x && v[2 * i + 1] == points[i].y;
+  at_ += 2 * points.size();
 }
 
-bool Collider2D::SettingsUnchanged() const {
-  // Checked every step: reuses one buffer instead of building a new list.
-  settingsScratch_.assign({isTrigger ? 1.0f : 0.0f, offset.x, offset.y});
-  AppendShapeSettings(settingsScratch_);
-  return settingsScratch_ == builtSettings_;
+void Collider2D::ListSettings(bool check) {
+  if (check)
+    builtSettings_.Check();
+  else
+    builtSettings_.Build();
+  builtSettings_.Add(isTrigger ? 1.0f : 0.0f);
+  builtSettings_.Add(offset.x);
+  builtSettings_.Add(offset.y);
+  AppendShapeSettings(builtSettings_);
 }
 
 void Collider2D::ReportError(const std::string& error) {
@@ -236,6 +249,12 @@ void Collider2D::KeepSettings() {
 }
 
 void Collider2D::KeepPoints(std::vector<Vec2>& points, std::vector<Vec2>& good) {
+  // Checked every step: the same bytes are the same points.
+  static_assert(sizeof(Vec2) == 2 * sizeof(float));
+  if (points.size() == good.size() &&
+      (points.empty() ||
+       std::memcmp(points.data(), good.data(), points.size() * sizeof(Vec2)) == 0))
+    return;
   if (points == good) return;
   for (size_t i = 0; i < points.size(); ++i)
     if (!AcceptValue(*this, ("points[" + std::to_string(i) + "]").c_str(), points[i],
@@ -286,7 +305,11 @@ void Collider2D::Reconcile() {
   Pose pose = CurrentPose(target);
   float tol = 1e-4f * (1.0f + std::fabs(pose.position.x) + std::fabs(pose.position.y));
   float scaleTol = 1e-5f * (1.0f + std::fabs(pose.scale.x) + std::fabs(pose.scale.y));
-  bool sameBuild = attached_ && target == builtTarget_ && SettingsUnchanged();
+  bool sameBuild = attached_ && target == builtTarget_;
+  if (sameBuild) {
+    ListSettings(true);
+    sameBuild = builtSettings_.Same();
+  }
   bool samePose = ClosePose(pose.position, builtPose_.position, tol) &&
                   std::fabs(pose.rotation - builtPose_.rotation) <= 1e-3f &&
                   ClosePose(pose.scale, builtPose_.scale, scaleTol);
@@ -314,7 +337,7 @@ void Collider2D::Reconcile() {
 void Collider2D::Attach(Rigidbody2D* target) {
   attached_ = true;
   builtTarget_ = target;
-  builtSettings_ = ShapeSettings();
+  ListSettings(false);
   builtPose_ = CurrentPose(target);
   builtFriction_ = friction;
   builtBounciness_ = bounciness;
@@ -525,8 +548,10 @@ bool BoxCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out, std::st
   return MakePolygon(corners, edgeRadius * frame.RadiusScale(), out, error);
 }
 
-void BoxCollider2D::AppendShapeSettings(std::vector<float>& out) const {
-  out.insert(out.end(), {size.x, size.y, edgeRadius});
+void BoxCollider2D::AppendShapeSettings(SettingsList& out) const {
+  out.Add(size.x);
+  out.Add(size.y);
+  out.Add(edgeRadius);
 }
 
 const CheckedFloat<BoxCollider2D> kBoxShape[] = {
@@ -558,8 +583,8 @@ bool CircleCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
   return true;
 }
 
-void CircleCollider2D::AppendShapeSettings(std::vector<float>& out) const {
-  out.push_back(radius);
+void CircleCollider2D::AppendShapeSettings(SettingsList& out) const {
+  out.Add(radius);
 }
 
 const CheckedFloat<CircleCollider2D> kCircleShape[] = {
@@ -598,8 +623,8 @@ bool PolygonCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
   return true;
 }
 
-void PolygonCollider2D::AppendShapeSettings(std::vector<float>& out) const {
-  AppendPoints(points, out);
+void PolygonCollider2D::AppendShapeSettings(SettingsList& out) const {
+  out.Add(points);
 }
 
 void PolygonCollider2D::KeepSettings() {
@@ -650,10 +675,10 @@ bool EdgeCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
   return true;
 }
 
-void EdgeCollider2D::AppendShapeSettings(std::vector<float>& out) const {
-  AppendPoints(points, out);
-  out.push_back(edgeRadius);
-  out.push_back(oneSided ? 1.0f : 0.0f);
+void EdgeCollider2D::AppendShapeSettings(SettingsList& out) const {
+  out.Add(points);
+  out.Add(edgeRadius);
+  out.Add(oneSided ? 1.0f : 0.0f);
 }
 
 const CheckedFloat<EdgeCollider2D> kEdgeShape[] = {
@@ -683,9 +708,9 @@ bool ChainCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
   return true;
 }
 
-void ChainCollider2D::AppendShapeSettings(std::vector<float>& out) const {
-  AppendPoints(points, out);
-  out.push_back(loop ? 1.0f : 0.0f);
+void ChainCollider2D::AppendShapeSettings(SettingsList& out) const {
+  out.Add(points);
+  out.Add(loop ? 1.0f : 0.0f);
 }
 
 void ChainCollider2D::KeepSettings() {

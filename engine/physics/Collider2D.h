@@ -79,12 +79,43 @@ class Collider2D : public Component {
   };
   using ShapeList = std::vector<Piece>;
 
+  // The settings that make the shape, as numbers: listed when the shape is
+  // built, then compared where they stand at every step (no list is made).
+  class SettingsList {
+   public:
+    void Add(float v) {
+      if (!checking_) {
+        values_.push_back(v);
+      } else {
+        same_ = same_ && at_ < values_.size() && values_[at_] == v;
+        ++at_;
+      }
+    }
+    void Add(const std::vector<Vec2>& points);
+    // Starts listing afresh, or checking against what was listed.
+    void Build() {
+      values_.clear();
+      checking_ = false;
+    }
+    void Check() {
+      checking_ = true;
+      same_ = true;
+      at_ = 0;
+    }
+    bool Same() const { return same_ && at_ == values_.size(); }
+
+   private:
+    std::vector<float> values_;
+    size_t at_ = 0;
+    bool checking_ = false, same_ = true;
+  };
+
  protected:
   // Adds the Box2D shapes for the current settings; false with a reason when
   // the settings make no usable shape.
   virtual bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const = 0;
   // Every setting that changes the shape (not the material).
-  virtual void AppendShapeSettings(std::vector<float>& out) const = 0;
+  virtual void AppendShapeSettings(SettingsList& out) const = 0;
   // Puts settings outside Box2D's range back to their last good values
   // (see PhysicsLimits.h); overrides call the base first.
   virtual void KeepSettings();
@@ -94,9 +125,11 @@ class Collider2D : public Component {
   void KeepPoints(std::vector<Vec2>& points, std::vector<Vec2>& good);
 
  private:
-  bool SettingsUnchanged() const;
-  mutable std::vector<float> settingsScratch_;
+  // Lists (or, with check, compares with the list) every shape setting.
+  void ListSettings(bool check);
   mutable uint64_t listenersVersion_ = ~0ull;
+  mutable uint64_t nearestVersion_ = ~0ull;
+  mutable Rigidbody2D* nearest_ = nullptr;  // the nearest live body up the parents
   mutable uint32_t listeners_ = 0;
   friend class PhysicsWorld;
   friend class Rigidbody2D;
@@ -114,7 +147,6 @@ class Collider2D : public Component {
   bool Reshape(const Pose& pose);
   Rigidbody2D* FindTarget(bool& wait) const;
   Pose CurrentPose(Rigidbody2D* target) const;
-  std::vector<float> ShapeSettings() const;
   void ApplyMaterial();
   void FixtureGone(b2Fixture* f);
   void WorldGone();
@@ -130,7 +162,7 @@ class Collider2D : public Component {
   std::vector<b2Fixture*> fixtures_;
   bool attached_ = false;  // built for the current target (perhaps with no shape)
   Rigidbody2D* builtTarget_ = nullptr;
-  std::vector<float> builtSettings_;
+  SettingsList builtSettings_;
   Pose builtPose_;
   float builtFriction_ = 0, builtBounciness_ = 0, builtDensity_ = 0;
   int builtLayer_ = 0, builtExclude_ = 0;
@@ -145,7 +177,7 @@ class BoxCollider2D : public Collider2D {
 
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
-  void AppendShapeSettings(std::vector<float>& out) const override;
+  void AppendShapeSettings(SettingsList& out) const override;
   void KeepSettings() override;
   float LocalReach() const override;
 
@@ -160,7 +192,7 @@ class CircleCollider2D : public Collider2D {
 
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
-  void AppendShapeSettings(std::vector<float>& out) const override;
+  void AppendShapeSettings(SettingsList& out) const override;
   void KeepSettings() override;
   float LocalReach() const override;
 
@@ -177,7 +209,7 @@ class PolygonCollider2D : public Collider2D {
 
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
-  void AppendShapeSettings(std::vector<float>& out) const override;
+  void AppendShapeSettings(SettingsList& out) const override;
   void KeepSettings() override;
   float LocalReach() const override;
 
@@ -201,7 +233,7 @@ class EdgeCollider2D : public Collider2D {
 
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
-  void AppendShapeSettings(std::vector<float>& out) const override;
+  void AppendShapeSettings(SettingsList& out) const override;
   void KeepSettings() override;
   float LocalReach() const override;
 
@@ -220,7 +252,7 @@ class ChainCollider2D : public Collider2D {
 
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
-  void AppendShapeSettings(std::vector<float>& out) const override;
+  void AppendShapeSettings(SettingsList& out) const override;
   void KeepSettings() override;
   float LocalReach() const override;
 

@@ -79,6 +79,14 @@ void Joint2D::SetConnectedBody(Rigidbody2D* body) {
   Sync();
 }
 
+bool Joint2D::RuntimeChanged(std::initializer_list<float> values) {
+  if (appliedRuntime_.size() == values.size() &&
+      std::equal(values.begin(), values.end(), appliedRuntime_.begin()))
+    return false;
+  appliedRuntime_.assign(values);
+  return true;
+}
+
 float Joint2D::fixedDt() const {
   return world_ ? world_->lastStepLength() : 0.02f;
 }
@@ -214,6 +222,7 @@ void Joint2D::Sync() {
     joint_ = CreateJoint(world_->world(), f);
     if (!joint_) return;
     joint_->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
+    appliedRuntime_.clear();
     builtA_ = a;
     builtB_ = b;
     builtBodyA_ = bodyA;
@@ -261,6 +270,11 @@ void WheelJoint2D::KeepSettings() {
 
 void WheelJoint2D::ApplyRuntime() {
   auto* j = static_cast<b2WheelJoint*>(joint_);
+  // The spring follows the bodies' masses.
+  if (!RuntimeChanged({useMotor ? 1.0f : 0.0f, motor.motorSpeed, motor.maxMotorTorque,
+                       suspension.frequency, suspension.dampingRatio, j->GetBodyA()->GetMass(),
+                       j->GetBodyB()->GetMass()}))
+    return;
   j->EnableMotor(useMotor);
   j->SetMotorSpeed(Finite(motor.motorSpeed, 0) * kDeg2Rad);
   j->SetMaxMotorTorque(std::max(0.0f, Finite(motor.maxMotorTorque, 0)));
@@ -320,6 +334,9 @@ void HingeJoint2D::KeepSettings() {
 
 void HingeJoint2D::ApplyRuntime() {
   auto* j = static_cast<b2RevoluteJoint*>(joint_);
+  if (!RuntimeChanged({useMotor ? 1.0f : 0.0f, motor.motorSpeed, motor.maxMotorTorque,
+                       useLimits ? 1.0f : 0.0f, limits.min, limits.max}))
+    return;
   j->EnableMotor(useMotor);
   j->SetMotorSpeed(Finite(motor.motorSpeed, 0) * kDeg2Rad);
   j->SetMaxMotorTorque(std::max(0.0f, Finite(motor.maxMotorTorque, 0)));
@@ -370,6 +387,9 @@ void SliderJoint2D::KeepSettings() {
 
 void SliderJoint2D::ApplyRuntime() {
   auto* j = static_cast<b2PrismaticJoint*>(joint_);
+  if (!RuntimeChanged({useMotor ? 1.0f : 0.0f, motor.motorSpeed, motor.maxMotorTorque,
+                       useLimits ? 1.0f : 0.0f, limits.min, limits.max}))
+    return;
   j->EnableMotor(useMotor);
   j->SetMotorSpeed(Finite(motor.motorSpeed, 0));
   j->SetMaxMotorForce(std::max(0.0f, Finite(motor.maxMotorTorque, 0)));

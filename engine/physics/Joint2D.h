@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -96,6 +97,9 @@ class Joint2D : public Component {
   // (see PhysicsLimits.h); overrides call the base first.
   virtual void KeepSettings();
   float fixedDt() const;
+  // False when the live joint already has settings made from these values:
+  // Box2D's setters do nothing for values it has, and they cost each step.
+  bool RuntimeChanged(std::initializer_list<float> values);
 
   b2Joint* joint_ = nullptr;
 
@@ -116,6 +120,7 @@ class Joint2D : public Component {
   b2Body* builtBodyB_ = nullptr;
   std::vector<float> builtStructure_;
   std::vector<float> structure_;
+  std::vector<float> appliedRuntime_;  // for the joint built last
   bool referenceValid_ = false;
   float referenceAngle_ = 0;
   Rigidbody2D* referenceA_ = nullptr;

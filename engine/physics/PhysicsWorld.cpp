@@ -154,6 +154,14 @@ bool Resolve(const Side& a, const Side& b, Party& pa, Party& pb) {
   return pa.collider && pb.collider;
 }
 
+// A contact that stays, gathered before any callback runs.
+struct Stay {
+  Key key;
+  bool sensor;
+  Party a, b;          // a is fixture A's side
+  Vec2 point, normal;  // normal from a towards b
+};
+
 }  // namespace
 
 struct PhysicsWorld::Listener : b2ContactListener, b2DestructionListener, b2ContactFilter {
@@ -186,6 +194,10 @@ struct PhysicsWorld::State {
   // Bodies parents first, for writing poses back; rebuilt when the tree changes.
   std::vector<std::pair<int, Rigidbody2D*>> writeOrder;
   uint64_t writeOrderVersion = ~0ull;
+  // Kept from step to step so that steps make no garbage.
+  std::vector<Stay> stays;
+  std::vector<std::pair<const GameObject*, const void*>> told;
+  std::vector<Record> exits;
 };
 
 PhysicsWorld::PhysicsWorld()
@@ -360,13 +372,8 @@ void PhysicsWorld::DispatchStays() {
   auto& s = *state_;
   // Box2D's contact list gives a repeatable order; a collider pair made of
   // several Box2D contacts stays once.
-  struct Stay {
-    Key key;
-    bool sensor;
-    Party a, b;          // a is fixture A's side
-    Vec2 point, normal;  // normal from a towards b
-  };
-  std::vector<Stay> stays;
+  std::vector<Stay>& stays = s.stays;
+  stays.clear();
   for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
     if (!c->IsTouching()) continue;
     b2Fixture* fa = c->GetFixtureA();
@@ -396,12 +403,15 @@ void PhysicsWorld::DispatchStays() {
   }
 
   // A trigger hears once per step about each other body, however many of
-  // that body's colliders are inside.
-  std::unordered_set<std::pair<const GameObject*, const void*>, KeyHash> told;
+  // that body's colliders are inside (few: a list is quicker than a set).
+  auto& told = s.told;
+  told.clear();
   auto triggerStay = [&](const Party& self, const Party& other) {
     const void* otherBody = other.body ? static_cast<const void*>(other.body) : other.collider;
     for (GameObject* g : Receivers(self.collider, self.body)) {
-      if (!told.insert({g, otherBody}).second) continue;
+      const std::pair<const GameObject*, const void*> pair{g, otherBody};
+      if (std::find(told.begin(), told.end(), pair) != told.end()) continue;
+      told.push_back(pair);
       SendTo(g, [&](Component& comp) { comp.OnTriggerStay2D(other.collider); });
     }
   };
@@ -444,7 +454,7 @@ void PhysicsWorld::WriteBackBodies() {
   }
   for (auto& [depth, rb] : s.writeOrder) {
     if (!rb->usable() || rb->body_->GetType() == b2_staticBody || !rb->body_->IsEnabled()) continue;
-    rb->WriteBack();
+    rb->WriteBackIfMoved();
   }
 }
 
@@ -472,7 +482,8 @@ void PhysicsWorld::Step(float dt) {
   // that forgets what left keeps that until the next step, even while others
   // stay inside.
   s.dispatching = true;
-  std::vector<Record> exits;
+  std::vector<Record>& exits = s.exits;
+  exits.clear();
   std::erase_if(s.records, [&exits](Record& r) {
     if (r.begin) return false;
     exits.push_back(std::move(r));

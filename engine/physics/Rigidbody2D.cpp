@@ -14,7 +14,6 @@ namespace ty {
 
 namespace {
 
-
 b2BodyType ToB2(RigidbodyType2D t) {
   switch (t) {
     case RigidbodyType2D::Kinematic:
@@ -290,6 +289,21 @@ void Rigidbody2D::WriteBack() {
   transform().SetPosition({p.x, p.y, old.z});
   transform().SetRotation(body_->GetAngle() * kRad2Deg);
   RememberPose();
+  wrote_ = true;
+  wrotePosition_ = p;
+  wroteAngle_ = body_->GetAngle();
+  wroteTransformPosition_ = lastPosition_;
+  wroteTransformRotation_ = lastRotation_;
+}
+
+void Rigidbody2D::WriteBackIfMoved() {
+  if (!body_) return;
+  // lastPosition_ is the transform as the step began (nothing moves it
+  // during the step); a body at rest under a still transform is skipped.
+  if (wrote_ && wrotePosition_ == ToVec(body_->GetPosition()) && wroteAngle_ == body_->GetAngle() &&
+      wroteTransformPosition_ == lastPosition_ && wroteTransformRotation_ == lastRotation_)
+    return;
+  WriteBack();
 }
 
 void Rigidbody2D::SetIsKinematic(bool on) {

@@ -106,6 +106,9 @@ class Rigidbody2D : public Component {
   void PreStep(float dt);
   void PostStep();
   void WriteBack();
+  // After a step: WriteBack, unless neither the body nor its transform
+  // moved since the last one (which would write the same numbers again).
+  void WriteBackIfMoved();
   void RememberPose();
   void WorldGone();
 
@@ -119,6 +122,10 @@ class Rigidbody2D : public Component {
   // The pose the transform showed when the body last wrote or read it.
   Vec2 lastPosition_;
   float lastRotation_ = 0;
+  // The body's pose at the last WriteBack and the transform's pose it gave.
+  bool wrote_ = false;
+  Vec2 wrotePosition_, wroteTransformPosition_;
+  float wroteAngle_ = 0, wroteTransformRotation_ = 0;
   bool movePending_ = false, rotatePending_ = false;
   Vec2 moveTarget_;
   float rotateTarget_ = 0;
