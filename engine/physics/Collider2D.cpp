@@ -203,32 +203,6 @@ Collider2D::Pose Collider2D::CurrentPose(Rigidbody2D* target) const {
   return pose;
 }
 
-void Collider2D::SettingsList::Add(const std::vector<Vec2>& points) {
-  Add(static_cast<float>(points.size()));
-  if (!checking_) {
-    for (Vec2 p : points) values_.insert(values_.end(), {p.x, p.y});
-    return;
-  }
-  if (!same_ || at_ + 2 * points.size() > values_.size()) {
-    same_ = false;
-    return;
-  }
-  const float* v = values_.data() + at_;
-  for (size_t i = 0; i < points.size() && same_; ++i)
-    same_ = v[2 * i] == points[i].x && v[2 * i + 1] == points[i].y;
-  at_ += 2 * points.size();
-}
-
-void Collider2D::ListSettings(bool check) {
-  if (check)
-    builtSettings_.Check();
-  else
-    builtSettings_.Build();
-  builtSettings_.Add(isTrigger ? 1.0f : 0.0f);
-  builtSettings_.Add(offset.x);
-  builtSettings_.Add(offset.y);
-  AppendShapeSettings(builtSettings_);
-}
 
 void Collider2D::ReportError(const std::string& error) {
   if (error == lastError_) return;
@@ -305,11 +279,8 @@ void Collider2D::Reconcile() {
   Pose pose = CurrentPose(target);
   float tol = 1e-4f * (1.0f + std::fabs(pose.position.x) + std::fabs(pose.position.y));
   float scaleTol = 1e-5f * (1.0f + std::fabs(pose.scale.x) + std::fabs(pose.scale.y));
-  bool sameBuild = attached_ && target == builtTarget_;
-  if (sameBuild) {
-    ListSettings(true);
-    sameBuild = builtSettings_.Same();
-  }
+  bool sameBuild = attached_ && target == builtTarget_ && isTrigger == builtTrigger_ &&
+                   offset == builtOffset_ && !ShapeChanged();
   bool samePose = ClosePose(pose.position, builtPose_.position, tol) &&
                   std::fabs(pose.rotation - builtPose_.rotation) <= 1e-3f &&
                   ClosePose(pose.scale, builtPose_.scale, scaleTol);
@@ -337,7 +308,9 @@ void Collider2D::Reconcile() {
 void Collider2D::Attach(Rigidbody2D* target) {
   attached_ = true;
   builtTarget_ = target;
-  ListSettings(false);
+  builtTrigger_ = isTrigger;
+  builtOffset_ = offset;
+  RememberShape();
   builtPose_ = CurrentPose(target);
   builtFriction_ = friction;
   builtBounciness_ = bounciness;
@@ -548,12 +521,6 @@ bool BoxCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out, std::st
   return MakePolygon(corners, edgeRadius * frame.RadiusScale(), out, error);
 }
 
-void BoxCollider2D::AppendShapeSettings(SettingsList& out) const {
-  out.Add(size.x);
-  out.Add(size.y);
-  out.Add(edgeRadius);
-}
-
 const CheckedFloat<BoxCollider2D> kBoxShape[] = {
     {"size.x", [](BoxCollider2D& c) -> float& { return c.size.x; }, limits::kSize, 1},
     {"size.y", [](BoxCollider2D& c) -> float& { return c.size.y; }, limits::kSize, 1},
@@ -581,10 +548,6 @@ bool CircleCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
   shape->m_radius = r;
   out.push_back({std::move(shape)});
   return true;
-}
-
-void CircleCollider2D::AppendShapeSettings(SettingsList& out) const {
-  out.Add(radius);
 }
 
 const CheckedFloat<CircleCollider2D> kCircleShape[] = {
@@ -621,10 +584,6 @@ bool PolygonCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
     return false;
   }
   return true;
-}
-
-void PolygonCollider2D::AppendShapeSettings(SettingsList& out) const {
-  out.Add(points);
 }
 
 void PolygonCollider2D::KeepSettings() {
@@ -675,12 +634,6 @@ bool EdgeCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
   return true;
 }
 
-void EdgeCollider2D::AppendShapeSettings(SettingsList& out) const {
-  out.Add(points);
-  out.Add(edgeRadius);
-  out.Add(oneSided ? 1.0f : 0.0f);
-}
-
 const CheckedFloat<EdgeCollider2D> kEdgeShape[] = {
     {"edgeRadius", [](EdgeCollider2D& c) -> float& { return c.edgeRadius; }, limits::kRadius, 0},
 };
@@ -708,11 +661,6 @@ bool ChainCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
   return true;
 }
 
-void ChainCollider2D::AppendShapeSettings(SettingsList& out) const {
-  out.Add(points);
-  out.Add(loop ? 1.0f : 0.0f);
-}
-
 void ChainCollider2D::KeepSettings() {
   Collider2D::KeepSettings();
   KeepPoints(points, goodPoints_);
@@ -720,6 +668,38 @@ void ChainCollider2D::KeepSettings() {
 
 float ChainCollider2D::LocalReach() const {
   return PointsReach(points);
+}
+
+// What each kind of shape is built from.
+bool BoxCollider2D::ShapeChanged() const {
+  return built_.Differs(ShapeFields());
+}
+void BoxCollider2D::RememberShape() {
+  built_.Remember(ShapeFields());
+}
+bool CircleCollider2D::ShapeChanged() const {
+  return built_.Differs(ShapeFields());
+}
+void CircleCollider2D::RememberShape() {
+  built_.Remember(ShapeFields());
+}
+bool PolygonCollider2D::ShapeChanged() const {
+  return built_.Differs(ShapeFields());
+}
+void PolygonCollider2D::RememberShape() {
+  built_.Remember(ShapeFields());
+}
+bool EdgeCollider2D::ShapeChanged() const {
+  return built_.Differs(ShapeFields());
+}
+void EdgeCollider2D::RememberShape() {
+  built_.Remember(ShapeFields());
+}
+bool ChainCollider2D::ShapeChanged() const {
+  return built_.Differs(ShapeFields());
+}
+void ChainCollider2D::RememberShape() {
+  built_.Remember(ShapeFields());
 }
 
 TY_REGISTER_ABSTRACT(Collider2D) {

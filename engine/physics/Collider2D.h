@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -79,43 +80,27 @@ class Collider2D : public Component {
   };
   using ShapeList = std::vector<Piece>;
 
-  // The settings that make the shape, as numbers: listed when the shape is
-  // built, then compared where they stand at every step (no list is made).
-  class SettingsList {
-   public:
-    void Add(float v) {
-      if (!checking_) {
-        values_.push_back(v);
-      } else {
-        same_ = same_ && at_ < values_.size() && values_[at_] == v;
-        ++at_;
-      }
-    }
-    void Add(const std::vector<Vec2>& points);
-    // Starts listing afresh, or checking against what was listed.
-    void Build() {
-      values_.clear();
-      checking_ = false;
-    }
-    void Check() {
-      checking_ = true;
-      same_ = true;
-      at_ = 0;
-    }
-    bool Same() const { return same_ && at_ == values_.size(); }
-
-   private:
-    std::vector<float> values_;
-    size_t at_ = 0;
-    bool checking_ = false, same_ = true;
-  };
 
  protected:
   // Adds the Box2D shapes for the current settings; false with a reason when
   // the settings make no usable shape.
   virtual bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const = 0;
-  // Every setting that changes the shape (not the material).
-  virtual void AppendShapeSettings(SettingsList& out) const = 0;
+  // Whether a setting that makes the shape (not the material) changed
+  // since the shape was built; and noting them as built.
+  virtual bool ShapeChanged() const = 0;
+  virtual void RememberShape() = 0;
+
+  // The fields a shape was built from, to tell when they change: compared
+  // where they stand (ShapeFields() ties them), with no list made.
+  template <class... T>
+  class BuiltFrom {
+   public:
+    bool Differs(const std::tuple<const T&...>& now) const { return !(built_ == now); }
+    void Remember(const std::tuple<const T&...>& now) { built_ = now; }
+
+   private:
+    std::tuple<T...> built_;
+  };
   // Puts settings outside Box2D's range back to their last good values
   // (see PhysicsLimits.h); overrides call the base first.
   virtual void KeepSettings();
@@ -125,8 +110,6 @@ class Collider2D : public Component {
   void KeepPoints(std::vector<Vec2>& points, std::vector<Vec2>& good);
 
  private:
-  // Lists (or, with check, compares with the list) every shape setting.
-  void ListSettings(bool check);
   mutable uint64_t listenersVersion_ = ~0ull;
   mutable uint64_t nearestVersion_ = ~0ull;
   mutable Rigidbody2D* nearest_ = nullptr;  // the nearest live body up the parents
@@ -162,7 +145,8 @@ class Collider2D : public Component {
   std::vector<b2Fixture*> fixtures_;
   bool attached_ = false;  // built for the current target (perhaps with no shape)
   Rigidbody2D* builtTarget_ = nullptr;
-  SettingsList builtSettings_;
+  bool builtTrigger_ = false;
+  Vec2 builtOffset_;
   Pose builtPose_;
   float builtFriction_ = 0, builtBounciness_ = 0, builtDensity_ = 0;
   int builtLayer_ = 0, builtExclude_ = 0;
@@ -177,11 +161,14 @@ class BoxCollider2D : public Collider2D {
 
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
-  void AppendShapeSettings(SettingsList& out) const override;
+  bool ShapeChanged() const override;
+  void RememberShape() override;
   void KeepSettings() override;
   float LocalReach() const override;
 
  private:
+  auto ShapeFields() const { return std::tie(size, edgeRadius); }
+  BuiltFrom<Vec2, float> built_;
   LastGood<BoxCollider2D> goodShape_;
 };
 
@@ -192,11 +179,14 @@ class CircleCollider2D : public Collider2D {
 
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
-  void AppendShapeSettings(SettingsList& out) const override;
+  bool ShapeChanged() const override;
+  void RememberShape() override;
   void KeepSettings() override;
   float LocalReach() const override;
 
  private:
+  auto ShapeFields() const { return std::tie(radius); }
+  BuiltFrom<float> built_;
   LastGood<CircleCollider2D> goodShape_;
 };
 
@@ -209,11 +199,14 @@ class PolygonCollider2D : public Collider2D {
 
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
-  void AppendShapeSettings(SettingsList& out) const override;
+  bool ShapeChanged() const override;
+  void RememberShape() override;
   void KeepSettings() override;
   float LocalReach() const override;
 
  private:
+  auto ShapeFields() const { return std::tie(points); }
+  BuiltFrom<std::vector<Vec2>> built_;
   std::vector<Vec2> goodPoints_ = points;
 };
 
@@ -233,11 +226,14 @@ class EdgeCollider2D : public Collider2D {
 
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
-  void AppendShapeSettings(SettingsList& out) const override;
+  bool ShapeChanged() const override;
+  void RememberShape() override;
   void KeepSettings() override;
   float LocalReach() const override;
 
  private:
+  auto ShapeFields() const { return std::tie(points, edgeRadius, oneSided); }
+  BuiltFrom<std::vector<Vec2>, float, bool> built_;
   std::vector<Vec2> goodPoints_ = points;
   LastGood<EdgeCollider2D> goodShape_;
 };
@@ -252,11 +248,14 @@ class ChainCollider2D : public Collider2D {
 
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
-  void AppendShapeSettings(SettingsList& out) const override;
+  bool ShapeChanged() const override;
+  void RememberShape() override;
   void KeepSettings() override;
   float LocalReach() const override;
 
  private:
+  auto ShapeFields() const { return std::tie(points, loop); }
+  BuiltFrom<std::vector<Vec2>, bool> built_;
   std::vector<Vec2> goodPoints_ = points;
 };
 

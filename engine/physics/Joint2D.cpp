@@ -105,11 +105,9 @@ void Joint2D::ReportError(const std::string& error) {
   Log::Error(Type().name + " on " + ObjectPath(gameObject()) + " " + error);
 }
 
-void Joint2D::Structure(std::vector<float>& s) const {
-  s.assign({enableCollision ? 1.0f : 0.0f, anchor.x, anchor.y,
-            autoConfigureConnectedAnchor ? 1.0f : 0.0f});
-  if (!autoConfigureConnectedAnchor) s.insert(s.end(), {connectedAnchor.x, connectedAnchor.y});
-  AppendStructure(s);
+Joint2D::Structure Joint2D::CurrentStructure() const {
+  return {enableCollision, autoConfigureConnectedAnchor, anchor,
+          autoConfigureConnectedAnchor ? Vec2{} : connectedAnchor, StructureAngle()};
 }
 
 void Joint2D::DestroyJoint() {
@@ -173,9 +171,9 @@ void Joint2D::Sync() {
   }
   b2Body* bodyA = a->body();
   b2Body* bodyB = b ? b->body() : world_->groundBody();
-  Structure(structure_);
+  const Structure structure = CurrentStructure();
   if (joint_ && (a != builtA_ || b != builtB_ || bodyA != builtBodyA_ || bodyB != builtBodyB_ ||
-                 structure_ != builtStructure_))
+                 !(structure == builtStructure_)))
     DestroyJoint();
   if (!joint_) {
     if (!Finite(anchor) || !Finite(connectedAnchor)) {
@@ -227,7 +225,7 @@ void Joint2D::Sync() {
     builtB_ = b;
     builtBodyA_ = bodyA;
     builtBodyB_ = bodyB;
-    builtStructure_ = structure_;
+    builtStructure_ = structure;
     lastError_.clear();
   }
   ApplyRuntime();
@@ -246,8 +244,8 @@ b2Joint* WheelJoint2D::CreateJoint(b2World& world, const Frame& f) {
   return world.CreateJoint(&d);
 }
 
-void WheelJoint2D::AppendStructure(std::vector<float>& out) const {
-  out.push_back(suspension.angle);
+float WheelJoint2D::StructureAngle() const {
+  return suspension.angle;
 }
 
 const CheckedFloat<WheelJoint2D> kWheel[] = {
@@ -366,8 +364,8 @@ b2Joint* SliderJoint2D::CreateJoint(b2World& world, const Frame& f) {
   return world.CreateJoint(&d);
 }
 
-void SliderJoint2D::AppendStructure(std::vector<float>& out) const {
-  out.push_back(angle);
+float SliderJoint2D::StructureAngle() const {
+  return angle;
 }
 
 const CheckedFloat<SliderJoint2D> kSlider[] = {

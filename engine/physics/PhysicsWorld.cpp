@@ -76,18 +76,30 @@ struct Pair {
 
 enum class Phase { Enter, Stay, Exit };
 
-// Every component on the object that the engine would call now. Components
-// added by a callback wait for the next event; removed ones live on until the
-// end of the frame, so the raw pointers stay good.
+// Every component on the object that the engine would call now and that
+// overrides the callback (the others' would do nothing). Components added by
+// a callback wait for the next event; removed ones live on until the end of
+// the frame, so the raw pointers stay good.
 template <class Fn>
-void SendTo(GameObject* g, Fn&& fn) {
+void SendTo(GameObject* g, Component::Callback cb, Fn&& fn) {
   if (!g) return;
   auto keep = g->weak_from_this().lock();
   const auto& comps = g->components();
   for (size_t i = 0, n = comps.size(); i < n && i < comps.size(); ++i) {
     Component* c = comps[i].get();
-    if (c->IsLive() && c->enableDelivered) fn(*c);
+    if (c->Listens(cb) && c->IsLive() && c->enableDelivered) fn(*c);
   }
+}
+
+Component::Callback CollisionCallback(Phase phase) {
+  return phase == Phase::Enter  ? Component::kCollisionEnter
+         : phase == Phase::Stay ? Component::kCollisionStay
+                                : Component::kCollisionExit;
+}
+Component::Callback TriggerCallback(Phase phase) {
+  return phase == Phase::Enter  ? Component::kTriggerEnter
+         : phase == Phase::Stay ? Component::kTriggerStay
+                                : Component::kTriggerExit;
 }
 
 // The objects told about one side of a contact: the collider's own and its
@@ -120,7 +132,7 @@ void DeliverCollision(Phase phase, const Party& self, const Party& other, Vec2 p
   c.point = point;
   c.normal = normalTowardsSelf;
   for (GameObject* g : Receivers(self.collider, self.body))
-    SendTo(g, [&](Component& comp) {
+    SendTo(g, CollisionCallback(phase), [&](Component& comp) {
       switch (phase) {
         case Phase::Enter:
           comp.OnCollisionEnter2D(c);
@@ -137,7 +149,7 @@ void DeliverCollision(Phase phase, const Party& self, const Party& other, Vec2 p
 
 void DeliverTrigger(Phase phase, const Party& self, const Party& other) {
   for (GameObject* g : Receivers(self.collider, self.body))
-    SendTo(g, [&](Component& comp) {
+    SendTo(g, TriggerCallback(phase), [&](Component& comp) {
       if (phase == Phase::Enter)
         comp.OnTriggerEnter2D(other.collider);
       else if (phase == Phase::Exit)
@@ -412,7 +424,8 @@ void PhysicsWorld::DispatchStays() {
       const std::pair<const GameObject*, const void*> pair{g, otherBody};
       if (std::find(told.begin(), told.end(), pair) != told.end()) continue;
       told.push_back(pair);
-      SendTo(g, [&](Component& comp) { comp.OnTriggerStay2D(other.collider); });
+      SendTo(g, Component::kTriggerStay,
+             [&](Component& comp) { comp.OnTriggerStay2D(other.collider); });
     }
   };
   // Callbacks may end contacts; whatever ended is skipped from then on.
