@@ -203,7 +203,6 @@ Collider2D::Pose Collider2D::CurrentPose(Rigidbody2D* target) const {
   return pose;
 }
 
-
 void Collider2D::ReportError(const std::string& error) {
   if (error == lastError_) return;
   lastError_ = error;
@@ -269,7 +268,13 @@ void Collider2D::Reconcile() {
     return;
   }
   if (world_->world().IsLocked()) return;
-  KeepSettings();
+  // Settings as they were kept and built need no second look.
+  const bool asBuilt = attached_ && !ShapeChanged() && isTrigger == builtTrigger_ &&
+                       offset == builtOffset_ && kept_ == Material();
+  if (!asBuilt) {
+    KeepSettings();
+    kept_ = Material();
+  }
   bool wait = false;
   Rigidbody2D* target = FindTarget(wait);
   if (wait) {
@@ -279,8 +284,9 @@ void Collider2D::Reconcile() {
   Pose pose = CurrentPose(target);
   float tol = 1e-4f * (1.0f + std::fabs(pose.position.x) + std::fabs(pose.position.y));
   float scaleTol = 1e-5f * (1.0f + std::fabs(pose.scale.x) + std::fabs(pose.scale.y));
-  bool sameBuild = attached_ && target == builtTarget_ && isTrigger == builtTrigger_ &&
-                   offset == builtOffset_ && !ShapeChanged();
+  bool sameBuild =
+      target == builtTarget_ && (asBuilt || (attached_ && isTrigger == builtTrigger_ &&
+                                             offset == builtOffset_ && !ShapeChanged()));
   bool samePose = ClosePose(pose.position, builtPose_.position, tol) &&
                   std::fabs(pose.rotation - builtPose_.rotation) <= 1e-3f &&
                   ClosePose(pose.scale, builtPose_.scale, scaleTol);

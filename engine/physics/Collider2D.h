@@ -80,7 +80,6 @@ class Collider2D : public Component {
   };
   using ShapeList = std::vector<Piece>;
 
-
  protected:
   // Adds the Box2D shapes for the current settings; false with a reason when
   // the settings make no usable shape.
@@ -147,6 +146,8 @@ class Collider2D : public Component {
   Rigidbody2D* builtTarget_ = nullptr;
   bool builtTrigger_ = false;
   Vec2 builtOffset_;
+  auto Material() const { return std::tie(friction, bounciness, density); }
+  std::tuple<float, float, float> kept_{-1.0f, -1.0f, -1.0f};  // material as last kept
   Pose builtPose_;
   float builtFriction_ = 0, builtBounciness_ = 0, builtDensity_ = 0;
   int builtLayer_ = 0, builtExclude_ = 0;

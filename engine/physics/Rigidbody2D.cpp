@@ -189,6 +189,15 @@ void Rigidbody2D::ApplySettings() {
   body_->SetBullet(collisionDetectionMode == CollisionDetectionMode2D::Continuous);
   bool on = simulated && enableDelivered;
   if (body_->IsEnabled() != on) body_->SetEnabled(on);
+  applied_ = Settings();
+}
+
+bool Rigidbody2D::SettingsApplied() const {
+  // The body's own switches are looked at too: only these settings set them.
+  return applied_ == Settings() && body_->GetType() == ToB2(bodyType) &&
+         body_->IsEnabled() == (simulated && enableDelivered) &&
+         body_->IsFixedRotation() == freezeRotation &&
+         body_->IsBullet() == (collisionDetectionMode == CollisionDetectionMode2D::Continuous);
 }
 
 void Rigidbody2D::RefreshMass() {
@@ -230,7 +239,7 @@ void Rigidbody2D::RefreshMass() {
 
 void Rigidbody2D::PreStep(float dt) {
   if (!body_) return;
-  ApplySettings();
+  if (!SettingsApplied()) ApplySettings();
   // Game code moved the transform: the body follows (switched off or not).
   Vec2 p = transform().position().xy();
   float r = transform().rotation();
