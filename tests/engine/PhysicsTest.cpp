@@ -475,6 +475,46 @@ TEST_F(PhysicsTest, SimulatedOffFreezesTheBody) {
   EXPECT_GT(rb->position().y, 5.0f);
 }
 
+// Body and collider settings are handed to Box2D only when they change; a
+// change long after the first step still lands at the next one.
+TEST_F(PhysicsTest, BodySettingsChangedLateTakeEffect) {
+  struct Case {
+    const char* name;
+    std::function<void(Rigidbody2D&, BoxCollider2D&)> change;
+    std::function<void(Rigidbody2D&)> check;  // after one more second
+  };
+  const Case cases[] = {
+      {"gravity turned upwards", [](Rigidbody2D& rb, BoxCollider2D&) { rb.gravityScale = -1; },
+       [](Rigidbody2D& rb) { EXPECT_GT(rb.velocity().y, 5); }},
+      {"made static",
+       [](Rigidbody2D& rb, BoxCollider2D&) { rb.bodyType = RigidbodyType2D::Static; },
+       [](Rigidbody2D& rb) { EXPECT_EQ(rb.velocity().y, 0); }},
+      {"heavy drag", [](Rigidbody2D& rb, BoxCollider2D&) { rb.linearDrag = 50; },
+       [](Rigidbody2D& rb) { EXPECT_GT(rb.velocity().y, -0.5f); }},
+      {"switched off", [](Rigidbody2D& rb, BoxCollider2D&) { rb.simulated = false; },
+       [](Rigidbody2D& rb) { EXPECT_GT(rb.position().y, 90); }},
+      {"collider made a trigger", [](Rigidbody2D&, BoxCollider2D& box) { box.isTrigger = true; },
+       [](Rigidbody2D& rb) { EXPECT_LT(rb.position().y, 90); }},  // falls through the shelf
+      {"collider made bouncy", [](Rigidbody2D&, BoxCollider2D& box) { box.bounciness = 1; },
+       [](Rigidbody2D& rb) { EXPECT_GT(rb.position().y, 90.6f); }},  // bounces off the shelf
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenScene("LateBody" + std::to_string(n++), [](Scene& s) {
+      MakeGround(s, 90, 4, "Shelf");
+      MakeCrate(s, "Crate", {0, 95});
+    });
+    auto* rb = Get<Rigidbody2D>("Crate");
+    Steps(40);  // falling, just above the shelf
+    ASSERT_GT(rb->position().y, 90.5f);
+    ASSERT_LT(rb->velocity().y, -5);
+    c.change(*rb, *Get<BoxCollider2D>("Crate"));
+    Steps(50);
+    c.check(*rb);
+  }
+}
+
 // Components may outlive the engine's physics world (an object kept past its
 // scene); they must let go of Box2D without touching it.
 TEST_F(PhysicsTest, ComponentsOutlivingTheWorldAreSafe) {
