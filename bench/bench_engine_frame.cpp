@@ -3,9 +3,9 @@
 // FixedUpdate and Update, contact callbacks, sequences, tweens), against
 // bare Box2D stepping an identical world made from what the scene built.
 // One physics step per frame on both sides, windows of frames and of bare
-// steps taking turns; the bare side is given the motor settings the game
-// set in Box2D before each step and is checked to stay in step with the
-// game's world.
+// steps taking turns; the bare side is given everything the game set in
+// Box2D before each step (see BareWorld.h) and is checked to stay in step
+// with the game's world.
 // Target: median window of frames <= 1.25x the median window of bare steps.
 #include <chrono>
 #include <cstdio>
