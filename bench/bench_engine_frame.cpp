@@ -3,8 +3,9 @@
 // FixedUpdate and Update, contact callbacks, sequences, tweens), against
 // bare Box2D stepping an identical world made from what the scene built.
 // One physics step per frame on both sides, windows of frames and of bare
-// steps taking turns; the bare side is given the motor settings the game
-// used at each step and is checked to stay in step with the game's world.
+// steps taking turns; the bare side is given everything the game set in
+// Box2D before each step (see BareWorld.h) and is checked to stay in step
+// with the game's world.
 // Target: median window of frames <= 1.25x the median window of bare steps.
 #include <chrono>
 #include <cstdio>
@@ -43,18 +44,21 @@ bool Drive(const std::string& level, Figures& f) {
   auto engine = bench::StartGame(true, level, 0.02);
   if (!engine) return false;
   // The copy is made at the level's first step, from the world as Box2D is
-  // about to step it; after that each step's motor settings are noted.
+  // about to step it; after that what the game set between steps is noted
+  // for the copy. Noting is not part of the frame: its time is taken off.
   bench::BareWorld bare;
-  bool copied = false;
   std::string error;
-  std::vector<std::vector<bench::MotorState>> motors;
+  double noteMs = 0;
   engine->physics().beforeWorldStep = [&](b2World& world) {
-    if (!copied) {
-      copied = true;
-      if (!bare.CopyFrom(world, error))
-        std::fprintf(stderr, "%s: %s\n", level.c_str(), error.c_str());
-    }
-    motors.push_back(bare.ReadMotors());
+    auto t0 = Clock::now();
+    if (error.empty() && !bare.NoteStep(world, error))
+      std::fprintf(stderr, "%s: %s\n", level.c_str(), error.c_str());
+    noteMs += Ms(t0, Clock::now());
+  };
+  engine->physics().afterWorldStep = [&](b2World& world) {
+    auto t0 = Clock::now();
+    bare.NoteStepped(world);
+    noteMs += Ms(t0, Clock::now());
   };
   ty::Script script;
   const char* drive = "until-active GasBtn 3\nwait 1\ntap GasBtn\nwait 12\ntap RevBtn\nwait 12\n";
@@ -64,22 +68,22 @@ bool Drive(const std::string& level, Figures& f) {
   auto& [frameMs, stepMs, frameWindows, stepWindows, drift, engineSteps, bareSteps, bodies,
          joints] = f;
   while (!runner.done() && !runner.failed()) {
-    motors.clear();
     double window = 0;
     const int64_t stepsBefore = engine->physics().stepCount();
     for (int i = 0; i < kWindow && !runner.done(); ++i) {
       runner.Advance();
+      noteMs = 0;
       auto t0 = Clock::now();
       engine->Frame();
-      double ms = Ms(t0, Clock::now());
+      double ms = Ms(t0, Clock::now()) - noteMs;
       frameMs.push_back(ms);
       window += ms;
     }
     engineSteps += engine->physics().stepCount() - stepsBefore;
     frameWindows.push_back(window);
     window = 0;
-    for (auto& m : motors) {
-      bare.WriteMotors(m);
+    for (int64_t i = bareSteps; i < engineSteps; ++i) {
+      bare.ApplyNext();
       auto t0 = Clock::now();
       bare.Step(dt);
       double ms = Ms(t0, Clock::now());
@@ -91,6 +95,7 @@ bool Drive(const std::string& level, Figures& f) {
     drift = std::max(drift, bare.Drift());
   }
   engine->physics().beforeWorldStep = nullptr;
+  engine->physics().afterWorldStep = nullptr;
   if (!error.empty()) return false;
   if (runner.failed()) {
     std::fprintf(stderr, "%s: %s\n", level.c_str(), runner.failure().c_str());

@@ -1,10 +1,11 @@
-#include "engine/physics/Box2DConvert.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/Box2DConvert.h"
 
 #include <box2d/box2d.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -16,11 +17,19 @@ namespace ty {
 
 namespace {
 
-
 // Box2D merges corners closer than this and asserts on what is left; we keep
 // well clear of its limits.
 constexpr float kWeld = 1.5f * b2_linearSlop;
 constexpr float kMinArea = 1e-5f;
+
+// In no category and meeting none: never in a contact.
+b2Filter MakeInert() {
+  b2Filter f;
+  f.categoryBits = 0;
+  f.maskBits = 0;
+  return f;
+}
+const b2Filter kInert = MakeInert();
 
 bool ClosePose(Vec2 a, Vec2 b, float tol) {
   return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol;
@@ -64,13 +73,14 @@ bool MakePolygon(const std::vector<Vec2>& pts, float radius, Collider2D::ShapeLi
   auto shape = std::make_unique<b2PolygonShape>();
   shape->Set(v.data(), static_cast<int32>(v.size()));
   shape->m_radius = b2_polygonRadius + std::max(0.0f, radius);
-  out.push_back(std::move(shape));
+  out.push_back({std::move(shape)});
   return true;
 }
 
-// Box2D chains collide on one side only; one chain each way round makes a
-// two-sided line that still slides smoothly over the joins.
-void AddChains(const std::vector<b2Vec2>& v, bool loop, Collider2D::ShapeList& out) {
+// Box2D chains collide on their right only; one chain each way round makes
+// a two-sided line that still slides smoothly over the joins. A one-sided
+// line's first chain (colliding on the right of its points' run) is inert.
+void AddChains(const std::vector<b2Vec2>& v, bool loop, bool oneSided, Collider2D::ShapeList& out) {
   std::vector<b2Vec2> rev(v.rbegin(), v.rend());
   const std::vector<b2Vec2>* windings[] = {&v, &rev};
   for (const std::vector<b2Vec2>* pts : windings) {
@@ -84,15 +94,7 @@ void AddChains(const std::vector<b2Vec2>& v, bool loop, Collider2D::ShapeList& o
       b2Vec2 next = p[p.size() - 1] + (p[p.size() - 1] - p[p.size() - 2]);
       chain->CreateChain(p.data(), n, prev, next);
     }
-    out.push_back(std::move(chain));
-  }
-}
-
-void AppendPoints(const std::vector<Vec2>& pts, std::vector<float>& out) {
-  out.push_back(static_cast<float>(pts.size()));
-  for (Vec2 p : pts) {
-    out.push_back(p.x);
-    out.push_back(p.y);
+    out.push_back({std::move(chain), oneSided && pts == &v});
   }
 }
 
@@ -143,17 +145,23 @@ void Collider2D::FixtureGone(b2Fixture* f) {
 }
 
 Rigidbody2D* Collider2D::FindTarget(bool& wait) const {
-  wait = false;
-  for (GameObject* g = gameObject(); g; g = g->parent())
-    for (auto& comp : g->components()) {
-      auto* rb = GameObject::As<Rigidbody2D>(comp.get());
-      if (!rb || g->IsRemoved(rb) || rb->dying_) continue;
-      // A body that has not woken yet (listed after us, or just added) will
-      // pick us up when it does.
-      if (!rb->body_) wait = true;
-      return rb->body_ ? rb : nullptr;
-    }
-  return nullptr;
+  // The nearest body up the parents changes only with the object tree, or
+  // when that body is being destroyed.
+  if (nearestVersion_ != gStructureVersion || (nearest_ && nearest_->dying_)) {
+    nearest_ = nullptr;
+    for (GameObject* g = gameObject(); g && !nearest_; g = g->parent())
+      for (auto& comp : g->components()) {
+        auto* rb = GameObject::As<Rigidbody2D>(comp.get());
+        if (!rb || g->IsRemoved(rb) || rb->dying_) continue;
+        nearest_ = rb;
+        break;
+      }
+    nearestVersion_ = gStructureVersion;
+  }
+  // A body that has not woken yet (listed after us, or just added) will
+  // pick us up when it does.
+  wait = nearest_ && !nearest_->body_;
+  return nearest_ && nearest_->body_ ? nearest_ : nullptr;
 }
 
 bool Collider2D::HeardBy(Component::Callback cb) const {
@@ -195,19 +203,6 @@ Collider2D::Pose Collider2D::CurrentPose(Rigidbody2D* target) const {
   return pose;
 }
 
-std::vector<float> Collider2D::ShapeSettings() const {
-  std::vector<float> s{isTrigger ? 1.0f : 0.0f, offset.x, offset.y};
-  AppendShapeSettings(s);
-  return s;
-}
-
-bool Collider2D::SettingsUnchanged() const {
-  // Checked every step: reuses one buffer instead of building a new list.
-  settingsScratch_.assign({isTrigger ? 1.0f : 0.0f, offset.x, offset.y});
-  AppendShapeSettings(settingsScratch_);
-  return settingsScratch_ == builtSettings_;
-}
-
 void Collider2D::ReportError(const std::string& error) {
   if (error == lastError_) return;
   lastError_ = error;
@@ -227,6 +222,12 @@ void Collider2D::KeepSettings() {
 }
 
 void Collider2D::KeepPoints(std::vector<Vec2>& points, std::vector<Vec2>& good) {
+  // Checked every step: the same bytes are the same points.
+  static_assert(sizeof(Vec2) == 2 * sizeof(float));
+  if (points.size() == good.size() &&
+      (points.empty() ||
+       std::memcmp(points.data(), good.data(), points.size() * sizeof(Vec2)) == 0))
+    return;
   if (points == good) return;
   for (size_t i = 0; i < points.size(); ++i)
     if (!AcceptValue(*this, ("points[" + std::to_string(i) + "]").c_str(), points[i],
@@ -267,7 +268,13 @@ void Collider2D::Reconcile() {
     return;
   }
   if (world_->world().IsLocked()) return;
-  KeepSettings();
+  // Settings as they were kept and built need no second look.
+  const bool asBuilt = attached_ && !ShapeChanged() && isTrigger == builtTrigger_ &&
+                       offset == builtOffset_ && kept_ == Material();
+  if (!asBuilt) {
+    KeepSettings();
+    kept_ = Material();
+  }
   bool wait = false;
   Rigidbody2D* target = FindTarget(wait);
   if (wait) {
@@ -277,7 +284,9 @@ void Collider2D::Reconcile() {
   Pose pose = CurrentPose(target);
   float tol = 1e-4f * (1.0f + std::fabs(pose.position.x) + std::fabs(pose.position.y));
   float scaleTol = 1e-5f * (1.0f + std::fabs(pose.scale.x) + std::fabs(pose.scale.y));
-  bool sameBuild = attached_ && target == builtTarget_ && SettingsUnchanged();
+  bool sameBuild =
+      target == builtTarget_ && (asBuilt || (attached_ && isTrigger == builtTrigger_ &&
+                                             offset == builtOffset_ && !ShapeChanged()));
   bool samePose = ClosePose(pose.position, builtPose_.position, tol) &&
                   std::fabs(pose.rotation - builtPose_.rotation) <= 1e-3f &&
                   ClosePose(pose.scale, builtPose_.scale, scaleTol);
@@ -305,7 +314,9 @@ void Collider2D::Reconcile() {
 void Collider2D::Attach(Rigidbody2D* target) {
   attached_ = true;
   builtTarget_ = target;
-  builtSettings_ = ShapeSettings();
+  builtTrigger_ = isTrigger;
+  builtOffset_ = offset;
+  RememberShape();
   builtPose_ = CurrentPose(target);
   builtFriction_ = friction;
   builtBounciness_ = bounciness;
@@ -345,9 +356,10 @@ void Collider2D::Attach(Rigidbody2D* target) {
     ownBody_ = world_->world().CreateBody(&def);
     body = ownBody_;
   }
-  for (auto& shape : shapes) {
+  for (auto& [shape, inert] : shapes) {
     b2FixtureDef fd;
     fd.shape = shape.get();
+    if (inert) fd.filter = kInert;
     fd.density = std::isfinite(density) ? std::max(0.0f, density) : 0;
     fd.friction = std::isfinite(friction) ? std::max(0.0f, friction) : 0;
     fd.restitution = std::isfinite(bounciness) ? std::max(0.0f, bounciness) : 0;
@@ -375,21 +387,22 @@ bool Collider2D::Reshape(const Pose& pose) {
       !BuildShapes(frame, shapes, error) || shapes.size() != fixtures_.size())
     return false;
   for (size_t i = 0; i < shapes.size(); ++i) {
-    b2Shape::Type type = shapes[i]->GetType();
+    b2Shape::Type type = shapes[i].shape->GetType();
     // Chains own their vertex arrays and cannot be copied over.
     if (type != fixtures_[i]->GetType() || type == b2Shape::e_chain) return false;
   }
   for (size_t i = 0; i < shapes.size(); ++i) {
     b2Shape* dst = fixtures_[i]->GetShape();
-    switch (shapes[i]->GetType()) {
+    b2Shape* src = shapes[i].shape.get();
+    switch (src->GetType()) {
       case b2Shape::e_circle:
-        *static_cast<b2CircleShape*>(dst) = *static_cast<b2CircleShape*>(shapes[i].get());
+        *static_cast<b2CircleShape*>(dst) = *static_cast<b2CircleShape*>(src);
         break;
       case b2Shape::e_polygon:
-        *static_cast<b2PolygonShape*>(dst) = *static_cast<b2PolygonShape*>(shapes[i].get());
+        *static_cast<b2PolygonShape*>(dst) = *static_cast<b2PolygonShape*>(src);
         break;
       case b2Shape::e_edge:
-        *static_cast<b2EdgeShape*>(dst) = *static_cast<b2EdgeShape*>(shapes[i].get());
+        *static_cast<b2EdgeShape*>(dst) = *static_cast<b2EdgeShape*>(src);
         break;
       default:
         return false;
@@ -433,12 +446,7 @@ void Collider2D::Detach() {
 }
 
 bool Collider2D::LayersMeet(const Collider2D& a, const Collider2D& b) {
-  auto bit = [](const Collider2D& c) {
-    const int layer = c.gameObject()->layer;
-    return layer < 0 || layer > 31 ? 0u : 1u << layer;
-  };
-  return !(static_cast<unsigned>(a.excludeLayers) & bit(b)) &&
-         !(static_cast<unsigned>(b.excludeLayers) & bit(a));
+  return LayersMeet(a.gameObject()->layer, a.excludeLayers, b.gameObject()->layer, b.excludeLayers);
 }
 
 void Collider2D::ApplyMaterial() {
@@ -519,10 +527,6 @@ bool BoxCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out, std::st
   return MakePolygon(corners, edgeRadius * frame.RadiusScale(), out, error);
 }
 
-void BoxCollider2D::AppendShapeSettings(std::vector<float>& out) const {
-  out.insert(out.end(), {size.x, size.y, edgeRadius});
-}
-
 const CheckedFloat<BoxCollider2D> kBoxShape[] = {
     {"size.x", [](BoxCollider2D& c) -> float& { return c.size.x; }, limits::kSize, 1},
     {"size.y", [](BoxCollider2D& c) -> float& { return c.size.y; }, limits::kSize, 1},
@@ -548,12 +552,8 @@ bool CircleCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
   auto shape = std::make_unique<b2CircleShape>();
   shape->m_p = ToB2(frame.Apply({0, 0}));
   shape->m_radius = r;
-  out.push_back(std::move(shape));
+  out.push_back({std::move(shape)});
   return true;
-}
-
-void CircleCollider2D::AppendShapeSettings(std::vector<float>& out) const {
-  out.push_back(radius);
 }
 
 const CheckedFloat<CircleCollider2D> kCircleShape[] = {
@@ -590,10 +590,6 @@ bool PolygonCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
     return false;
   }
   return true;
-}
-
-void PolygonCollider2D::AppendShapeSettings(std::vector<float>& out) const {
-  AppendPoints(points, out);
 }
 
 void PolygonCollider2D::KeepSettings() {
@@ -636,17 +632,12 @@ bool EdgeCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
       auto edge = std::make_unique<b2EdgeShape>();
       edge->SetTwoSided(v[i], v[i + 1]);
       edge->m_radius = b2_polygonRadius + radius;
-      out.push_back(std::move(edge));
+      out.push_back({std::move(edge)});
     }
     return true;
   }
-  AddChains(v, false, out);
+  AddChains(v, false, oneSided, out);
   return true;
-}
-
-void EdgeCollider2D::AppendShapeSettings(std::vector<float>& out) const {
-  AppendPoints(points, out);
-  out.push_back(edgeRadius);
 }
 
 const CheckedFloat<EdgeCollider2D> kEdgeShape[] = {
@@ -672,13 +663,8 @@ bool ChainCollider2D::BuildShapes(const ShapeFrame& frame, ShapeList& out,
     error = loop ? "needs at least 3 points apart to loop" : "needs at least 2 points apart";
     return false;
   }
-  AddChains(v, loop, out);
+  AddChains(v, loop, false, out);
   return true;
-}
-
-void ChainCollider2D::AppendShapeSettings(std::vector<float>& out) const {
-  AppendPoints(points, out);
-  out.push_back(loop ? 1.0f : 0.0f);
 }
 
 void ChainCollider2D::KeepSettings() {
@@ -688,6 +674,38 @@ void ChainCollider2D::KeepSettings() {
 
 float ChainCollider2D::LocalReach() const {
   return PointsReach(points);
+}
+
+// What each kind of shape is built from.
+bool BoxCollider2D::ShapeChanged() const {
+  return built_.Differs(ShapeFields());
+}
+void BoxCollider2D::RememberShape() {
+  built_.Remember(ShapeFields());
+}
+bool CircleCollider2D::ShapeChanged() const {
+  return built_.Differs(ShapeFields());
+}
+void CircleCollider2D::RememberShape() {
+  built_.Remember(ShapeFields());
+}
+bool PolygonCollider2D::ShapeChanged() const {
+  return built_.Differs(ShapeFields());
+}
+void PolygonCollider2D::RememberShape() {
+  built_.Remember(ShapeFields());
+}
+bool EdgeCollider2D::ShapeChanged() const {
+  return built_.Differs(ShapeFields());
+}
+void EdgeCollider2D::RememberShape() {
+  built_.Remember(ShapeFields());
+}
+bool ChainCollider2D::ShapeChanged() const {
+  return built_.Differs(ShapeFields());
+}
+void ChainCollider2D::RememberShape() {
+  built_.Remember(ShapeFields());
 }
 
 TY_REGISTER_ABSTRACT(Collider2D) {
@@ -715,6 +733,7 @@ TY_REGISTER(PolygonCollider2D) {
 TY_REGISTER(EdgeCollider2D) {
   t.Field("points", &EdgeCollider2D::points);
   t.Field("edgeRadius", &EdgeCollider2D::edgeRadius);
+  t.Field("oneSided", &EdgeCollider2D::oneSided);
 }
 
 TY_REGISTER(ChainCollider2D) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -38,6 +39,11 @@ class Collider2D : public Component {
 
   // Whether the two may touch by their layers.
   static bool LayersMeet(const Collider2D& a, const Collider2D& b);
+  static bool LayersMeet(int layerA, int excludeA, int layerB, int excludeB) {
+    auto bit = [](int layer) { return layer < 0 || layer > 31 ? 0u : 1u << layer; };
+    return !(static_cast<unsigned>(excludeA) & bit(layerB)) &&
+           !(static_cast<unsigned>(excludeB) & bit(layerA));
+  }
 
   // The body this collider is on (or will be on); null when it has none.
   Rigidbody2D* attachedRigidbody() const;
@@ -66,14 +72,34 @@ class Collider2D : public Component {
     Vec2 Apply(Vec2 local) const;
     float RadiusScale() const;
   };
-  using ShapeList = std::vector<std::unique_ptr<b2Shape>>;
+  // A shape, or one that only keeps its place among the others: it is in
+  // no contact, though queries find it (see EdgeCollider2D::oneSided).
+  struct Piece {
+    std::unique_ptr<b2Shape> shape;
+    bool inert = false;
+  };
+  using ShapeList = std::vector<Piece>;
 
  protected:
   // Adds the Box2D shapes for the current settings; false with a reason when
   // the settings make no usable shape.
   virtual bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const = 0;
-  // Every setting that changes the shape (not the material).
-  virtual void AppendShapeSettings(std::vector<float>& out) const = 0;
+  // Whether a setting that makes the shape (not the material) changed
+  // since the shape was built; and noting them as built.
+  virtual bool ShapeChanged() const = 0;
+  virtual void RememberShape() = 0;
+
+  // The fields a shape was built from, to tell when they change: compared
+  // where they stand (ShapeFields() ties them), with no list made.
+  template <class... T>
+  class BuiltFrom {
+   public:
+    bool Differs(const std::tuple<const T&...>& now) const { return !(built_ == now); }
+    void Remember(const std::tuple<const T&...>& now) { built_ = now; }
+
+   private:
+    std::tuple<T...> built_;
+  };
   // Puts settings outside Box2D's range back to their last good values
   // (see PhysicsLimits.h); overrides call the base first.
   virtual void KeepSettings();
@@ -83,9 +109,9 @@ class Collider2D : public Component {
   void KeepPoints(std::vector<Vec2>& points, std::vector<Vec2>& good);
 
  private:
-  bool SettingsUnchanged() const;
-  mutable std::vector<float> settingsScratch_;
   mutable uint64_t listenersVersion_ = ~0ull;
+  mutable uint64_t nearestVersion_ = ~0ull;
+  mutable Rigidbody2D* nearest_ = nullptr;  // the nearest live body up the parents
   mutable uint32_t listeners_ = 0;
   friend class PhysicsWorld;
   friend class Rigidbody2D;
@@ -103,7 +129,6 @@ class Collider2D : public Component {
   bool Reshape(const Pose& pose);
   Rigidbody2D* FindTarget(bool& wait) const;
   Pose CurrentPose(Rigidbody2D* target) const;
-  std::vector<float> ShapeSettings() const;
   void ApplyMaterial();
   void FixtureGone(b2Fixture* f);
   void WorldGone();
@@ -119,7 +144,10 @@ class Collider2D : public Component {
   std::vector<b2Fixture*> fixtures_;
   bool attached_ = false;  // built for the current target (perhaps with no shape)
   Rigidbody2D* builtTarget_ = nullptr;
-  std::vector<float> builtSettings_;
+  bool builtTrigger_ = false;
+  Vec2 builtOffset_;
+  auto Material() const { return std::tie(friction, bounciness, density); }
+  std::tuple<float, float, float> kept_{-1.0f, -1.0f, -1.0f};  // material as last kept
   Pose builtPose_;
   float builtFriction_ = 0, builtBounciness_ = 0, builtDensity_ = 0;
   int builtLayer_ = 0, builtExclude_ = 0;
@@ -134,11 +162,14 @@ class BoxCollider2D : public Collider2D {
 
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
-  void AppendShapeSettings(std::vector<float>& out) const override;
+  bool ShapeChanged() const override;
+  void RememberShape() override;
   void KeepSettings() override;
   float LocalReach() const override;
 
  private:
+  auto ShapeFields() const { return std::tie(size, edgeRadius); }
+  BuiltFrom<Vec2, float> built_;
   LastGood<BoxCollider2D> goodShape_;
 };
 
@@ -149,11 +180,14 @@ class CircleCollider2D : public Collider2D {
 
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
-  void AppendShapeSettings(std::vector<float>& out) const override;
+  bool ShapeChanged() const override;
+  void RememberShape() override;
   void KeepSettings() override;
   float LocalReach() const override;
 
  private:
+  auto ShapeFields() const { return std::tie(radius); }
+  BuiltFrom<float> built_;
   LastGood<CircleCollider2D> goodShape_;
 };
 
@@ -166,11 +200,14 @@ class PolygonCollider2D : public Collider2D {
 
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
-  void AppendShapeSettings(std::vector<float>& out) const override;
+  bool ShapeChanged() const override;
+  void RememberShape() override;
   void KeepSettings() override;
   float LocalReach() const override;
 
  private:
+  auto ShapeFields() const { return std::tie(points); }
+  BuiltFrom<std::vector<Vec2>> built_;
   std::vector<Vec2> goodPoints_ = points;
 };
 
@@ -180,14 +217,24 @@ class EdgeCollider2D : public Collider2D {
  public:
   std::vector<Vec2> points{{-0.5f, 0}, {0.5f, 0}};
   float edgeRadius = 0;
+  // Collides only on the left of the way its points run (on top, for a
+  // ground line drawn left to right): half the contacts of a two-sided line,
+  // for ground that nothing gets under. What lies on that side moves exactly
+  // as on a two-sided line, and queries find the line as before: the other
+  // side's chain keeps its place in the broad-phase but is in no contact.
+  // Lines of two points and lines with an edgeRadius keep both sides.
+  bool oneSided = false;
 
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
-  void AppendShapeSettings(std::vector<float>& out) const override;
+  bool ShapeChanged() const override;
+  void RememberShape() override;
   void KeepSettings() override;
   float LocalReach() const override;
 
  private:
+  auto ShapeFields() const { return std::tie(points, edgeRadius, oneSided); }
+  BuiltFrom<std::vector<Vec2>, float, bool> built_;
   std::vector<Vec2> goodPoints_ = points;
   LastGood<EdgeCollider2D> goodShape_;
 };
@@ -202,11 +249,14 @@ class ChainCollider2D : public Collider2D {
 
  protected:
   bool BuildShapes(const ShapeFrame& frame, ShapeList& out, std::string& error) const override;
-  void AppendShapeSettings(std::vector<float>& out) const override;
+  bool ShapeChanged() const override;
+  void RememberShape() override;
   void KeepSettings() override;
   float LocalReach() const override;
 
  private:
+  auto ShapeFields() const { return std::tie(points, loop); }
+  BuiltFrom<std::vector<Vec2>, bool> built_;
   std::vector<Vec2> goodPoints_ = points;
 };
 

@@ -79,6 +79,14 @@ void Joint2D::SetConnectedBody(Rigidbody2D* body) {
   Sync();
 }
 
+bool Joint2D::RuntimeChanged(std::initializer_list<float> values) {
+  if (appliedRuntime_.size() == values.size() &&
+      std::equal(values.begin(), values.end(), appliedRuntime_.begin()))
+    return false;
+  appliedRuntime_.assign(values);
+  return true;
+}
+
 float Joint2D::fixedDt() const {
   return world_ ? world_->lastStepLength() : 0.02f;
 }
@@ -97,11 +105,9 @@ void Joint2D::ReportError(const std::string& error) {
   Log::Error(Type().name + " on " + ObjectPath(gameObject()) + " " + error);
 }
 
-void Joint2D::Structure(std::vector<float>& s) const {
-  s.assign({enableCollision ? 1.0f : 0.0f, anchor.x, anchor.y,
-            autoConfigureConnectedAnchor ? 1.0f : 0.0f});
-  if (!autoConfigureConnectedAnchor) s.insert(s.end(), {connectedAnchor.x, connectedAnchor.y});
-  AppendStructure(s);
+Joint2D::Structure Joint2D::CurrentStructure() const {
+  return {enableCollision, autoConfigureConnectedAnchor, anchor,
+          autoConfigureConnectedAnchor ? Vec2{} : connectedAnchor, StructureAngle()};
 }
 
 void Joint2D::DestroyJoint() {
@@ -165,9 +171,9 @@ void Joint2D::Sync() {
   }
   b2Body* bodyA = a->body();
   b2Body* bodyB = b ? b->body() : world_->groundBody();
-  Structure(structure_);
+  const Structure structure = CurrentStructure();
   if (joint_ && (a != builtA_ || b != builtB_ || bodyA != builtBodyA_ || bodyB != builtBodyB_ ||
-                 structure_ != builtStructure_))
+                 !(structure == builtStructure_)))
     DestroyJoint();
   if (!joint_) {
     if (!Finite(anchor) || !Finite(connectedAnchor)) {
@@ -214,11 +220,12 @@ void Joint2D::Sync() {
     joint_ = CreateJoint(world_->world(), f);
     if (!joint_) return;
     joint_->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
+    appliedRuntime_.clear();
     builtA_ = a;
     builtB_ = b;
     builtBodyA_ = bodyA;
     builtBodyB_ = bodyB;
-    builtStructure_ = structure_;
+    builtStructure_ = structure;
     lastError_.clear();
   }
   ApplyRuntime();
@@ -237,8 +244,8 @@ b2Joint* WheelJoint2D::CreateJoint(b2World& world, const Frame& f) {
   return world.CreateJoint(&d);
 }
 
-void WheelJoint2D::AppendStructure(std::vector<float>& out) const {
-  out.push_back(suspension.angle);
+float WheelJoint2D::StructureAngle() const {
+  return suspension.angle;
 }
 
 const CheckedFloat<WheelJoint2D> kWheel[] = {
@@ -261,6 +268,11 @@ void WheelJoint2D::KeepSettings() {
 
 void WheelJoint2D::ApplyRuntime() {
   auto* j = static_cast<b2WheelJoint*>(joint_);
+  // The spring follows the bodies' masses.
+  if (!RuntimeChanged({useMotor ? 1.0f : 0.0f, motor.motorSpeed, motor.maxMotorTorque,
+                       suspension.frequency, suspension.dampingRatio, j->GetBodyA()->GetMass(),
+                       j->GetBodyB()->GetMass()}))
+    return;
   j->EnableMotor(useMotor);
   j->SetMotorSpeed(Finite(motor.motorSpeed, 0) * kDeg2Rad);
   j->SetMaxMotorTorque(std::max(0.0f, Finite(motor.maxMotorTorque, 0)));
@@ -320,6 +332,9 @@ void HingeJoint2D::KeepSettings() {
 
 void HingeJoint2D::ApplyRuntime() {
   auto* j = static_cast<b2RevoluteJoint*>(joint_);
+  if (!RuntimeChanged({useMotor ? 1.0f : 0.0f, motor.motorSpeed, motor.maxMotorTorque,
+                       useLimits ? 1.0f : 0.0f, limits.min, limits.max}))
+    return;
   j->EnableMotor(useMotor);
   j->SetMotorSpeed(Finite(motor.motorSpeed, 0) * kDeg2Rad);
   j->SetMaxMotorTorque(std::max(0.0f, Finite(motor.maxMotorTorque, 0)));
@@ -349,8 +364,8 @@ b2Joint* SliderJoint2D::CreateJoint(b2World& world, const Frame& f) {
   return world.CreateJoint(&d);
 }
 
-void SliderJoint2D::AppendStructure(std::vector<float>& out) const {
-  out.push_back(angle);
+float SliderJoint2D::StructureAngle() const {
+  return angle;
 }
 
 const CheckedFloat<SliderJoint2D> kSlider[] = {
@@ -370,6 +385,9 @@ void SliderJoint2D::KeepSettings() {
 
 void SliderJoint2D::ApplyRuntime() {
   auto* j = static_cast<b2PrismaticJoint*>(joint_);
+  if (!RuntimeChanged({useMotor ? 1.0f : 0.0f, motor.motorSpeed, motor.maxMotorTorque,
+                       useLimits ? 1.0f : 0.0f, limits.min, limits.max}))
+    return;
   j->EnableMotor(useMotor);
   j->SetMotorSpeed(Finite(motor.motorSpeed, 0));
   j->SetMaxMotorForce(std::max(0.0f, Finite(motor.maxMotorTorque, 0)));

@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -88,14 +89,17 @@ class Joint2D : public Component {
 
  protected:
   virtual b2Joint* CreateJoint(b2World& world, const Frame& frame) = 0;
-  // Settings that need a rebuild when they change.
-  virtual void AppendStructure(std::vector<float>&) const {}
+  // A setting of the kind that needs a rebuild when it changes (an axis angle).
+  virtual float StructureAngle() const { return 0; }
   // Pushes motor, limit and spring settings into the live joint.
   virtual void ApplyRuntime() {}
   // Puts settings outside Box2D's range back to their last good values
   // (see PhysicsLimits.h); overrides call the base first.
   virtual void KeepSettings();
   float fixedDt() const;
+  // False when the live joint already has settings made from these values:
+  // Box2D's setters do nothing for values it has, and they cost each step.
+  bool RuntimeChanged(std::initializer_list<float> values);
 
   b2Joint* joint_ = nullptr;
 
@@ -105,8 +109,14 @@ class Joint2D : public Component {
   void DestroyJoint();
   void JointGone();
   void WorldGone();
-  // Checked every step, into one buffer kept for it.
-  void Structure(std::vector<float>& out) const;
+  // The settings that need a rebuild when they change; checked every step.
+  struct Structure {
+    bool collide = false, autoAnchor = true;
+    Vec2 anchor, connectedAnchor;  // connectedAnchor only when set by hand
+    float angle = 0;
+    bool operator==(const Structure&) const = default;
+  };
+  Structure CurrentStructure() const;
   void ReportError(const std::string& error);
 
   PhysicsWorld* world_ = nullptr;
@@ -114,8 +124,8 @@ class Joint2D : public Component {
   Rigidbody2D* builtB_ = nullptr;
   b2Body* builtBodyA_ = nullptr;
   b2Body* builtBodyB_ = nullptr;
-  std::vector<float> builtStructure_;
-  std::vector<float> structure_;
+  Structure builtStructure_;
+  std::vector<float> appliedRuntime_;  // for the joint built last
   bool referenceValid_ = false;
   float referenceAngle_ = 0;
   Rigidbody2D* referenceA_ = nullptr;
@@ -137,7 +147,7 @@ class WheelJoint2D : public Joint2D {
 
  protected:
   b2Joint* CreateJoint(b2World& world, const Frame& frame) override;
-  void AppendStructure(std::vector<float>& out) const override;
+  float StructureAngle() const override;
   void ApplyRuntime() override;
   void KeepSettings() override;
 
@@ -179,7 +189,7 @@ class SliderJoint2D : public Joint2D {
 
  protected:
   b2Joint* CreateJoint(b2World& world, const Frame& frame) override;
-  void AppendStructure(std::vector<float>& out) const override;
+  float StructureAngle() const override;
   void ApplyRuntime() override;
   void KeepSettings() override;
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -76,18 +75,30 @@ struct Pair {
 
 enum class Phase { Enter, Stay, Exit };
 
-// Every component on the object that the engine would call now. Components
-// added by a callback wait for the next event; removed ones live on until the
-// end of the frame, so the raw pointers stay good.
+// Every component on the object that the engine would call now and that
+// overrides the callback (the others' would do nothing). Components added by
+// a callback wait for the next event; removed ones live on until the end of
+// the frame, so the raw pointers stay good.
 template <class Fn>
-void SendTo(GameObject* g, Fn&& fn) {
+void SendTo(GameObject* g, Component::Callback cb, Fn&& fn) {
   if (!g) return;
   auto keep = g->weak_from_this().lock();
   const auto& comps = g->components();
   for (size_t i = 0, n = comps.size(); i < n && i < comps.size(); ++i) {
     Component* c = comps[i].get();
-    if (c->IsLive() && c->enableDelivered) fn(*c);
+    if (c->Listens(cb) && c->IsLive() && c->enableDelivered) fn(*c);
   }
+}
+
+Component::Callback CollisionCallback(Phase phase) {
+  return phase == Phase::Enter  ? Component::kCollisionEnter
+         : phase == Phase::Stay ? Component::kCollisionStay
+                                : Component::kCollisionExit;
+}
+Component::Callback TriggerCallback(Phase phase) {
+  return phase == Phase::Enter  ? Component::kTriggerEnter
+         : phase == Phase::Stay ? Component::kTriggerStay
+                                : Component::kTriggerExit;
 }
 
 // The objects told about one side of a contact: the collider's own and its
@@ -120,7 +131,7 @@ void DeliverCollision(Phase phase, const Party& self, const Party& other, Vec2 p
   c.point = point;
   c.normal = normalTowardsSelf;
   for (GameObject* g : Receivers(self.collider, self.body))
-    SendTo(g, [&](Component& comp) {
+    SendTo(g, CollisionCallback(phase), [&](Component& comp) {
       switch (phase) {
         case Phase::Enter:
           comp.OnCollisionEnter2D(c);
@@ -137,7 +148,7 @@ void DeliverCollision(Phase phase, const Party& self, const Party& other, Vec2 p
 
 void DeliverTrigger(Phase phase, const Party& self, const Party& other) {
   for (GameObject* g : Receivers(self.collider, self.body))
-    SendTo(g, [&](Component& comp) {
+    SendTo(g, TriggerCallback(phase), [&](Component& comp) {
       if (phase == Phase::Enter)
         comp.OnTriggerEnter2D(other.collider);
       else if (phase == Phase::Exit)
@@ -153,6 +164,14 @@ bool Resolve(const Side& a, const Side& b, Party& pa, Party& pb) {
   pb = {b.colliderRef.get(), b.bodyRef.get(), b.velocity};
   return pa.collider && pb.collider;
 }
+
+// A contact that stays, gathered before any callback runs.
+struct Stay {
+  Key key;
+  bool sensor;
+  Party a, b;          // a is fixture A's side
+  Vec2 point, normal;  // normal from a towards b
+};
 
 }  // namespace
 
@@ -186,6 +205,10 @@ struct PhysicsWorld::State {
   // Bodies parents first, for writing poses back; rebuilt when the tree changes.
   std::vector<std::pair<int, Rigidbody2D*>> writeOrder;
   uint64_t writeOrderVersion = ~0ull;
+  // Kept from step to step so that steps make no garbage.
+  std::vector<Stay> stays;
+  std::vector<std::pair<const GameObject*, const void*>> told;
+  std::vector<Record> exits;
 };
 
 PhysicsWorld::PhysicsWorld()
@@ -360,13 +383,8 @@ void PhysicsWorld::DispatchStays() {
   auto& s = *state_;
   // Box2D's contact list gives a repeatable order; a collider pair made of
   // several Box2D contacts stays once.
-  struct Stay {
-    Key key;
-    bool sensor;
-    Party a, b;          // a is fixture A's side
-    Vec2 point, normal;  // normal from a towards b
-  };
-  std::vector<Stay> stays;
+  std::vector<Stay>& stays = s.stays;
+  stays.clear();
   for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
     if (!c->IsTouching()) continue;
     b2Fixture* fa = c->GetFixtureA();
@@ -396,13 +414,17 @@ void PhysicsWorld::DispatchStays() {
   }
 
   // A trigger hears once per step about each other body, however many of
-  // that body's colliders are inside.
-  std::unordered_set<std::pair<const GameObject*, const void*>, KeyHash> told;
+  // that body's colliders are inside (few: a list is quicker than a set).
+  auto& told = s.told;
+  told.clear();
   auto triggerStay = [&](const Party& self, const Party& other) {
     const void* otherBody = other.body ? static_cast<const void*>(other.body) : other.collider;
     for (GameObject* g : Receivers(self.collider, self.body)) {
-      if (!told.insert({g, otherBody}).second) continue;
-      SendTo(g, [&](Component& comp) { comp.OnTriggerStay2D(other.collider); });
+      const std::pair<const GameObject*, const void*> pair{g, otherBody};
+      if (std::find(told.begin(), told.end(), pair) != told.end()) continue;
+      told.push_back(pair);
+      SendTo(g, Component::kTriggerStay,
+             [&](Component& comp) { comp.OnTriggerStay2D(other.collider); });
     }
   };
   // Callbacks may end contacts; whatever ended is skipped from then on.
@@ -444,7 +466,7 @@ void PhysicsWorld::WriteBackBodies() {
   }
   for (auto& [depth, rb] : s.writeOrder) {
     if (!rb->usable() || rb->body_->GetType() == b2_staticBody || !rb->body_->IsEnabled()) continue;
-    rb->WriteBack();
+    rb->WriteBackIfMoved();
   }
 }
 
@@ -462,6 +484,7 @@ void PhysicsWorld::Step(float dt) {
   for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->Sync();
   if (beforeWorldStep) beforeWorldStep(*world_);
   world_->Step(dt, 8, 3);
+  if (afterWorldStep) afterWorldStep(*world_);
   for (size_t i = 0; i < s.bodies.size(); ++i) s.bodies[i]->PostStep();
   WriteBackBodies();
   s.stepping = false;
@@ -471,7 +494,8 @@ void PhysicsWorld::Step(float dt) {
   // that forgets what left keeps that until the next step, even while others
   // stay inside.
   s.dispatching = true;
-  std::vector<Record> exits;
+  std::vector<Record>& exits = s.exits;
+  exits.clear();
   std::erase_if(s.records, [&exits](Record& r) {
     if (r.begin) return false;
     exits.push_back(std::move(r));

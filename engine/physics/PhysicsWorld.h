@@ -39,6 +39,8 @@ class PhysicsWorld {
   // Runs inside Step just before Box2D steps, once the settings are applied:
   // the world exactly as it is stepped (the benchmarks copy and follow it).
   std::function<void(b2World&)> beforeWorldStep;
+  // Runs inside Step just after Box2D steps, before any game code sees it.
+  std::function<void(b2World&)> afterWorldStep;
 
   b2World& world() { return *world_; }
   Vec2 gravity() const;

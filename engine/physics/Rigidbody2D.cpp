@@ -14,7 +14,6 @@ namespace ty {
 
 namespace {
 
-
 b2BodyType ToB2(RigidbodyType2D t) {
   switch (t) {
     case RigidbodyType2D::Kinematic:
@@ -190,6 +189,15 @@ void Rigidbody2D::ApplySettings() {
   body_->SetBullet(collisionDetectionMode == CollisionDetectionMode2D::Continuous);
   bool on = simulated && enableDelivered;
   if (body_->IsEnabled() != on) body_->SetEnabled(on);
+  applied_ = Settings();
+}
+
+bool Rigidbody2D::SettingsApplied() const {
+  // The body's own switches are looked at too: only these settings set them.
+  return applied_ == Settings() && body_->GetType() == ToB2(bodyType) &&
+         body_->IsEnabled() == (simulated && enableDelivered) &&
+         body_->IsFixedRotation() == freezeRotation &&
+         body_->IsBullet() == (collisionDetectionMode == CollisionDetectionMode2D::Continuous);
 }
 
 void Rigidbody2D::RefreshMass() {
@@ -231,7 +239,7 @@ void Rigidbody2D::RefreshMass() {
 
 void Rigidbody2D::PreStep(float dt) {
   if (!body_) return;
-  ApplySettings();
+  if (!SettingsApplied()) ApplySettings();
   // Game code moved the transform: the body follows (switched off or not).
   Vec2 p = transform().position().xy();
   float r = transform().rotation();
@@ -290,6 +298,21 @@ void Rigidbody2D::WriteBack() {
   transform().SetPosition({p.x, p.y, old.z});
   transform().SetRotation(body_->GetAngle() * kRad2Deg);
   RememberPose();
+  wrote_ = true;
+  wrotePosition_ = p;
+  wroteAngle_ = body_->GetAngle();
+  wroteTransformPosition_ = lastPosition_;
+  wroteTransformRotation_ = lastRotation_;
+}
+
+void Rigidbody2D::WriteBackIfMoved() {
+  if (!body_) return;
+  // lastPosition_ is the transform as the step began (nothing moves it
+  // during the step); a body at rest under a still transform is skipped.
+  if (wrote_ && wrotePosition_ == ToVec(body_->GetPosition()) && wroteAngle_ == body_->GetAngle() &&
+      wroteTransformPosition_ == lastPosition_ && wroteTransformRotation_ == lastRotation_)
+    return;
+  WriteBack();
 }
 
 void Rigidbody2D::SetIsKinematic(bool on) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <tuple>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -100,12 +101,22 @@ class Rigidbody2D : public Component {
   void CreateBody();
   void DestroyBody(bool reattachColliders);
   void ApplySettings();
+  // The settings ApplySettings hands to Box2D, to apply them only on change.
+  auto Settings() const {
+    return std::tie(bodyType, mass, gravityScale, linearDrag, angularDrag, freezeRotation,
+                    simulated, collisionDetectionMode, autoCenterOfMass, customCenterOfMass_,
+                    enableDelivered);
+  }
+  bool SettingsApplied() const;
   // The transform's pose, or the origin (with one error line) when it is
   // out of Box2D's range.
   Vec2 StartPosition();
   void PreStep(float dt);
   void PostStep();
   void WriteBack();
+  // After a step: WriteBack, unless neither the body nor its transform
+  // moved since the last one (which would write the same numbers again).
+  void WriteBackIfMoved();
   void RememberPose();
   void WorldGone();
 
@@ -119,6 +130,10 @@ class Rigidbody2D : public Component {
   // The pose the transform showed when the body last wrote or read it.
   Vec2 lastPosition_;
   float lastRotation_ = 0;
+  // The body's pose at the last WriteBack and the transform's pose it gave.
+  bool wrote_ = false;
+  Vec2 wrotePosition_, wroteTransformPosition_;
+  float wroteAngle_ = 0, wroteTransformRotation_ = 0;
   bool movePending_ = false, rotatePending_ = false;
   Vec2 moveTarget_;
   float rotateTarget_ = 0;
@@ -126,6 +141,19 @@ class Rigidbody2D : public Component {
   Vec2 savedVelocity_;
   float savedAngular_ = 0;
   LastGood<Rigidbody2D> good_;  // mass, gravity scale and drags
+  std::tuple<RigidbodyType2D, float, float, float, float, bool, bool, CollisionDetectionMode2D,
+             bool, Vec2, bool>
+      applied_{RigidbodyType2D::Static,
+               -1.0f,
+               0.0f,
+               0.0f,
+               0.0f,
+               false,
+               false,
+               CollisionDetectionMode2D::Discrete,
+               false,
+               Vec2{},
+               false};
   float appliedMass_ = -1;
   bool appliedAutoCenter_ = true;
   Vec2 appliedCenter_;

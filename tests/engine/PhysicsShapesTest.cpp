@@ -211,6 +211,57 @@ TEST_F(PhysicsTest, EdgesAndChainsCollideOnBothSides) {
   }
 }
 
+// A one-sided line holds bodies on the left of its run and lets the others
+// through; what it holds moves to the last bit as on the same line
+// two-sided, and queries find it from either side as before.
+TEST_F(PhysicsTest, OneSidedEdgesHoldOneSideExactlyAsTwoSided) {
+  struct Run {
+    Vec2 rock, crate, sinker;
+    RaycastHit2D fromAbove, fromBelow;
+  };
+  auto run = [&](bool oneSided, const std::vector<Vec2>& points) {
+    StartEngine();  // each run in a world of its own making
+    OpenScene("Ground", [&](Scene& s) {
+      GameObject* line = s.CreateObject("Line");
+      auto* edge = line->AddComponent<EdgeCollider2D>();
+      edge->points = points;
+      edge->oneSided = oneSided;
+      MakeCrate(s, "Crate", {-1.5f, 2}, {1, 0.6f});
+      GameObject* rock = MakeCrate(s, "Rock", {-1.2f, 3.5f}, {0.4f, 0.4f});
+      rock->transform().SetLocalRotation(30);
+      GameObject* sinker = MakeCrate(s, "Sinker", {3, -2});
+      sinker->GetComponent<Rigidbody2D>()->gravityScale = -1;  // rises from below
+    });
+    Steps(150);
+    return Run{Get<Rigidbody2D>("Rock")->position(), Get<Rigidbody2D>("Crate")->position(),
+               Get<Rigidbody2D>("Sinker")->position(), Physics2D::Raycast({0, 5}, {0, -1}),
+               Physics2D::Raycast({0, -5}, {0, 1})};
+  };
+  // A bumpy ground from x -6 to 6, drawn left to right (held from above).
+  const std::vector<Vec2> ground{{-6, 0}, {-2, 0.1f}, {0, 0}, {2, 0.3f}, {6, 0}};
+  const Run two = run(false, ground);
+  const Run one = run(true, ground);
+  for (const Run* r : {&two, &one}) {
+    EXPECT_GT(r->crate.y, 0.2f);  // resting on the ground
+    ASSERT_TRUE(r->fromAbove);
+  }
+  EXPECT_EQ(one.rock.x, two.rock.x);
+  EXPECT_EQ(one.rock.y, two.rock.y);
+  EXPECT_EQ(one.crate.x, two.crate.x);
+  EXPECT_EQ(one.crate.y, two.crate.y);
+  EXPECT_EQ(one.fromAbove.point.y, two.fromAbove.point.y);
+  EXPECT_LT(two.sinker.y, 0.0f);  // held under the two-sided line
+  EXPECT_GT(one.sinker.y, 2.0f);  // through the one-sided one
+  EXPECT_TRUE(two.fromBelow);
+  EXPECT_TRUE(one.fromBelow);
+  EXPECT_EQ(one.fromBelow.point.y, two.fromBelow.point.y);
+
+  // Drawn right to left, the held side is underneath.
+  const Run flipped = run(true, std::vector<Vec2>(ground.rbegin(), ground.rend()));
+  EXPECT_LT(flipped.sinker.y, 0.0f);
+  EXPECT_LT(flipped.crate.y, 0.0f);  // fell through from above
+}
+
 // However the pieces are created, a collider ends up on the nearest body up
 // its parents, or on a static body of its own when there is none.
 TEST_F(PhysicsTest, CollidersLandOnTheNearestBodyWhateverTheOrder) {

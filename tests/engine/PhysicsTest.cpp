@@ -1,6 +1,9 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "tests/engine/PhysicsTestSupport.h"
 
 namespace ty {
@@ -122,6 +125,68 @@ TEST_F(PhysicsTest, MotorRecordChangedAtRunTime) {
   EXPECT_NEAR(hinge->jointAngle(), 50, 3);  // free now: nothing turns it
 }
 
+// Joint settings are handed to Box2D only when they change; changes made
+// long after the joint was built still land, and a wheel's spring follows
+// the masses it carries.
+TEST_F(PhysicsTest, JointSettingsChangedLateTakeEffect) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::function<void()> check;
+  };
+  auto hinge = [] { return Get<HingeJoint2D>("Arm"); };
+  auto wheel = [] { return Get<WheelJoint2D>("Car"); };
+  float sagBefore = 0;
+  const Case cases[] = {
+      {"hinge limits switched on",
+       [&] {
+         hinge()->limits = {0, 20};
+         hinge()->useLimits = true;
+       },
+       [&] { EXPECT_NEAR(hinge()->jointAngle(), 20, 3); }},  // from 200 degrees
+      {"hinge motor reversed", [&] { hinge()->motor.motorSpeed = -100; },
+       [&] { EXPECT_NEAR(hinge()->jointSpeed(), -100, 1); }},
+      {"wheel spring made rigid", [&] { wheel()->suspension.frequency = 0; },
+       [&] { EXPECT_NEAR(wheel()->jointTranslation(), 0, 0.02f); }},
+      {"wheel four times heavier on the same spring",
+       [&] {
+         sagBefore = wheel()->jointTranslation();
+         Get<Rigidbody2D>("Wheel")->mass = 4 * Get<Rigidbody2D>("Wheel")->bodyMass();
+       },
+       [&] {  // the stiffness grows with the mass, so the sag stays
+         EXPECT_LT(sagBefore, -0.05f);
+         EXPECT_NEAR(wheel()->jointTranslation(), sagBefore, 0.2f * std::fabs(sagBefore));
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenScene("Late" + std::to_string(n++), [](Scene& s) {
+      GameObject* arm = MakeCrate(s, "Arm", {0, 5}, {2, 0.4f});
+      arm->GetComponent<Rigidbody2D>()->gravityScale = 0;
+      auto* h = arm->AddComponent<HingeJoint2D>();
+      h->useMotor = true;
+      h->motor = {100, 10000};
+      // A car held in the air, its wheel hanging on a soft spring.
+      GameObject* car = MakeCrate(s, "Car", {10, 5}, {2, 0.5f});
+      car->GetComponent<Rigidbody2D>()->bodyType = RigidbodyType2D::Kinematic;
+      GameObject* w = s.CreateObject("Wheel");
+      w->transform().SetLocalPosition({10, 4});
+      w->AddComponent<Rigidbody2D>();
+      w->AddComponent<CircleCollider2D>()->radius = 0.3f;
+      auto* j = car->AddComponent<WheelJoint2D>();
+      j->connectedBody = Ref<Rigidbody2D>(w->GetComponent<Rigidbody2D>());
+      j->anchor = {0, -1};
+      j->suspension.frequency = 1.5f;
+      j->suspension.dampingRatio = 1;
+    });
+    Steps(100);
+    c.change();
+    Steps(100);
+    c.check();
+  }
+}
+
 TEST_F(PhysicsTest, ChangingConnectedBodyRebuildsTheJoint) {
   OpenScene("Reconnect", [](Scene& s) {
     GameObject* a = s.CreateObject("Carrier");
@@ -215,7 +280,8 @@ TEST_F(PhysicsTest, JointOnItsOwnBodyIsFreeUntilConnectedAgain) {
       } else {
         j = hook->AddComponent<DistanceJoint2D>();
       }
-      j->connectedBody = Ref<Rigidbody2D>(MakeCrate(s, "Load", {0, 4})->GetComponent<Rigidbody2D>());
+      j->connectedBody =
+          Ref<Rigidbody2D>(MakeCrate(s, "Load", {0, 4})->GetComponent<Rigidbody2D>());
     });
     auto* joint = Get<Joint2D>("Hook");
     Rigidbody2D* hook = Get<Rigidbody2D>("Hook");
@@ -229,7 +295,7 @@ TEST_F(PhysicsTest, JointOnItsOwnBodyIsFreeUntilConnectedAgain) {
     load->SetAngularVelocity(90);
     Steps(20);
     float dropped = load->position().y;
-    EXPECT_LT(dropped, 3.4f);  // falls freely
+    EXPECT_LT(dropped, 3.4f);                       // falls freely
     joint->connectedBody = Ref<Rigidbody2D>(hook);  // written directly: still free
     Steps(2);
     EXPECT_EQ(joint->joint(), nullptr);
@@ -407,6 +473,46 @@ TEST_F(PhysicsTest, SimulatedOffFreezesTheBody) {
   EXPECT_NEAR(rb->position().x, 3, 1e-4f);
   EXPECT_LT(rb->position().y, 5.9f);
   EXPECT_GT(rb->position().y, 5.0f);
+}
+
+// Body and collider settings are handed to Box2D only when they change; a
+// change long after the first step still lands at the next one.
+TEST_F(PhysicsTest, BodySettingsChangedLateTakeEffect) {
+  struct Case {
+    const char* name;
+    std::function<void(Rigidbody2D&, BoxCollider2D&)> change;
+    std::function<void(Rigidbody2D&)> check;  // after one more second
+  };
+  const Case cases[] = {
+      {"gravity turned upwards", [](Rigidbody2D& rb, BoxCollider2D&) { rb.gravityScale = -1; },
+       [](Rigidbody2D& rb) { EXPECT_GT(rb.velocity().y, 5); }},
+      {"made static",
+       [](Rigidbody2D& rb, BoxCollider2D&) { rb.bodyType = RigidbodyType2D::Static; },
+       [](Rigidbody2D& rb) { EXPECT_EQ(rb.velocity().y, 0); }},
+      {"heavy drag", [](Rigidbody2D& rb, BoxCollider2D&) { rb.linearDrag = 50; },
+       [](Rigidbody2D& rb) { EXPECT_GT(rb.velocity().y, -0.5f); }},
+      {"switched off", [](Rigidbody2D& rb, BoxCollider2D&) { rb.simulated = false; },
+       [](Rigidbody2D& rb) { EXPECT_GT(rb.position().y, 90); }},
+      {"collider made a trigger", [](Rigidbody2D&, BoxCollider2D& box) { box.isTrigger = true; },
+       [](Rigidbody2D& rb) { EXPECT_LT(rb.position().y, 90); }},  // falls through the shelf
+      {"collider made bouncy", [](Rigidbody2D&, BoxCollider2D& box) { box.bounciness = 1; },
+       [](Rigidbody2D& rb) { EXPECT_GT(rb.position().y, 90.6f); }},  // bounces off the shelf
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenScene("LateBody" + std::to_string(n++), [](Scene& s) {
+      MakeGround(s, 90, 4, "Shelf");
+      MakeCrate(s, "Crate", {0, 95});
+    });
+    auto* rb = Get<Rigidbody2D>("Crate");
+    Steps(40);  // falling, just above the shelf
+    ASSERT_GT(rb->position().y, 90.5f);
+    ASSERT_LT(rb->velocity().y, -5);
+    c.change(*rb, *Get<BoxCollider2D>("Crate"));
+    Steps(50);
+    c.check(*rb);
+  }
 }
 
 // Components may outlive the engine's physics world (an object kept past its
