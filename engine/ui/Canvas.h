@@ -48,6 +48,16 @@ class Canvas : public Component {
   // Writes the root layout into the canvas object's Transform (centred on the
   // screen, scaled), so that UI objects' world positions are screen pixels.
   void ApplyRootTransform();
+
+ private:
+  // The last scale worked out and what it came from: every frame asks.
+  struct ScaleMemo {
+    int w = 0, h = 0;
+    Vec2 reference;
+    float match = 0, scale = 0;
+    bool set = false;
+  };
+  mutable ScaleMemo scaleMemo_;
 };
 
 }  // namespace ty
