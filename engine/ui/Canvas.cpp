@@ -62,8 +62,7 @@ UILayout Canvas::RootLayout() const {
   return l;
 }
 
-void Canvas::ApplyRootTransform() {
-  UILayout l = RootLayout();
+void Canvas::ApplyRootTransform(const UILayout& l) {
   Transform& t = transform();
   t.SetPosition({l.toScreen.tx, l.toScreen.ty, t.position().z});
   Vec3 ps = t.parent() ? t.parent()->lossyScale() : Vec3{1, 1, 1};

@@ -81,23 +81,26 @@ void UISystem::Build(bool commit, bool collect) {
   canvases_.clear();
   items_.clear();
   RefreshTrees();
+  // Camera canvases, then overlays, then modal ones; by sortingOrder within
+  // each. The few canvases are sorted in place, keeping their order on ties.
   roots_.clear();
-  for (const Tree& t : trees_)
-    if (t.canvas->IsShowing() && !t.canvas->gameObject()->IsPendingDestroy()) roots_.push_back(&t);
-  // Camera canvases, then overlays, then modal ones; by sortingOrder within each.
-  std::stable_sort(roots_.begin(), roots_.end(), [](const Tree* a, const Tree* b) {
-    auto key = [](const Canvas* c) {
-      return std::make_tuple(c->modal,
-                             c->renderMode == RenderMode::ScreenSpaceOverlay || !c->worldCamera,
-                             c->sortingOrder);
-    };
-    return key(a->canvas) < key(b->canvas);
-  });
-  for (const Tree* t : roots_) {
+  for (const Tree& t : trees_) {
+    const Canvas* c = t.canvas;
+    if (!c->IsShowing() || c->gameObject()->IsPendingDestroy()) continue;
+    RootOrder r{&t, std::make_tuple(c->modal,
+                                    c->renderMode == RenderMode::ScreenSpaceOverlay || !c->worldCamera,
+                                    c->sortingOrder)};
+    size_t at = roots_.size();
+    roots_.push_back(r);
+    for (; at > 0 && r.key < roots_[at - 1].key; --at) roots_[at] = roots_[at - 1];
+    roots_[at] = r;
+  }
+  for (const RootOrder& order : roots_) {
+    const Tree* t = order.tree;
     Canvas* c = t->canvas;
-    if (commit) c->ApplyRootTransform();
-    CanvasEntry e{c, items_.size(), 0};
     const UILayout root = c->RootLayout();
+    if (commit) c->ApplyRootTransform(root);
+    CanvasEntry e{c, items_.size(), 0};
     const uint32_t first = t->firstNode, count = t->endNode - t->firstNode;
     if (collect) {
       // Whole layouts: the graphics are drawn or hit-tested with them.

@@ -3,6 +3,7 @@
 // elements; modal canvases form the overlay layer for dialogs and ads.
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -89,7 +90,11 @@ class UISystem {
   std::vector<Node> nodes_;
   std::vector<Graphic*> graphics_;
   uint64_t treesVersion_ = ~0ull;
-  std::vector<const Tree*> roots_;      // scratch for Build
+  struct RootOrder {
+    const Tree* tree;
+    std::tuple<bool, bool, int> key;
+  };
+  std::vector<RootOrder> roots_;        // scratch for Build
   std::vector<UILayout> nodeLayouts_;   // scratch for Build
   std::vector<Rect> nodeRects_;         // scratch for Build
   // commit: write the layout into the objects; collect: gather the graphics
