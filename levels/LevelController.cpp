@@ -224,7 +224,7 @@ void LevelController::GoalStep() {
   if (r.goal == LevelGoal::Distance2D) a.z = b.z = 0;
   const float distance = Vec3::Distance(a, b);
   if (!Watching()) return;
-  if (r.logDistance) {
+  if (r.logDistance && ty::Log::Enabled(ty::LogLevel::Debug)) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(distance));
     ty::Log::Debug(text);

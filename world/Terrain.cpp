@@ -148,20 +148,39 @@ const std::vector<Vec2>& Terrain::surface() {
   return surface_;
 }
 
-void Terrain::AppendSettings(std::vector<float>& out) const {
-  out.clear();
-  for (Vec2 p : points) out.insert(out.end(), {p.x, p.y});
-  out.push_back(-1e30f);  // keeps points and hills apart
-  for (const TerrainHill& h : hills) out.insert(out.end(), {h.x, h.width, h.height});
-  out.insert(out.end(), {step, bottom, grassWidth, outlineWidth, deepDepth, pebbleSpacing});
+template <class Fn>
+void Terrain::EachSetting(const Fn& fn) const {
+  for (Vec2 p : points) {
+    fn(p.x);
+    fn(p.y);
+  }
+  fn(-1e30f);  // keeps points and hills apart
+  for (const TerrainHill& h : hills) {
+    fn(h.x);
+    fn(h.width);
+    fn(h.height);
+  }
+  for (float v : {step, bottom, grassWidth, outlineWidth, deepDepth, pebbleSpacing}) fn(v);
   for (const Color& c :
-       {soilColor, deepSoilColor, grassColor, grassShadeColor, highlightColor, outlineColor})
-    out.insert(out.end(), {c.r, c.g, c.b, c.a});
+       {soilColor, deepSoilColor, grassColor, grassShadeColor, highlightColor, outlineColor}) {
+    fn(c.r);
+    fn(c.g);
+    fn(c.b);
+    fn(c.a);
+  }
 }
 
 bool Terrain::Refresh() {
-  AppendSettings(scratch_);
-  if (builtOnce_ && scratch_ == built_) return !surface_.empty();
+  // Asked every frame: the settings are compared where they stand, and
+  // copied only when one changed.
+  if (builtOnce_ && built_.size() == 2 * points.size() + 1 + 3 * hills.size() + 6 + 24) {
+    size_t i = 0;
+    bool same = true;
+    EachSetting([&](float v) { same = same && built_[i++] == v; });
+    if (same) return !surface_.empty();
+  }
+  scratch_.clear();
+  EachSetting([this](float v) { scratch_.push_back(v); });
   built_.swap(scratch_);
   builtOnce_ = true;
   surface_.clear();

@@ -77,7 +77,9 @@ class Terrain : public ty::WorldDrawable {
   void Sample();
   void BuildMesh();
   void ApplyCollider();
-  void AppendSettings(std::vector<float>& out) const;
+  // Calls fn with every setting that shapes the ground, in a fixed order.
+  template <class Fn>
+  void EachSetting(const Fn& fn) const;
 
   std::vector<float> built_, scratch_;
   bool builtOnce_ = false;

@@ -93,22 +93,28 @@ void Audio::Update(float dt) {
   // From the second frame on: the first has been presented by then.
   if (prewarmDue_ && ++framesSeen_ >= 2) StartPrewarm();
   if (!waiting_.empty() || !lateChannels_.empty()) StartWaitingVoices();
-  if (Engine* e = Engine::Current()) {
+  // The switch is read again only when a setting changed.
+  if (Engine* e = Engine::Current();
+      e && (muteFrom_ != &e->settings() || muteVersion_ != e->settings().version())) {
+    muteFrom_ = &e->settings();
+    muteVersion_ = e->settings().version();
     bool was = muted();
     settingMute_ = e->settings().GetBool("audio.mute", false);
     if (was != muted())
       for (int ch = 0; ch < static_cast<int>(volumes_.size()); ++ch) ApplyVolume(ch, volumes_[ch]);
   }
   if (sources_.empty()) return;
-  std::vector<Ref<AudioSource>> still;
-  std::vector<Ref<AudioSource>> now;
-  now.swap(sources_);
-  for (auto& r : now)
-    if (AudioSource* s = r.get(); s && s->Advance(*this, dt)) still.push_back(r);
+  advancing_.clear();
+  still_.clear();
+  advancing_.swap(sources_);
+  for (auto& r : advancing_)
+    if (AudioSource* s = r.get(); s && s->Advance(*this, dt)) still_.push_back(r);
   // Sources that started while the others advanced were appended to sources_.
   for (auto& r : sources_)
-    if (std::find(still.begin(), still.end(), r) == still.end()) still.push_back(r);
-  sources_ = std::move(still);
+    if (std::find(still_.begin(), still_.end(), r) == still_.end()) still_.push_back(r);
+  sources_.swap(still_);
+  advancing_.clear();
+  still_.clear();
 }
 
 size_t Audio::playingSources() const {

@@ -17,6 +17,8 @@ struct Mix_Chunk;
 
 namespace ty {
 
+class Settings;
+
 class AudioSource;
 
 class Audio {
@@ -68,6 +70,10 @@ class Audio {
   bool device_ = false, mute_ = false, settingMute_ = false;
   uint64_t lastVoiceId_ = 0;
   std::vector<Ref<AudioSource>> sources_;
+  std::vector<Ref<AudioSource>> advancing_, still_;  // Update's scratch
+  // The settings the mute switch was last read from, and when.
+  const Settings* muteFrom_ = nullptr;
+  uint64_t muteVersion_ = 0;
   std::vector<uint64_t> owners_;    // voice id per mixer channel
   std::vector<float> volumes_;      // last volume asked per channel
   std::vector<bool> sourcePaused_;  // paused by its source, not by the app going away

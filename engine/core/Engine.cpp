@@ -295,7 +295,8 @@ void Engine::RefreshCallLists() {
   listsVersion_ = gStructureVersion;
 }
 
-void Engine::ForEachLiveComponent(Phase phase, const std::function<void(Component&)>& fn) {
+template <class Fn>
+void Engine::ForEachLiveComponent(Phase phase, const Fn& fn) {
   // Callbacks create, destroy and move objects: while the structure is as
   // collected a component needs only its own switch checked; after a change
   // each one gets the full check.

@@ -134,7 +134,8 @@ class Engine {
   void FixedSteps(float dt);
   // Calls fn on every live component whose type overrides the phase's call.
   enum class Phase { Fixed, Update, Late };
-  void ForEachLiveComponent(Phase phase, const std::function<void(Component&)>& fn);
+  template <class Fn>
+  void ForEachLiveComponent(Phase phase, const Fn& fn);
   void RefreshCallLists();
   void CollectComponents(std::vector<Component*>& out);
   void RunStarts();

@@ -15,6 +15,8 @@ bool ParseLevel(std::string_view text, LogLevel& out);
 // Opens (appending) the log file; an empty path closes it.
 void SetFile(const std::string& path);
 void Write(LogLevel level, std::string_view text);
+// Whether a line of this level would be written: lets callers skip making it.
+inline bool Enabled(LogLevel level) { return level >= GetLevel(); }
 inline void Debug(std::string_view t) { Write(LogLevel::Debug, t); }
 inline void Info(std::string_view t) { Write(LogLevel::Info, t); }
 inline void Warning(std::string_view t) { Write(LogLevel::Warning, t); }

@@ -45,44 +45,65 @@ Transform* Transform::Find(const std::string& path) const {
   return cur ? &const_cast<GameObject*>(cur)->transform_ : nullptr;
 }
 
-Vec3 Transform::position() const {
+namespace {
+uint64_t gWorldPoses = 0;  // numbers each worked-out world placement
+}  // namespace
+
+void Transform::Moved() {
+  if (dirty_) return;
+  dirty_ = true;
+  for (auto& child : owner_->children_) child->transform_.Moved();
+}
+
+void Transform::Recompute() const {
+  // The same arithmetic, in the same order, as walking the chain on every
+  // read did, so cached and fresh values are the same bits.
   const Transform* p = parent();
-  return p ? p->TransformPoint(localPosition_) : localPosition_;
+  if (!p) {
+    world_.position = localPosition_;
+    world_.rotation = localRotation_;
+    world_.scale = localScale_;
+  } else {
+    const WorldPose& pw = p->World();
+    const Vec3& s = pw.scale;
+    Vec2 r = pw.Turn({localPosition_.x * s.x, localPosition_.y * s.y});
+    world_.position = {pw.position.x + r.x, pw.position.y + r.y, pw.position.z + localPosition_.z * s.z};
+    world_.rotation = pw.rotation + localRotation_;
+    world_.scale = {s.x * localScale_.x, s.y * localScale_.y, s.z * localScale_.z};
+  }
+  if (world_.rotation != 0) {
+    float rad = world_.rotation * kDeg2Rad;
+    world_.cos = std::cos(rad);
+    world_.sin = std::sin(rad);
+  } else {
+    world_.cos = 1;
+    world_.sin = 0;
+  }
+  worldVersion_ = ++gWorldPoses;
+  dirty_ = false;
 }
 
 void Transform::SetPosition(Vec3 world) {
   const Transform* p = parent();
-  localPosition_ = p ? p->InverseTransformPoint(world) : world;
-}
-
-float Transform::rotation() const {
-  const Transform* p = parent();
-  return p ? p->rotation() + localRotation_ : localRotation_;
+  SetLocalPosition(p ? p->InverseTransformPoint(world) : world);
 }
 
 void Transform::SetRotation(float worldDeg) {
   const Transform* p = parent();
-  localRotation_ = p ? worldDeg - p->rotation() : worldDeg;
-}
-
-Vec3 Transform::lossyScale() const {
-  const Transform* p = parent();
-  if (!p) return localScale_;
-  Vec3 ps = p->lossyScale();
-  return {ps.x * localScale_.x, ps.y * localScale_.y, ps.z * localScale_.z};
+  SetLocalRotation(p ? worldDeg - p->rotation() : worldDeg);
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-  Vec3 s = lossyScale();
-  Vec2 r = Vec2::Rotate({local.x * s.x, local.y * s.y}, rotation());
-  Vec3 p = position();
-  return {p.x + r.x, p.y + r.y, p.z + local.z * s.z};
+  const WorldPose& w = World();
+  const Vec3& s = w.scale;
+  Vec2 r = w.Turn({local.x * s.x, local.y * s.y});
+  return {w.position.x + r.x, w.position.y + r.y, w.position.z + local.z * s.z};
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-  Vec3 p = position();
-  Vec3 s = lossyScale();
-  Vec2 r = Vec2::Rotate({world.x - p.x, world.y - p.y}, -rotation());
+  const WorldPose& w = World();
+  const Vec3 p = w.position, s = w.scale;
+  Vec2 r = Vec2::Rotate({world.x - p.x, world.y - p.y}, -w.rotation);
   auto safeDiv = [](float a, float b) { return std::fabs(b) < 1e-8f ? 0.0f : a / b; };
   return {safeDiv(r.x, s.x), safeDiv(r.y, s.y), safeDiv(world.z - p.z, s.z)};
 }
@@ -115,7 +136,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     const Transform* p = parent();
     Vec3 ps = p ? p->lossyScale() : Vec3{1, 1, 1};
     auto safeDiv = [](float a, float b) { return std::fabs(b) < 1e-8f ? a : a / b; };
-    localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
+    SetLocalScale({safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)});
   }
   bool nowActive = self->activeInHierarchy();
   if (wasActive && !nowActive) self->Deactivate();
@@ -259,6 +280,7 @@ void GameObject::FlushRemovedComponents() {
 void GameObject::AttachChild(std::shared_ptr<GameObject> child, int index) {
   ++gStructureVersion;
   child->parent_ = this;
+  child->transform_.ParentChanged();
   child->SetSceneRecursive(scene_);
   if (index < 0 || index > static_cast<int>(children_.size())) children_.push_back(std::move(child));
   else children_.insert(children_.begin() + index, std::move(child));
@@ -271,6 +293,7 @@ std::shared_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
       auto keep = *it;
       children_.erase(it);
       child->parent_ = nullptr;
+      child->transform_.ParentChanged();
       return keep;
     }
   return nullptr;

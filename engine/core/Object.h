@@ -1,6 +1,7 @@
 #pragma once
 // The object model: game objects in a tree, each with a transform and an
 // ordered list of components that the engine calls in a fixed frame order.
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,29 +53,82 @@ class Transform {
   Transform* Find(const std::string& path) const;
 
   Vec3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec3 p) {
+    if (!SameBits(localPosition_, p)) {
+      localPosition_ = p;
+      Moved();
+    }
+  }
   float localRotation() const { return localRotation_; }  // degrees about z
-  void SetLocalRotation(float deg) { localRotation_ = deg; }
+  void SetLocalRotation(float deg) {
+    if (!SameBits(localRotation_, deg)) {
+      localRotation_ = deg;
+      Moved();
+    }
+  }
   Vec3 localScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalScale(Vec3 s) {
+    if (!SameBits(localScale_, s)) {
+      localScale_ = s;
+      Moved();
+    }
+  }
 
-  Vec3 position() const;
+  Vec3 position() const { return World().position; }
   void SetPosition(Vec3 world);
-  float rotation() const;  // world angle in degrees
+  float rotation() const { return World().rotation; }  // world angle in degrees
   void SetRotation(float worldDeg);
-  Vec3 lossyScale() const;
+  Vec3 lossyScale() const { return World().scale; }
 
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
-  Vec2 right() const { return Vec2::Rotate({1, 0}, rotation()); }
-  Vec2 up() const { return Vec2::Rotate({0, 1}, rotation()); }
+  Vec2 right() const { return World().Turn({1, 0}); }
+  Vec2 up() const { return World().Turn({0, 1}); }
   void Translate(Vec3 delta) { SetPosition(position() + delta); }
 
+  // Bumped whenever the world placement may have changed (this object's or
+  // an ancestor's local values, or its parent), so callers can keep what
+  // they derived from it.
+  uint64_t worldVersion() const {
+    World();
+    return worldVersion_;
+  }
+
+  // Engine internals: the parent changed.
+  void ParentChanged() { Moved(); }
+
  private:
+  // The world placement, worked out from the parent's as the chain walk
+  // would, kept until this object or an ancestor moves. A dirty transform's
+  // descendants are all dirty, so marking stops at one already marked.
+  struct WorldPose {
+    Vec3 position;
+    float rotation = 0;
+    Vec3 scale{1, 1, 1};
+    float cos = 1, sin = 0;  // of rotation, when it is not 0
+    Vec2 Turn(Vec2 v) const {
+      if (rotation == 0) return v;
+      return {v.x * cos - v.y * sin, v.x * sin + v.y * cos};
+    }
+  };
+  template <class T>
+  static bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+  }
+  const WorldPose& World() const {
+    if (dirty_) Recompute();
+    return world_;
+  }
+  void Recompute() const;
+  void Moved();
+
   GameObject* owner_;
   Vec3 localPosition_{};
   float localRotation_ = 0;
   Vec3 localScale_{1, 1, 1};
+  mutable WorldPose world_;
+  mutable bool dirty_ = true;
+  mutable uint64_t worldVersion_ = 0;
 };
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
@@ -327,7 +381,7 @@ std::shared_ptr<T> SharedFrom(T* c) requires std::is_base_of_v<Component, T> {
   return base ? std::shared_ptr<T>(base, c) : nullptr;
 }
 template <class T>
-Ref<T>::Ref(T* raw) : ptr_(SharedFrom(raw)) {}
+Ref<T>::Ref(T* raw) : ptr_(SharedFrom(raw)), raw_(ptr_.expired() ? nullptr : raw) {}
 
 // ---- Registration ------------------------------------------------------------
 namespace detail {

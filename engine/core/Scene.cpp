@@ -17,6 +17,7 @@ GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
 void Scene::AddRoot(std::shared_ptr<GameObject> obj, int index) {
   ++gStructureVersion;
   obj->parent_ = nullptr;
+  obj->transform_.ParentChanged();
   obj->SetSceneRecursive(this);
   if (index < 0 || index > static_cast<int>(roots_.size())) roots_.push_back(std::move(obj));
   else roots_.insert(roots_.begin() + index, std::move(obj));

@@ -213,9 +213,16 @@ bool Tween::IsActive() const {
 
 void TweenManager::Advance(float gameDt, float realDt) {
   if (tweens_.empty()) return;
-  // Tweens made by callbacks during this pass wait for the next frame.
-  std::vector<std::shared_ptr<TweenState>> pass = tweens_;
+  // Tweens made by callbacks during this pass wait for the next frame. The
+  // pass list is kept for the next frame, unless a callback advances again.
+  std::vector<std::shared_ptr<TweenState>> nested;
+  std::vector<std::shared_ptr<TweenState>>& pass = advancing_ ? nested : pass_;
+  const bool outer = !advancing_;
+  advancing_ = true;
+  pass.assign(tweens_.begin(), tweens_.end());
   for (auto& s : pass) Step(*s, s->realTime ? realDt : gameDt);
+  pass.clear();
+  if (outer) advancing_ = false;
   std::erase_if(tweens_,
                 [](const std::shared_ptr<TweenState>& s) { return s->killed || s->completed; });
 }

@@ -119,6 +119,8 @@ class TweenManager {
 
  private:
   std::vector<std::shared_ptr<TweenState>> tweens_;
+  std::vector<std::shared_ptr<TweenState>> pass_;
+  bool advancing_ = false;
 };
 
 // Transform tweens (default ease OutQuad, as the usual tween libraries do).

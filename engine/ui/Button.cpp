@@ -154,9 +154,15 @@ TY_REGISTER(Button) {
   t.Method("Press", &Button::Press);
 }
 
+const Button::Parts& Button::OwnParts() const {
+  if (parts_.version != gStructureVersion)
+    parts_ = {gStructureVersion, GetComponent<Graphic>(), GetComponent<RectTransform>()};
+  return parts_;
+}
+
 Graphic* Button::Target() const {
   if (Graphic* g = targetGraphic.get()) return g;
-  return GetComponent<Graphic>();
+  return OwnParts().graphic;
 }
 
 bool Button::isPressed() const {
@@ -169,7 +175,7 @@ void Button::ShowState() {
   bool pressed = interactable && isPressed();
   if (Graphic* g = Target())
     g->SetStateTint(!interactable ? disabledColor : pressed ? pressedColor : normalColor);
-  if (auto* rt = GetComponent<RectTransform>()) rt->displayScale = pressed ? pressedScale : 1;
+  if (auto* rt = OwnParts().rect) rt->displayScale = pressed ? pressedScale : 1;
 }
 
 void Button::Press() {

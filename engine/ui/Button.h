@@ -101,6 +101,15 @@ class Button : public Component, public PointerHandler {
   // Lets go of every holder at once (up actions run unless the object goes).
   void ReleaseAll();
   std::map<int, bool> pressers_;  // pointer id -> over the button
+  // The object's own graphic and rectangle, looked up again only after the
+  // structure changed (the state is shown every frame).
+  struct Parts {
+    uint64_t version = ~0ull;
+    Graphic* graphic = nullptr;
+    RectTransform* rect = nullptr;
+  };
+  const Parts& OwnParts() const;
+  mutable Parts parts_;
 };
 
 }  // namespace ty

@@ -1,5 +1,7 @@
 #include "engine/ui/Canvas.h"
 
+#include <cstring>
+
 #include "engine/core/Engine.h"
 #include "engine/render/Screen.h"
 
@@ -25,9 +27,16 @@ void ScreenSize(int& w, int& h) {
 float Canvas::ScaleFor(int screenW, int screenH) const {
   if (screenW <= 0 || screenH <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0)
     return 1;
+  ScaleMemo& m = scaleMemo_;
+  if (m.set && m.w == screenW && m.h == screenH &&
+      std::memcmp(&m.reference, &referenceResolution, sizeof(Vec2)) == 0 &&
+      std::memcmp(&m.match, &matchWidthOrHeight, sizeof(float)) == 0)
+    return m.scale;
   float lw = std::log2(static_cast<float>(screenW) / referenceResolution.x);
   float lh = std::log2(static_cast<float>(screenH) / referenceResolution.y);
-  return std::exp2(Mathf::LerpUnclamped(lw, lh, Mathf::Clamp01(matchWidthOrHeight)));
+  float scale = std::exp2(Mathf::LerpUnclamped(lw, lh, Mathf::Clamp01(matchWidthOrHeight)));
+  m = {screenW, screenH, referenceResolution, matchWidthOrHeight, scale, true};
+  return scale;
 }
 
 float Canvas::scaleFactor() const {
@@ -53,8 +62,7 @@ UILayout Canvas::RootLayout() const {
   return l;
 }
 
-void Canvas::ApplyRootTransform() {
-  UILayout l = RootLayout();
+void Canvas::ApplyRootTransform(const UILayout& l) {
   Transform& t = transform();
   t.SetPosition({l.toScreen.tx, l.toScreen.ty, t.position().z});
   Vec3 ps = t.parent() ? t.parent()->lossyScale() : Vec3{1, 1, 1};

@@ -47,7 +47,18 @@ class Canvas : public Component {
   UILayout RootLayout() const;
   // Writes the root layout into the canvas object's Transform (centred on the
   // screen, scaled), so that UI objects' world positions are screen pixels.
-  void ApplyRootTransform();
+  void ApplyRootTransform() { ApplyRootTransform(RootLayout()); }
+  void ApplyRootTransform(const UILayout& root);
+
+ private:
+  // The last scale worked out and what it came from: every frame asks.
+  struct ScaleMemo {
+    int w = 0, h = 0;
+    Vec2 reference;
+    float match = 0, scale = 0;
+    bool set = false;
+  };
+  mutable ScaleMemo scaleMemo_;
 };
 
 }  // namespace ty

@@ -74,8 +74,13 @@ UILayout PlaceUIObject(const GameObject& g, const UILayout& parent, bool commit)
   const Affine2D local = Scaled(Placed(g.transform(), lp.xy()), g.transform(), 1);
   out.toScreen = parent.toScreen * local;
   out.hitToScreen = parent.hitToScreen * local;
-  out.rect = {parent.rect.x - lp.x, parent.rect.y - lp.y, parent.rect.w, parent.rect.h};
+  out.rect = PlainRect(g, parent.rect);
   return out;
+}
+
+Rect PlainRect(const GameObject& g, const Rect& parent) {
+  Vec3 lp = g.transform().localPosition();
+  return {parent.x - lp.x, parent.y - lp.y, parent.w, parent.h};
 }
 
 Vec2 RectTransform::EffectiveAnchoredPosition() const {
@@ -87,13 +92,12 @@ Vec2 RectTransform::EffectiveAnchoredPosition() const {
   return anchoredPosition + moved;
 }
 
-UILayout RectTransform::Place(const UILayout& parent, bool commit) {
-  const Rect& pr = parent.rect;
+Rect RectTransform::Layout(const Rect& pr, bool commit, Vec2& at) {
   Vec2 aMin{pr.x + pr.w * anchorMin.x, pr.y + pr.h * anchorMin.y};
   Vec2 aMax{pr.x + pr.w * anchorMax.x, pr.y + pr.h * anchorMax.y};
   Vec2 size = (aMax - aMin) + sizeDelta;
   Vec2 ap = EffectiveAnchoredPosition();
-  Vec2 at{aMin.x + (aMax.x - aMin.x) * pivot.x + ap.x, aMin.y + (aMax.y - aMin.y) * pivot.y + ap.y};
+  at = {aMin.x + (aMax.x - aMin.x) * pivot.x + ap.x, aMin.y + (aMax.y - aMin.y) * pivot.y + ap.y};
   if (commit) {
     anchoredPosition = ap;
     Vec3 lp = transform().localPosition();
@@ -101,9 +105,19 @@ UILayout RectTransform::Place(const UILayout& parent, bool commit) {
     hasWritten_ = true;
     transform().SetLocalPosition(written_);
   }
+  return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+Rect RectTransform::PlaceRect(const Rect& parent) {
+  Vec2 at;
+  return Layout(parent, true, at);
+}
+
+UILayout RectTransform::Place(const UILayout& parent, bool commit) {
+  Vec2 at;
   UILayout out;
+  out.rect = Layout(parent.rect, commit, at);
   out.canvasScale = parent.canvasScale;
-  out.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
   // Laid out every frame for every element: the shared part once, and one
   // matrix for both when the element is not shown scaled.
   const Affine2D placed = Placed(transform(), at);

@@ -73,9 +73,15 @@ class RectTransform : public Component {
   // else changed since the last layout moves the anchored position with it,
   // so position tweens on UI objects work.
   UILayout Place(const UILayout& parent, bool commit);
+  // Place's committing part alone: writes the position and gives the
+  // rectangle, without the maps to the screen.
+  Rect PlaceRect(const Rect& parent);
 
  private:
   Vec2 EffectiveAnchoredPosition() const;
+  // The rectangle relative to the pivot and the local position of the
+  // pivot, inside the parent's rectangle; with commit, written back.
+  Rect Layout(const Rect& parent, bool commit, Vec2& at);
   Vec3 written_{};
   bool hasWritten_ = false;
 };
@@ -83,6 +89,8 @@ class RectTransform : public Component {
 // Places one object inside its parent's layout: by its RectTransform, or, for
 // a plain object, by its Transform over the parent's whole rectangle.
 UILayout PlaceUIObject(const GameObject& g, const UILayout& parent, bool commit);
+// The rectangle a plain object (no RectTransform) covers inside its parent's.
+Rect PlainRect(const GameObject& g, const Rect& parent);
 // The layout of any object under a canvas (a RectTransform or a plain object
 // inside one); false when the object is not under a canvas. Does not write.
 bool ComputeUILayout(const GameObject* obj, UILayout& out, Canvas** rootCanvas = nullptr);

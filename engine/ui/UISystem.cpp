@@ -39,54 +39,100 @@ UISystem::~UISystem() {
   fonts_.reset();
 }
 
-void UISystem::Build(bool commit, bool collect) {
-  canvases_.clear();
-  items_.clear();
-  std::vector<Canvas*> roots;
-  for (Canvas* c : AllCanvases())
-    if (c->IsShowing() && c->isRootCanvas() && !c->gameObject()->IsPendingDestroy())
-      roots.push_back(c);
-  // Camera canvases, then overlays, then modal ones; by sortingOrder within each.
-  std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
-    auto key = [](const Canvas* c) {
-      return std::make_tuple(c->modal,
-                             c->renderMode == RenderMode::ScreenSpaceOverlay || !c->worldCamera,
-                             c->sortingOrder);
-    };
-    return key(a) < key(b);
-  });
-  for (Canvas* c : roots) {
-    if (commit) c->ApplyRootTransform();
-    CanvasEntry e{c, items_.size(), 0};
-    Visit(*c->gameObject(), c->RootLayout(), commit, collect);
-    e.end = items_.size();
-    canvases_.push_back(e);
+void UISystem::RefreshTrees() {
+  if (treesVersion_ == gStructureVersion) return;
+  trees_.clear();
+  nodes_.clear();
+  graphics_.clear();
+  for (Canvas* c : AllCanvases()) {
+    if (!c->isRootCanvas()) continue;
+    Tree t{c, static_cast<uint32_t>(nodes_.size()), 0};
+    AddNodes(*c->gameObject(), -1);
+    t.endNode = static_cast<uint32_t>(nodes_.size());
+    trees_.push_back(t);
   }
+  treesVersion_ = gStructureVersion;
 }
 
-void UISystem::Visit(GameObject& g, const UILayout& layout, bool commit, bool collect) {
-  // One pass over each object's components finds what the layout needs:
-  // this runs for every UI element every frame.
+void UISystem::AddNodes(GameObject& g, int parent) {
   const TypeInfo& graphicType = Graphic::StaticType();
   const TypeInfo& canvasType = Canvas::StaticType();
   const TypeInfo& rectType = RectTransform::StaticType();
-  if (collect)
-    for (auto& c : g.components())
-      if (c->Type().IsA(graphicType) && c->IsLive()) items_.push_back({static_cast<Graphic*>(c.get()), layout});
+  const int self = static_cast<int>(nodes_.size());
+  Node n{&g, nullptr, parent, static_cast<uint32_t>(graphics_.size()), 0};
+  for (auto& c : g.components()) {
+    if (g.IsRemoved(c.get())) continue;
+    const TypeInfo& t = c->Type();
+    if (&t == &rectType && !n.rect) n.rect = static_cast<RectTransform*>(c.get());
+    if (t.IsA(graphicType)) graphics_.push_back(static_cast<Graphic*>(c.get()));
+  }
+  n.endGraphic = static_cast<uint32_t>(graphics_.size());
+  nodes_.push_back(n);
   for (auto& child : g.children()) {
     if (!child->activeSelf() || child->IsPendingDestroy()) continue;
-    RectTransform* rt = nullptr;
-    bool hidden = false;
-    for (auto& c : child->components()) {
-      const TypeInfo& t = c->Type();
-      if (&t == &rectType) {
-        if (!rt && !child->IsRemoved(c.get())) rt = static_cast<RectTransform*>(c.get());
-      } else if (t.IsA(canvasType) && !c->enabled() && !child->IsRemoved(c.get())) {
-        hidden = true;  // a nested canvas switched off hides its part of the tree
+    bool hidden = false;  // a nested canvas switched off hides its part of the tree
+    for (auto& c : child->components())
+      if (c->Type().IsA(canvasType) && !c->enabled() && !child->IsRemoved(c.get())) hidden = true;
+    if (!hidden) AddNodes(*child, self);
+  }
+}
+
+void UISystem::Build(bool commit, bool collect) {
+  canvases_.clear();
+  items_.clear();
+  RefreshTrees();
+  // Camera canvases, then overlays, then modal ones; by sortingOrder within
+  // each. The few canvases are sorted in place, keeping their order on ties.
+  roots_.clear();
+  for (const Tree& t : trees_) {
+    const Canvas* c = t.canvas;
+    if (!c->IsShowing() || c->gameObject()->IsPendingDestroy()) continue;
+    RootOrder r{&t, std::make_tuple(c->modal,
+                                    c->renderMode == RenderMode::ScreenSpaceOverlay || !c->worldCamera,
+                                    c->sortingOrder)};
+    size_t at = roots_.size();
+    roots_.push_back(r);
+    for (; at > 0 && r.key < roots_[at - 1].key; --at) roots_[at] = roots_[at - 1];
+    roots_[at] = r;
+  }
+  for (const RootOrder& order : roots_) {
+    const Tree* t = order.tree;
+    Canvas* c = t->canvas;
+    const UILayout root = c->RootLayout();
+    if (commit) c->ApplyRootTransform(root);
+    CanvasEntry e{c, items_.size(), 0};
+    const uint32_t first = t->firstNode, count = t->endNode - t->firstNode;
+    if (collect) {
+      // Whole layouts: the graphics are drawn or hit-tested with them.
+      nodeLayouts_.resize(count);
+      for (uint32_t i = 0; i < count; ++i) {
+        const Node& n = nodes_[first + i];
+        UILayout& l = nodeLayouts_[i];
+        if (n.parent < 0) {
+          l = root;
+        } else {
+          const UILayout& parent = nodeLayouts_[static_cast<uint32_t>(n.parent) - first];
+          l = n.rect ? n.rect->Place(parent, commit) : PlaceUIObject(*n.object, parent, commit);
+        }
+        for (uint32_t k = n.firstGraphic; k < n.endGraphic; ++k)
+          if (graphics_[k]->IsLive()) items_.push_back({graphics_[k], l});
+      }
+    } else if (commit) {
+      // Only the positions get written, and they follow from the rectangles.
+      nodeRects_.resize(count);
+      for (uint32_t i = 0; i < count; ++i) {
+        const Node& n = nodes_[first + i];
+        Rect& r = nodeRects_[i];
+        if (n.parent < 0) {
+          r = root.rect;
+        } else {
+          const Rect& parent = nodeRects_[static_cast<uint32_t>(n.parent) - first];
+          r = n.rect ? n.rect->PlaceRect(parent) : PlainRect(*n.object, parent);
+        }
       }
     }
-    if (hidden) continue;
-    Visit(*child, rt ? rt->Place(layout, commit) : PlaceUIObject(*child, layout, commit), commit, collect);
+    e.end = items_.size();
+    canvases_.push_back(e);
   }
 }
 
@@ -137,8 +183,9 @@ const std::vector<Canvas*>& UISystem::AllCanvases() {
 }
 
 bool UISystem::ModalShowing() {
-  for (Canvas* c : AllCanvases())
-    if (c->modal && c->IsShowing() && c->isRootCanvas()) return true;
+  RefreshTrees();
+  for (const Tree& t : trees_)
+    if (t.canvas->modal && t.canvas->IsShowing()) return true;
   return false;
 }
 

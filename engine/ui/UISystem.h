@@ -3,6 +3,7 @@
 // elements; modal canvases form the overlay layer for dialogs and ads.
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -69,10 +70,36 @@ class UISystem {
     Ref<Component> handler;
     Vec2 pressPosition, lastPosition;
   };
+  // The laid-out part of a root canvas's tree, parents before children in
+  // drawing order, as of the structure version the trees were made at:
+  // what changes between structure changes (rectangles, positions, fields)
+  // is read afresh on every pass.
+  struct Node {
+    GameObject* object;
+    RectTransform* rect;  // null: a plain object over its parent's rectangle
+    int parent;           // index in nodes_; -1 for the canvas itself
+    uint32_t firstGraphic, endGraphic;  // candidates in graphics_
+  };
+  struct Tree {
+    Canvas* canvas;
+    uint32_t firstNode, endNode;
+  };
+  void RefreshTrees();
+  void AddNodes(GameObject& g, int parent);
+  std::vector<Tree> trees_;
+  std::vector<Node> nodes_;
+  std::vector<Graphic*> graphics_;
+  uint64_t treesVersion_ = ~0ull;
+  struct RootOrder {
+    const Tree* tree;
+    std::tuple<bool, bool, int> key;
+  };
+  std::vector<RootOrder> roots_;        // scratch for Build
+  std::vector<UILayout> nodeLayouts_;   // scratch for Build
+  std::vector<Rect> nodeRects_;         // scratch for Build
   // commit: write the layout into the objects; collect: gather the graphics
   // for drawing and hit tests (not needed on frames without pointer events).
   void Build(bool commit, bool collect = true);
-  void Visit(GameObject& g, const UILayout& layout, bool commit, bool collect);
   Graphic* Hit(Vec2 screen, GameObject** canvasRoot);
   void DrawCanvases(Renderer& renderer, bool modal);
 

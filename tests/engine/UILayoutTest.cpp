@@ -1,5 +1,8 @@
 // Layout: anchors, pivots, canvas scaling, offsets, scale about the pivot,
 // local point conversion and the Transform the layout writes.
+#include <functional>
+
+#include "engine/render/Screen.h"
 #include "tests/engine/UIFixture.h"
 
 namespace ty::test {
@@ -228,6 +231,102 @@ TEST_F(UILayoutTest, FillAmountStaysWithinZeroAndOne) {
     field->read(*img, json(in), ctx);
     EXPECT_FLOAT_EQ(img->fillAmount(), want) << "from a scene: " << in;
   }
+}
+
+// Changes a UI tree from its Update, once, as level scripts do.
+class LayoutChanger : public Component {
+  TY_COMPONENT(LayoutChanger, Component)
+ public:
+  std::function<void()> change;
+  void Update() override {
+    if (change) change();
+    change = nullptr;
+  }
+};
+TY_REGISTER(LayoutChanger) {}
+
+TEST_F(UILayoutTest, ChangesMadeDuringAFrameAreLaidOutAndDrawnInThatFrame) {
+  // A 300x300 panel in the middle of the canvas, a 30x30 dot on its top
+  // right corner, a shelf at the bottom left; 1280x720 shows the canvas at 2/3.
+  struct Case {
+    const char* name;
+    bool dotStartsHidden;
+    std::function<void(GameObject& panel, GameObject& dot, GameObject& shelf)> change;
+    bool dotShown;
+    Vec2 dotCentre;  // screen pixels
+  };
+  const float k = 2 / 3.f;
+  auto rectOf = [](GameObject& g) { return g.GetComponent<RectTransform>(); };
+  const Case cases[] = {
+      {"unchanged", false, [](auto&, auto&, auto&) {}, true, {1110 * k, 690 * k}},
+      {"panel grows", false, [&](auto& p, auto&, auto&) { rectOf(p)->sizeDelta = {600, 300}; },
+       true, {1260 * k, 690 * k}},
+      {"panel moves", false, [&](auto& p, auto&, auto&) { rectOf(p)->anchoredPosition = {-200, 0}; },
+       true, {910 * k, 690 * k}},
+      {"panel pivots on its corner", false, [&](auto& p, auto&, auto&) { rectOf(p)->pivot = {0, 0}; },
+       true, {1260 * k, 840 * k}},
+      {"dot anchored elsewhere", false,
+       [&](auto&, auto& d, auto&) { rectOf(d)->anchorMin = rectOf(d)->anchorMax = {0, 0}; }, true,
+       {810 * k, 390 * k}},
+      {"panel's transform moved, as a tween moves it", false,
+       [](auto& p, auto&, auto&) {
+         p.transform().SetLocalPosition(p.transform().localPosition() + Vec3{100, 0, 0});
+       },
+       true, {1210 * k, 690 * k}},
+      {"dot put on the shelf", false,
+       [](auto&, auto& d, auto& s) { d.transform().SetParent(&s.transform(), false); }, true,
+       {300 * k, 200 * k}},
+      {"dot switched on", true, [](auto&, auto& d, auto&) { d.SetActive(true); }, true,
+       {1110 * k, 690 * k}},
+      {"panel's own canvas switched off", false,
+       [](auto& p, auto&, auto&) { p.template GetComponent<Canvas>()->SetEnabled(false); }, false,
+       {1110 * k, 690 * k}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenScene(c.name, [&c](Scene& s) {
+      GameObject* canvas = MakeCanvas(s, "Canvas");
+      canvas->AddComponent<LayoutChanger>();
+      GameObject* panel = MakeRect(s, "Panel", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 300}});
+      panel->AddComponent<Canvas>();
+      AddImage(panel, Color{0.5f, 0.5f, 0.5f});
+      GameObject* dot = MakeRect(s, "Dot", panel, {{1, 1}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {30, 30}});
+      AddImage(dot, Color{1, 0, 0});
+      if (c.dotStartsHidden) dot->SetActive(false);
+      MakeRect(s, "Shelf", canvas, {{0, 0}, {0, 0}, {0, 0}, {100, 100}, {200, 100}});
+    });
+    Draw();  // laid out and drawn once before the change
+    GameObject* panel = scene().FindByName("Panel", false);
+    GameObject* dot = scene().FindByName("Dot", false);
+    GameObject* shelf = scene().FindByName("Shelf", false);
+    ASSERT_TRUE(panel && dot && shelf);
+    scene().FindByName("Canvas", false)->GetComponent<LayoutChanger>()->change = [&] {
+      c.change(*panel, *dot, *shelf);
+    };
+    Draw();
+    const Color px = PixelAt(c.dotCentre);
+    const bool red = px.r > 0.9f && px.g < 0.1f && px.b < 0.1f;
+    EXPECT_EQ(red, c.dotShown) << px.r << "," << px.g << "," << px.b;
+    if (c.dotShown) {
+      // The layout wrote the dot's place (its pivot, in screen pixels) in that frame.
+      EXPECT_NEAR(dot->transform().position().x, c.dotCentre.x, 0.01f);
+      EXPECT_NEAR(dot->transform().position().y, c.dotCentre.y, 0.01f);
+    }
+  }
+}
+
+TEST_F(UILayoutTest, ANewScreenSizeLaysTheCanvasOutAgain) {
+  OpenScene("Resize", [](Scene& s) {
+    MakeRect(s, "Box", MakeCanvas(s, "Canvas"), {{1, 1}, {1, 1}, {1, 1}, {0, 0}, {100, 100}});
+  });
+  engine->Frame();
+  GameObject* box = scene().FindByName("Box", false);
+  EXPECT_NEAR(box->transform().position().x, 1280, 1e-3);
+  engine->screen().Resize(1920, 1080);
+  engine->Frame();
+  EXPECT_NEAR(box->transform().position().x, 1920, 1e-3);
+  EXPECT_NEAR(box->transform().position().y, 1080, 1e-3);
+  ExpectRectNear(ScreenRect("Box"), {1820, 980, 100, 100});
 }
 
 }  // namespace

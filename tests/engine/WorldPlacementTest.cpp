@@ -1,0 +1,128 @@
+// World placements are kept between reads: after any change to an object,
+// an ancestor or the parent link, a read gives exactly what a freshly built
+// copy of the same chain gives.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestEngine.h"
+
+namespace ty {
+namespace {
+
+class WorldPlacementTest : public test::EngineTest {};
+
+// The same chain of local values from the root down, on new objects.
+GameObject* FreshCopyOfChain(Scene& s, const GameObject* leaf) {
+  std::vector<const GameObject*> chain;
+  for (const GameObject* g = leaf; g; g = g->parent()) chain.insert(chain.begin(), g);
+  GameObject* parent = nullptr;
+  for (const GameObject* g : chain) {
+    GameObject* copy = s.CreateObject(g->name + "Copy", parent);
+    copy->transform().SetLocalPosition(g->transform().localPosition());
+    copy->transform().SetLocalRotation(g->transform().localRotation());
+    copy->transform().SetLocalScale(g->transform().localScale());
+    parent = copy;
+  }
+  return parent;
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+void ExpectSamePlacement(const Transform& got, const Transform& fresh) {
+  EXPECT_TRUE(SameBits(got.position(), fresh.position()))
+      << got.position().x << "," << got.position().y << " vs " << fresh.position().x << ","
+      << fresh.position().y;
+  EXPECT_TRUE(SameBits(got.rotation(), fresh.rotation()))
+      << got.rotation() << " vs " << fresh.rotation();
+  EXPECT_TRUE(SameBits(got.lossyScale(), fresh.lossyScale()));
+  const Vec3 probe{0.75f, -2.5f, 1};
+  EXPECT_TRUE(SameBits(got.TransformPoint(probe), fresh.TransformPoint(probe)));
+  EXPECT_TRUE(SameBits(got.right(), fresh.right()));
+}
+
+struct Change {
+  const char* name;
+  // Gets the objects Root > Mid > Leaf and Other (a second root, turned and scaled).
+  std::function<void(GameObject& root, GameObject& mid, GameObject& leaf, GameObject& other)> apply;
+};
+
+TEST_F(WorldPlacementTest, ReadsFollowEveryChangeAboveOrAtTheObject) {
+  const Change changes[] = {
+      {"root moves", [](auto& r, auto&, auto&, auto&) { r.transform().SetLocalPosition({3, -1, 2}); }},
+      {"root turns", [](auto& r, auto&, auto&, auto&) { r.transform().SetLocalRotation(-33.5f); }},
+      {"root scales", [](auto& r, auto&, auto&, auto&) { r.transform().SetLocalScale({0.5f, 3, 1}); }},
+      {"middle set in world space",
+       [](auto&, auto& m, auto&, auto&) {
+         m.transform().SetPosition({-4, 7, 0});
+         m.transform().SetRotation(200);
+       }},
+      {"leaf translated", [](auto&, auto&, auto& l, auto&) { l.transform().Translate({1, 1, 0}); }},
+      {"leaf moved under another, keeping world placement",
+       [](auto&, auto&, auto& l, auto& o) { l.transform().SetParent(&o.transform(), true); }},
+      {"leaf moved under another, keeping local values",
+       [](auto&, auto&, auto& l, auto& o) { l.transform().SetParent(&o.transform(), false); }},
+      {"middle taken to the root",
+       [](auto&, auto& m, auto&, auto&) { m.transform().SetParent(nullptr, false); }},
+      {"middle kept across scenes", [](auto&, auto& m, auto&, auto&) { GameObject::DontDestroyOnLoad(&m); }},
+      {"root moved under the other, then the other turns",
+       [](auto& r, auto&, auto&, auto& o) {
+         r.transform().SetParent(&o.transform(), false);
+         o.transform().SetLocalRotation(45);
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    OpenScene(change.name, [](Scene& s) {
+      GameObject* root = s.CreateObject("Root");
+      root->transform().SetLocalPosition({10, 2, 0});
+      root->transform().SetLocalRotation(30);
+      root->transform().SetLocalScale({2, 2, 1});
+      GameObject* mid = s.CreateObject("Mid", root);
+      mid->transform().SetLocalPosition({1, 0.5f, 0});
+      mid->transform().SetLocalRotation(15);
+      s.CreateObject("Leaf", mid)->transform().SetLocalPosition({0.25f, -3, 0});
+      GameObject* other = s.CreateObject("Other");
+      other->transform().SetLocalPosition({-6, 1, 0});
+      other->transform().SetLocalRotation(-80);
+      other->transform().SetLocalScale({1.5f, 0.75f, 1});
+    });
+    GameObject* root = GameObject::Find("Root");
+    GameObject* mid = GameObject::Find("Mid");
+    GameObject* leaf = GameObject::Find("Leaf");
+    GameObject* other = GameObject::Find("Other");
+    ASSERT_TRUE(root && mid && leaf && other);
+    // Read everything first, so each placement is kept from before the change.
+    for (GameObject* g : {root, mid, leaf, other}) (void)g->transform().TransformPoint({1, 1, 1});
+    change.apply(*root, *mid, *leaf, *other);
+    for (GameObject* g : {root, mid, leaf, other}) {
+      SCOPED_TRACE(g->name);
+      ExpectSamePlacement(g->transform(), FreshCopyOfChain(scene(), g)->transform());
+    }
+  }
+}
+
+TEST_F(WorldPlacementTest, AnInstantiatedCopyIsPlacedUnderItsNewParent) {
+  OpenScene("Copies", [](Scene& s) {
+    GameObject* a = s.CreateObject("A");
+    a->transform().SetLocalPosition({5, 5, 0});
+    a->transform().SetLocalRotation(90);
+    s.CreateObject("Part", a)->transform().SetLocalPosition({1, 0, 0});
+    s.CreateObject("B")->transform().SetLocalScale({3, 3, 1});
+  });
+  GameObject* part = GameObject::Find("Part");
+  (void)part->transform().position();
+  GameObject* copy = GameObject::Instantiate(part, GameObject::Find("B"));
+  ASSERT_NE(copy, nullptr);
+  ExpectSamePlacement(copy->transform(), FreshCopyOfChain(scene(), copy)->transform());
+  EXPECT_NEAR(copy->transform().position().x, 3, 1e-5);
+}
+
+}  // namespace
+}  // namespace ty
