@@ -204,7 +204,9 @@ void DrawQuad(Pixels& dst, const ConstPixels& src, const Quad& q) {
 
 namespace {
 
-// Where the edge from a to b (b lower on screen) crosses the row at y.
+// Where the edge from a to b (b lower on screen) crosses the row at y. An
+// upright edge crosses at its own x: the same sum gives exactly that, so
+// its rows are spared the division.
 inline double EdgeX(Vec2 a, Vec2 b, double y) {
   return a.x + (static_cast<double>(b.x) - a.x) * ((y - a.y) / (static_cast<double>(b.y) - a.y));
 }
@@ -217,19 +219,92 @@ inline void Covered(double left, double right, int width, int& xa, int& xb) {
   xb = std::min(width, CeilInt(right - 0.5));
 }
 
+// Spans of rows [ya, yb) between the long edge l0-l2 and the short edge
+// s0-s1, into out (two ints a row). Rows go two at a time where SSE2 is
+// there; both forms do the same double sums, so they give the same pixels.
+void Spans(int* out, int ya, int yb, Vec2 l0, Vec2 l2, Vec2 s0, Vec2 s1, int width) {
+  int y = ya;
+#if defined(__SSE2__)
+  struct Edge {
+    __m128d ax, ay, dx, dy;
+    bool upright;
+  };
+  auto edge = [](Vec2 a, Vec2 b) {
+    const double dx = static_cast<double>(b.x) - a.x;
+    return Edge{_mm_set1_pd(a.x), _mm_set1_pd(a.y), _mm_set1_pd(dx),
+                _mm_set1_pd(static_cast<double>(b.y) - a.y), dx == 0};
+  };
+  const Edge el = edge(l0, l2), es = edge(s0, s1);
+  auto cross = [](const Edge& e, __m128d yc) {
+    if (e.upright) return e.ax;
+    return _mm_add_pd(e.ax, _mm_mul_pd(e.dx, _mm_div_pd(_mm_sub_pd(yc, e.ay), e.dy)));
+  };
+  const __m128d lo = _mm_set1_pd(-1.0), hi = _mm_set1_pd(width + 1.0), half = _mm_set1_pd(0.5);
+  // CeilInt on two lanes: the truncation, plus one where it fell short.
+  auto ceil2 = [](__m128d v) {
+    const __m128i t = _mm_cvttpd_epi32(v);
+    const __m128d low = _mm_cmplt_pd(_mm_cvtepi32_pd(t), v);
+    return _mm_sub_epi32(t, _mm_shuffle_epi32(_mm_castpd_si128(low), 0x08));
+  };
+  for (; y + 2 <= yb; y += 2) {
+    const __m128d yc = _mm_add_pd(_mm_set_pd(y + 1, y), half);
+    const __m128d xl = cross(el, yc), xs = cross(es, yc);
+    const __m128d left = _mm_min_pd(_mm_max_pd(_mm_min_pd(xl, xs), lo), hi);
+    const __m128d right = _mm_min_pd(_mm_max_pd(_mm_max_pd(xl, xs), lo), hi);
+    alignas(16) int a[4], b[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(a), ceil2(_mm_sub_pd(left, half)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(b), ceil2(_mm_sub_pd(right, half)));
+    int* o = out + static_cast<std::ptrdiff_t>(y - ya) * 2;
+    o[0] = std::max(0, a[0]);
+    o[1] = std::min(width, b[0]);
+    o[2] = std::max(0, a[1]);
+    o[3] = std::min(width, b[1]);
+  }
+#endif
+  for (; y < yb; ++y) {
+    const double yc = y + 0.5;
+    const double xl = EdgeX(l0, l2, yc), xs = EdgeX(s0, s1, yc);
+    int* o = out + static_cast<std::ptrdiff_t>(y - ya) * 2;
+    Covered(std::min(xl, xs), std::max(xl, xs), width, o[0], o[1]);
+  }
+}
+
+// x * y / 255 rounded and the blend of one pixel of a flat colour whose
+// alpha-weighted part is sk (rb and g packed as BlendOne keeps them).
+struct FlatBlend {
+  uint32_t rb = 0, g = 0, inv = 0;
+  explicit FlatBlend(uint32_t s) {
+    const uint32_t a = s >> 24, k = a + (a >> 7);
+    rb = (s & 0xff00ffu) * k;
+    g = (s & 0x00ff00u) * k;
+    inv = 256 - k;
+  }
+  uint32_t operator()(uint32_t d) const {
+    return 0xff000000u | (((rb + (d & 0xff00ffu) * inv) >> 8) & 0xff00ffu) |
+           (((g + (d & 0x00ff00u) * inv) >> 8) & 0x00ff00u);
+  }
+};
+
+// One pixel of a colour plane at f (A, R, G, B, 0..255), as ShadeRow makes it.
+#if defined(__SSE2__)
+inline uint32_t ShadePixel(__m128d ar, __m128d gb) {
+  const __m128d half = _mm_set1_pd(0.5), zero = _mm_setzero_pd(), top = _mm_set1_pd(255.0);
+  __m128i iar = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_add_pd(ar, half), zero), top));
+  __m128i igb = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_add_pd(gb, half), zero), top));
+  __m128i argb = _mm_unpacklo_epi64(iar, igb);
+  argb = _mm_packus_epi16(_mm_packs_epi32(argb, argb), argb);
+  return __builtin_bswap32(static_cast<uint32_t>(_mm_cvtsi128_si32(argb)));
+}
+#endif
+
 // n texels of a colour plane walked from f (A, R, G, B, 0..255) by step per
 // pixel. Both forms do the same double sums, so they give the same bytes.
 void ShadeRow(uint32_t* texels, int n, double f[4], const double step[4]) {
 #if defined(__SSE2__)
   __m128d ar = _mm_set_pd(f[1], f[0]), gb = _mm_set_pd(f[3], f[2]);
   const __m128d dar = _mm_set_pd(step[1], step[0]), dgb = _mm_set_pd(step[3], step[2]);
-  const __m128d half = _mm_set1_pd(0.5), zero = _mm_setzero_pd(), top = _mm_set1_pd(255.0);
   for (int i = 0; i < n; ++i) {
-    __m128i iar = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_add_pd(ar, half), zero), top));
-    __m128i igb = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_add_pd(gb, half), zero), top));
-    __m128i argb = _mm_unpacklo_epi64(iar, igb);
-    argb = _mm_packus_epi16(_mm_packs_epi32(argb, argb), argb);
-    texels[i] = __builtin_bswap32(static_cast<uint32_t>(_mm_cvtsi128_si32(argb)));
+    texels[i] = ShadePixel(ar, gb);
     ar = _mm_add_pd(ar, dar);
     gb = _mm_add_pd(gb, dgb);
   }
@@ -270,6 +345,9 @@ void FillTriangle(Pixels& dst, const MeshVertex& a, const MeshVertex& b, const M
 
   // Colour channels (0..255) as planes over the frame.
   const bool flat = a.color == b.color && b.color == c.color;
+  // With every corner opaque the alpha plane is 255 throughout, and an
+  // opaque pixel blends to itself: such pixels are simply stored.
+  const bool opaque = ((a.color & b.color & c.color) >> 24) == 0xff;
   double f0[4], fx[4], fy[4];
   if (!flat) {
     auto channel = [](uint32_t col, int k) {
@@ -283,38 +361,61 @@ void FillTriangle(Pixels& dst, const MeshVertex& a, const MeshVertex& b, const M
     }
   }
 
-  constexpr int kChunk = 256;
-  uint32_t texels[kChunk];
-  int filled = 0;  // flat colour is written out only as far as a row needs
-  // Every row's span first, in loops without branches to mispredict, where
-  // the divisions of neighbouring rows overlap; most rows of a terrain's
-  // slivers cover a pixel or two, so this is most of the work.
+  // Every row's span first, where the divisions of neighbouring rows
+  // overlap; most rows of a terrain's slivers cover a pixel or two, so this
+  // is most of the work.
   static std::vector<int> spans;  // scratch; drawing is single-threaded
   spans.resize(static_cast<size_t>(y1 - y0) * 2);
-  auto span = [&](int y, Vec2 from, Vec2 to) {
-    const double yc = y + 0.5;
-    const double xl = EdgeX(p0, p2, yc), xs = EdgeX(from, to, yc);
-    int* out = &spans[static_cast<size_t>(y - y0) * 2];
-    Covered(std::min(xl, xs), std::max(xl, xs), dst.width, out[0], out[1]);
-  };
   int ySplit = y0;
-  for (; ySplit < y1 && ySplit + 0.5 < p1.y; ++ySplit) span(ySplit, p0, p1);
-  for (int y = ySplit; y < y1; ++y) span(y, p1, p2);
-  for (int y = y0; y < y1; ++y) {
-    const int xa = spans[static_cast<size_t>(y - y0) * 2], xb = spans[static_cast<size_t>(y - y0) * 2 + 1];
+  while (ySplit < y1 && ySplit + 0.5 < p1.y) ++ySplit;
+  Spans(spans.data(), y0, ySplit, p0, p2, p0, p1, dst.width);
+  Spans(spans.data() + static_cast<std::ptrdiff_t>(ySplit - y0) * 2, ySplit, y1, p0, p2, p1, p2,
+        dst.width);
+
+  constexpr int kChunk = 256;
+  const int* span = spans.data();
+  uint32_t* row = dst.data + static_cast<std::ptrdiff_t>(y0) * dst.pitch;
+  if (flat) {
+    const uint32_t color = a.color;
+    const FlatBlend blend(color);
+    for (int y = y0; y < y1; ++y, span += 2, row += dst.pitch) {
+      if (opaque) {
+        for (int x = span[0]; x < span[1]; ++x) row[x] = color;
+      } else if ((color >> 24) != 0) {
+        for (int x = span[0]; x < span[1]; ++x) row[x] = blend(row[x]);
+      }
+    }
+    return;
+  }
+  uint32_t texels[kChunk];
+  for (int y = y0; y < y1; ++y, span += 2, row += dst.pitch) {
+    const int xa = span[0], xb = span[1];
     if (xa >= xb) continue;
     const double yc = y + 0.5;
-    uint32_t* row = dst.data + static_cast<std::ptrdiff_t>(y) * dst.pitch;
     for (int x = xa; x < xb; x += kChunk) {
       const int n = std::min(kChunk, xb - x);
-      if (flat && n > filled) {
-        std::fill(texels + filled, texels + n, a.color);
-        filled = n;
-      } else if (!flat) {
-        double f[4];
-        for (int k = 0; k < 4; ++k) f[k] = f0[k] + fx[k] * (x + 0.5) + fy[k] * yc;
-        ShadeRow(texels, n, f, fx);
+#if defined(__SSE2__)
+      if (opaque) {
+        // The same sums as ShadeRow's, written straight into the frame.
+        const __m128d px = _mm_set1_pd(x + 0.5), py = _mm_set1_pd(yc);
+        __m128d ar = _mm_add_pd(_mm_add_pd(_mm_loadu_pd(f0), _mm_mul_pd(_mm_loadu_pd(fx), px)),
+                                _mm_mul_pd(_mm_loadu_pd(fy), py));
+        __m128d gb =
+            _mm_add_pd(_mm_add_pd(_mm_loadu_pd(f0 + 2), _mm_mul_pd(_mm_loadu_pd(fx + 2), px)),
+                       _mm_mul_pd(_mm_loadu_pd(fy + 2), py));
+        const __m128d dar = _mm_loadu_pd(fx), dgb = _mm_loadu_pd(fx + 2);
+        uint32_t* out = row + x;
+        for (int i = 0; i < n; ++i) {
+          out[i] = ShadePixel(ar, gb);
+          ar = _mm_add_pd(ar, dar);
+          gb = _mm_add_pd(gb, dgb);
+        }
+        continue;
       }
+#endif
+      double f[4];
+      for (int k = 0; k < 4; ++k) f[k] = f0[k] + fx[k] * (x + 0.5) + fy[k] * yc;
+      ShadeRow(texels, n, f, fx);
       BlendRow(row + x, texels, n, 0xffffffffu);
     }
   }
