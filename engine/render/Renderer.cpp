@@ -4,7 +4,9 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
@@ -231,9 +233,24 @@ void Renderer::Present() {
   SDL_RenderFlush(renderer_);
   SDL_Surface* screen = SDL_GetWindowSurface(window_);
   if (!screen) return;
-  SDL_Rect all{0, 0, width_, height_};
-  SDL_SetSurfaceBlendMode(target_, SDL_BLENDMODE_NONE);
-  SDL_BlitSurface(target_, &all, screen, &all);
+  const Uint32 format = screen->format->format;
+  if ((format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) &&
+      screen->w >= width_ && screen->h >= height_ && SDL_LockSurface(screen) == 0) {
+    // The window's pixels are laid out as the frame's (an X display's
+    // 24-bit window is RGB888, the top byte unused): rows are copied as
+    // they are, which SDL's converting blit does several times slower.
+    const auto* from = static_cast<const Uint8*>(target_->pixels);
+    auto* to = static_cast<Uint8*>(screen->pixels);
+    const size_t rowBytes = static_cast<size_t>(width_) * 4;
+    for (int y = 0; y < height_; ++y)
+      std::memcpy(to + static_cast<std::ptrdiff_t>(y) * screen->pitch,
+                  from + static_cast<std::ptrdiff_t>(y) * target_->pitch, rowBytes);
+    SDL_UnlockSurface(screen);
+  } else {
+    SDL_Rect all{0, 0, width_, height_};
+    SDL_SetSurfaceBlendMode(target_, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(target_, &all, screen, &all);
+  }
   SDL_UpdateWindowSurface(window_);
 }
 

@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace ty::raster {
 
@@ -222,8 +225,74 @@ inline void Covered(double left, double right, int width, int& xa, int& xb) {
 // Spans of rows [ya, yb) between the long edge l0-l2 and the short edge
 // s0-s1, into out (two ints a row). Rows go two at a time where SSE2 is
 // there; both forms do the same double sums, so they give the same pixels.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TY_RASTER_AVX 1
+#define TY_AVX __attribute__((target("avx")))
+struct EdgeAvx {
+  __m256d ax, ay, dx, dy;
+  bool upright;
+};
+TY_AVX inline void MakeEdgeAvx(EdgeAvx& e, Vec2 a, Vec2 b) {
+  const double dx = static_cast<double>(b.x) - a.x;
+  e.ax = _mm256_set1_pd(a.x);
+  e.ay = _mm256_set1_pd(a.y);
+  e.dx = _mm256_set1_pd(dx);
+  e.dy = _mm256_set1_pd(static_cast<double>(b.y) - a.y);
+  e.upright = dx == 0;
+}
+TY_AVX inline void CrossAvx(const EdgeAvx& e, const __m256d& yc, __m256d& x) {
+  x = e.upright
+          ? e.ax
+          : _mm256_add_pd(e.ax, _mm256_mul_pd(e.dx, _mm256_div_pd(_mm256_sub_pd(yc, e.ay), e.dy)));
+}
+// CeilInt on four lanes: the truncation, plus one where it fell short.
+TY_AVX inline void CeilAvx(const __m256d& v, int* out) {
+  const __m128i t = _mm256_cvttpd_epi32(v);
+  const __m256d low = _mm256_cmp_pd(_mm256_cvtepi32_pd(t), v, _CMP_LT_OQ);
+  const __m128 m = _mm_shuffle_ps(_mm256_castps256_ps128(_mm256_castpd_ps(low)),
+                                  _mm256_extractf128_ps(_mm256_castpd_ps(low), 1),
+                                  _MM_SHUFFLE(2, 0, 2, 0));
+  _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_sub_epi32(t, _mm_castps_si128(m)));
+}
+// Four rows at a time, for processors with AVX; returns the first row not
+// done. No fused multiply-add: the sums round as the scalar ones do.
+TY_AVX int SpansAvx(int* out, int ya, int yb, Vec2 l0, Vec2 l2, Vec2 s0, Vec2 s1, int width) {
+  EdgeAvx el, es;
+  MakeEdgeAvx(el, l0, l2);
+  MakeEdgeAvx(es, s0, s1);
+  const __m256d lo = _mm256_set1_pd(-1.0), hi = _mm256_set1_pd(width + 1.0),
+                half = _mm256_set1_pd(0.5);
+  int y = ya;
+  for (; y + 4 <= yb; y += 4) {
+    const __m256d yc = _mm256_add_pd(_mm256_set_pd(y + 3, y + 2, y + 1, y), half);
+    __m256d xl, xs;
+    CrossAvx(el, yc, xl);
+    CrossAvx(es, yc, xs);
+    const __m256d left = _mm256_min_pd(_mm256_max_pd(_mm256_min_pd(xl, xs), lo), hi);
+    const __m256d right = _mm256_min_pd(_mm256_max_pd(_mm256_max_pd(xl, xs), lo), hi);
+    alignas(16) int a[4], b[4];
+    CeilAvx(_mm256_sub_pd(left, half), a);
+    CeilAvx(_mm256_sub_pd(right, half), b);
+    int* o = out + static_cast<std::ptrdiff_t>(y - ya) * 2;
+    for (int k = 0; k < 4; ++k) {
+      o[2 * k] = std::max(0, a[k]);
+      o[2 * k + 1] = std::min(width, b[k]);
+    }
+  }
+  return y;
+}
+const bool kHasAvx = __builtin_cpu_supports("avx");
+#endif
+
 void Spans(int* out, int ya, int yb, Vec2 l0, Vec2 l2, Vec2 s0, Vec2 s1, int width) {
   int y = ya;
+#if defined(TY_RASTER_AVX)
+  if (kHasAvx && yb - ya >= 4) {
+    y = SpansAvx(out, ya, yb, l0, l2, s0, s1, width);
+    out += static_cast<std::ptrdiff_t>(y - ya) * 2;
+    ya = y;
+  }
+#endif
 #if defined(__SSE2__)
   struct Edge {
     __m128d ax, ay, dx, dy;
