@@ -69,8 +69,11 @@ inline __m128i BlendTwo(__m128i d, __m128i s, __m128i tint, bool tinted) {
 }
 #endif
 
-// Blends count texels (already sampled) over out.
-void BlendRow(uint32_t* out, const uint32_t* texels, int count, uint32_t tint) {
+// Blends count texels over out; fetch4(i) gives texels i..i+3 (SSE2) and
+// fetch1(i) texel i, so they can be read straight from a texture's row.
+template <class Fetch4, class Fetch1>
+inline void BlendWith(uint32_t* out, int count, uint32_t tint, const Fetch4& fetch4,
+                      const Fetch1& fetch1) {
   int i = 0;
 #if defined(__SSE2__)
   const bool tinted = tint != 0xffffffffu;
@@ -78,7 +81,7 @@ void BlendRow(uint32_t* out, const uint32_t* texels, int count, uint32_t tint) {
   const __m128i t16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(tint)), zero);
   const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
   for (; i + 4 <= count; i += 4) {
-    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
+    __m128i s = fetch4(i);
     __m128i alphas = _mm_and_si128(s, opaque);
     if (!tinted && _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, opaque)) == 0xffff) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s);
@@ -91,8 +94,43 @@ void BlendRow(uint32_t* out, const uint32_t* texels, int count, uint32_t tint) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                      _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
   }
+#else
+  (void)fetch4;
 #endif
-  for (; i < count; ++i) out[i] = BlendOne(out[i], texels[i], tint);
+  for (; i < count; ++i) out[i] = BlendOne(out[i], fetch1(i), tint);
+}
+
+// Blends count texels (already sampled) over out.
+void BlendRow(uint32_t* out, const uint32_t* texels, int count, uint32_t tint) {
+  BlendWith(
+      out, count, tint,
+      [texels](int i) {
+#if defined(__SSE2__)
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
+#else
+        return i;
+#endif
+      },
+      [texels](int i) { return texels[i]; });
+}
+
+// Samples and blends one row of a quad whose row lies in one texture row
+// (u in 16.16 texels, every step inside it), without a copy between.
+void SampleRow(uint32_t* out, int count, const uint32_t* row, int32_t u, int32_t du,
+               uint32_t tint) {
+  BlendWith(
+      out, count, tint,
+      [row, u, du](int i) {
+        const int32_t w = u + i * du;
+#if defined(__SSE2__)
+        return _mm_set_epi32(static_cast<int>(row[(w + 3 * du) >> 16]),
+                             static_cast<int>(row[(w + 2 * du) >> 16]),
+                             static_cast<int>(row[(w + du) >> 16]), static_cast<int>(row[w >> 16]));
+#else
+        return w;
+#endif
+      },
+      [row, u, du](int i) { return row[(u + i * du) >> 16]; });
 }
 
 // Samples one row of a quad into texels. u, v step in 16.16 texels; kSafe
@@ -126,11 +164,14 @@ void Span(uint32_t* out, int count, const ConstPixels& src, int64_t u, int64_t v
     auto u32 = static_cast<int32_t>(std::clamp<int64_t>(u, INT32_MIN / 2, INT32_MAX / 2));
     auto v32 = static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
     auto du32 = static_cast<int32_t>(du), dv32 = static_cast<int32_t>(dv);
+    if (dv == 0 && safe) {
+      SampleRow(out + done, n, src.data + static_cast<std::ptrdiff_t>(v32 >> 16) * src.pitch, u32,
+                du32, tint);
+      u += du * n;
+      continue;
+    }
     if (dv == 0) {
-      if (safe)
-        Sample<true, true>(texels, n, src, u32, v32, du32, dv32);
-      else
-        Sample<true, false>(texels, n, src, u32, v32, du32, dv32);
+      Sample<true, false>(texels, n, src, u32, v32, du32, dv32);
     } else {
       if (safe)
         Sample<false, true>(texels, n, src, u32, v32, du32, dv32);
