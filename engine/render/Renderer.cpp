@@ -31,10 +31,24 @@ TY_REGISTER_ABSTRACT(WorldDrawable) {
 Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
+  FreeFrame();
+}
+
+void Renderer::FreeFrame() {
   TextureCache::Get().ReleaseRenderer(renderer_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (target_) SDL_FreeSurface(target_);
   std::free(framePixels_);
+  renderer_ = nullptr;
+  target_ = nullptr;
+  framePixels_ = nullptr;
+  windowPixels_ = nullptr;
+}
+
+bool Renderer::WindowPixelsMoved() const {
+  if (!windowPixels_) return false;
+  SDL_Surface* screen = SDL_GetWindowSurface(window_);
+  return !screen || screen->pixels != windowPixels_;
 }
 
 bool Renderer::Init(SDL_Window* window, int width, int height, std::string& error) {
@@ -72,11 +86,24 @@ bool Renderer::Init(SDL_Window* window, int width, int height, std::string& erro
 }
 
 bool Renderer::MakeFrame() {
-  // ARGB8888 is the format the software blitters handle fastest. The pixels
-  // are our own, from calloc: fresh pages that cost nothing until drawn, so a
-  // headless run that never draws never pays for its frame.
+  // ARGB8888 is the format the software blitters handle fastest. A window
+  // whose own pixels are laid out so (an X display's 24-bit window is
+  // RGB888, its top byte unused) is drawn into directly and presented
+  // without a copy; the bytes are those a frame of our own would hold.
   const int w = std::max(1, width_), h = std::max(1, height_);
-  framePixels_ = std::calloc(static_cast<size_t>(w) * static_cast<size_t>(h), 4);
+  if (SDL_Surface* screen = window_ ? SDL_GetWindowSurface(window_) : nullptr) {
+    const Uint32 format = screen->format->format;
+    if ((format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) &&
+        screen->w == w && screen->h == h && !SDL_MUSTLOCK(screen) && screen->pitch % 4 == 0) {
+      target_ = SDL_CreateRGBSurfaceWithFormatFrom(screen->pixels, w, h, 32, screen->pitch,
+                                                   SDL_PIXELFORMAT_ARGB8888);
+      if (target_) windowPixels_ = screen->pixels;
+    }
+  }
+  // Otherwise the pixels are our own, from calloc: fresh pages that cost
+  // nothing until drawn, so a headless run that never draws never pays for
+  // its frame.
+  if (!target_) framePixels_ = std::calloc(static_cast<size_t>(w) * static_cast<size_t>(h), 4);
   if (framePixels_)
     target_ = SDL_CreateRGBSurfaceWithFormatFrom(framePixels_, w, h, 32, w * 4,
                                                  SDL_PIXELFORMAT_ARGB8888);
@@ -94,16 +121,10 @@ bool Renderer::Resize() {
   }
   int w = 0, h = 0;
   SDL_GetWindowSizeInPixels(window_, &w, &h);
-  if (w <= 0 || h <= 0 || (w == width_ && h == height_)) return false;
-  // The frame in memory is made anew at the window's size; what was made for
-  // the old one goes with it.
-  TextureCache::Get().ReleaseRenderer(renderer_);
-  SDL_DestroyRenderer(renderer_);
-  SDL_FreeSurface(target_);
-  std::free(framePixels_);
-  renderer_ = nullptr;
-  target_ = nullptr;
-  framePixels_ = nullptr;
+  if (w <= 0 || h <= 0 || (w == width_ && h == height_ && !WindowPixelsMoved())) return false;
+  // The frame is made anew at the window's size; what was made for the old
+  // one goes with it.
+  FreeFrame();
   width_ = w;
   height_ = h;
   return MakeFrame();
@@ -231,6 +252,20 @@ void Renderer::Present() {
     return;
   }
   SDL_RenderFlush(renderer_);
+  if (windowPixels_) {
+    if (!WindowPixelsMoved()) {
+      SDL_UpdateWindowSurface(window_);
+      return;
+    }
+    // SDL made the window's pixels anew without a resize to follow them
+    // (which makes the frame anew): this frame is gone with the old ones,
+    // and the next is drawn into pixels of our own and copied.
+    framePixels_ = std::calloc(static_cast<size_t>(target_->pitch), static_cast<size_t>(target_->h));
+    if (!framePixels_) std::abort();  // no memory for a frame: nothing can be drawn
+    target_->pixels = framePixels_;
+    windowPixels_ = nullptr;
+    return;
+  }
   SDL_Surface* screen = SDL_GetWindowSurface(window_);
   if (!screen) return;
   const Uint32 format = screen->format->format;

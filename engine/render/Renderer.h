@@ -93,10 +93,14 @@ class Renderer {
   void SyncDirect();
   // The frame in memory at width_ x height_ and its software renderer.
   bool MakeFrame();
+  void FreeFrame();
+  // True when the frame lies in the window's pixels and SDL has made those anew.
+  bool WindowPixelsMoved() const;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* target_ = nullptr;
-  void* framePixels_ = nullptr;  // target_'s pixels
+  void* framePixels_ = nullptr;   // target_'s pixels when they are our own
+  void* windowPixels_ = nullptr;  // target_'s pixels when they are the window's
   int width_ = 0, height_ = 0;
   int drawn_ = 0;
   std::vector<WorldDrawable*> drawables_;
