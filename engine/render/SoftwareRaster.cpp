@@ -322,7 +322,35 @@ TY_AVX int SpansAvx(int* out, int ya, int yb, Vec2 l0, Vec2 l2, Vec2 s0, Vec2 s1
   }
   return y;
 }
-const bool kHasAvx = __builtin_cpu_supports("avx");
+// Rows of an opaque shaded triangle, each pixel's four channels in one
+// register: the same sums as ShadeRow's, stored straight into the frame.
+TY_AVX void ShadeOpaqueRowsAvx(uint32_t* row, int pitch, const int* span, int y0, int y1,
+                               const double f0[4], const double fx[4], const double fy[4]) {
+  constexpr int kChunk = 256;
+  const __m256d c0 = _mm256_loadu_pd(f0), cx = _mm256_loadu_pd(fx), cy = _mm256_loadu_pd(fy);
+  const __m256d half = _mm256_set1_pd(0.5), zero = _mm256_setzero_pd(),
+                top = _mm256_set1_pd(255.0);
+  for (int y = y0; y < y1; ++y, span += 2, row += pitch) {
+    const int xa = span[0], xb = span[1];
+    const __m256d py = _mm256_mul_pd(cy, _mm256_set1_pd(y + 0.5));
+    for (int x = xa; x < xb; x += kChunk) {
+      const int n = std::min(kChunk, xb - x);
+      __m256d f = _mm256_add_pd(_mm256_add_pd(c0, _mm256_mul_pd(cx, _mm256_set1_pd(x + 0.5))), py);
+      uint32_t* out = row + x;
+      for (int i = 0; i < n; ++i) {
+        __m128i argb = _mm256_cvttpd_epi32(
+            _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(f, half), zero), top));
+        argb = _mm_packus_epi16(_mm_packs_epi32(argb, argb), argb);
+        out[i] = __builtin_bswap32(static_cast<uint32_t>(_mm_cvtsi128_si32(argb)));
+        f = _mm256_add_pd(f, cx);
+      }
+    }
+  }
+}
+const bool kHasAvx = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") != 0;
+}();
 #endif
 
 void Spans(int* out, int ya, int yb, Vec2 l0, Vec2 l2, Vec2 s0, Vec2 s1, int width) {
@@ -497,6 +525,12 @@ void FillTriangle(Pixels& dst, const MeshVertex& a, const MeshVertex& b, const M
     }
     return;
   }
+#if defined(TY_RASTER_AVX)
+  if (opaque && kHasAvx) {
+    ShadeOpaqueRowsAvx(row, dst.pitch, span, y0, y1, f0, fx, fy);
+    return;
+  }
+#endif
   uint32_t texels[kChunk];
   for (int y = y0; y < y1; ++y, span += 2, row += dst.pitch) {
     const int xa = span[0], xb = span[1];
