@@ -132,6 +132,12 @@ bool Renderer::Resize() {
 
 void Renderer::BeginFrame() {
   TextureCache::Get().BeginFrame();
+  clearDue_ = true;
+}
+
+void Renderer::ClearIfDue() const {
+  if (!clearDue_) return;
+  clearDue_ = false;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
 }
@@ -139,7 +145,11 @@ void Renderer::BeginFrame() {
 void Renderer::DrawWorld(Engine& engine) {
   drawn_ = 0;
   Camera* cam = Camera::main();
-  if (!cam) return;  // nothing to look through: the frame stays cleared
+  if (!cam) {  // nothing to look through: the frame stays cleared
+    ClearIfDue();
+    return;
+  }
+  clearDue_ = false;  // the clear below covers every pixel
   Color bg = cam->backgroundColor;
   SDL_SetRenderDrawColor(renderer_, bg.R8(), bg.G8(), bg.B8(), 255);
   SDL_RenderClear(renderer_);
@@ -175,6 +185,7 @@ void Renderer::SyncDirect() {
 
 void Renderer::DrawGeometry(SDL_Texture* texture, const SDL_Vertex* vertices, int quadCount) {
   if (quadCount <= 0) return;
+  ClearIfDue();
   size_t need = static_cast<size_t>(quadCount) * 6;
   if (indices_.size() < need) {
     size_t from = indices_.size() / 6;
@@ -192,6 +203,7 @@ void Renderer::DrawGeometry(SDL_Texture* texture, const SDL_Vertex* vertices, in
 void Renderer::DrawMesh(const raster::MeshVertex* vertices, int vertexCount, const int* indices,
                         int indexCount) {
   if (!vertices || !indices || vertexCount <= 0 || indexCount < 3) return;
+  ClearIfDue();
   indexCount -= indexCount % 3;
   if (direct()) {
     SyncDirect();
@@ -211,6 +223,7 @@ void Renderer::DrawMesh(const raster::MeshVertex* vertices, int vertexCount, con
 
 void Renderer::DrawQuads(SDL_Texture* texture, const raster::Quad* quads, int count) {
   if (!texture || count <= 0) return;
+  ClearIfDue();
   if (direct()) {
     void* pixels = nullptr;
     int pitch = 0;
@@ -247,6 +260,7 @@ void Renderer::DrawQuads(SDL_Texture* texture, const raster::Quad* quads, int co
 
 void Renderer::Present() {
   if (!window_) return;
+  ClearIfDue();
   if (!target_) {
     SDL_RenderPresent(renderer_);
     return;
@@ -290,6 +304,7 @@ void Renderer::Present() {
 }
 
 Color Renderer::ReadPixel(int x, int y) const {
+  ClearIfDue();
   Uint32 px = 0;
   SDL_Rect r{x, y, 1, 1};
   if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0)
@@ -300,6 +315,7 @@ Color Renderer::ReadPixel(int x, int y) const {
 }
 
 bool Renderer::SavePNG(const std::string& path) {
+  ClearIfDue();
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
   if (!s) return false;
   bool ok =

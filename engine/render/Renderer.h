@@ -63,7 +63,11 @@ class Renderer {
   void DrawWorld(Engine& engine);
   void Present();
   bool SavePNG(const std::string& path);
-  SDL_Renderer* sdl() const { return renderer_; }
+  // Whoever draws or reads through SDL gets the frame cleared first.
+  SDL_Renderer* sdl() const {
+    ClearIfDue();
+    return renderer_;
+  }
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -91,6 +95,10 @@ class Renderer {
  private:
   // Runs queued SDL drawing before pixels are written directly.
   void SyncDirect();
+  // The black clear BeginFrame asks for, done when the frame is first drawn
+  // into or read; the world pass clears with its camera's colour instead.
+  void ClearIfDue() const;
+  mutable bool clearDue_ = false;
   // The frame in memory at width_ x height_ and its software renderer.
   bool MakeFrame();
   void FreeFrame();
