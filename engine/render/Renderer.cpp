@@ -4,7 +4,9 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
@@ -29,10 +31,24 @@ TY_REGISTER_ABSTRACT(WorldDrawable) {
 Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
+  FreeFrame();
+}
+
+void Renderer::FreeFrame() {
   TextureCache::Get().ReleaseRenderer(renderer_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (target_) SDL_FreeSurface(target_);
   std::free(framePixels_);
+  renderer_ = nullptr;
+  target_ = nullptr;
+  framePixels_ = nullptr;
+  windowPixels_ = nullptr;
+}
+
+bool Renderer::WindowPixelsMoved() const {
+  if (!windowPixels_) return false;
+  SDL_Surface* screen = SDL_GetWindowSurface(window_);
+  return !screen || screen->pixels != windowPixels_;
 }
 
 bool Renderer::Init(SDL_Window* window, int width, int height, std::string& error) {
@@ -70,11 +86,24 @@ bool Renderer::Init(SDL_Window* window, int width, int height, std::string& erro
 }
 
 bool Renderer::MakeFrame() {
-  // ARGB8888 is the format the software blitters handle fastest. The pixels
-  // are our own, from calloc: fresh pages that cost nothing until drawn, so a
-  // headless run that never draws never pays for its frame.
+  // ARGB8888 is the format the software blitters handle fastest. A window
+  // whose own pixels are laid out so (an X display's 24-bit window is
+  // RGB888, its top byte unused) is drawn into directly and presented
+  // without a copy; the bytes are those a frame of our own would hold.
   const int w = std::max(1, width_), h = std::max(1, height_);
-  framePixels_ = std::calloc(static_cast<size_t>(w) * static_cast<size_t>(h), 4);
+  if (SDL_Surface* screen = window_ ? SDL_GetWindowSurface(window_) : nullptr) {
+    const Uint32 format = screen->format->format;
+    if ((format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) &&
+        screen->w == w && screen->h == h && !SDL_MUSTLOCK(screen) && screen->pitch % 4 == 0) {
+      target_ = SDL_CreateRGBSurfaceWithFormatFrom(screen->pixels, w, h, 32, screen->pitch,
+                                                   SDL_PIXELFORMAT_ARGB8888);
+      if (target_) windowPixels_ = screen->pixels;
+    }
+  }
+  // Otherwise the pixels are our own, from calloc: fresh pages that cost
+  // nothing until drawn, so a headless run that never draws never pays for
+  // its frame.
+  if (!target_) framePixels_ = std::calloc(static_cast<size_t>(w) * static_cast<size_t>(h), 4);
   if (framePixels_)
     target_ = SDL_CreateRGBSurfaceWithFormatFrom(framePixels_, w, h, 32, w * 4,
                                                  SDL_PIXELFORMAT_ARGB8888);
@@ -92,16 +121,10 @@ bool Renderer::Resize() {
   }
   int w = 0, h = 0;
   SDL_GetWindowSizeInPixels(window_, &w, &h);
-  if (w <= 0 || h <= 0 || (w == width_ && h == height_)) return false;
-  // The frame in memory is made anew at the window's size; what was made for
-  // the old one goes with it.
-  TextureCache::Get().ReleaseRenderer(renderer_);
-  SDL_DestroyRenderer(renderer_);
-  SDL_FreeSurface(target_);
-  std::free(framePixels_);
-  renderer_ = nullptr;
-  target_ = nullptr;
-  framePixels_ = nullptr;
+  if (w <= 0 || h <= 0 || (w == width_ && h == height_ && !WindowPixelsMoved())) return false;
+  // The frame is made anew at the window's size; what was made for the old
+  // one goes with it.
+  FreeFrame();
   width_ = w;
   height_ = h;
   return MakeFrame();
@@ -109,6 +132,12 @@ bool Renderer::Resize() {
 
 void Renderer::BeginFrame() {
   TextureCache::Get().BeginFrame();
+  clearDue_ = true;
+}
+
+void Renderer::ClearIfDue() const {
+  if (!clearDue_) return;
+  clearDue_ = false;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
 }
@@ -116,7 +145,11 @@ void Renderer::BeginFrame() {
 void Renderer::DrawWorld(Engine& engine) {
   drawn_ = 0;
   Camera* cam = Camera::main();
-  if (!cam) return;  // nothing to look through: the frame stays cleared
+  if (!cam) {  // nothing to look through: the frame stays cleared
+    ClearIfDue();
+    return;
+  }
+  clearDue_ = false;  // the clear below covers every pixel
   Color bg = cam->backgroundColor;
   SDL_SetRenderDrawColor(renderer_, bg.R8(), bg.G8(), bg.B8(), 255);
   SDL_RenderClear(renderer_);
@@ -152,6 +185,7 @@ void Renderer::SyncDirect() {
 
 void Renderer::DrawGeometry(SDL_Texture* texture, const SDL_Vertex* vertices, int quadCount) {
   if (quadCount <= 0) return;
+  ClearIfDue();
   size_t need = static_cast<size_t>(quadCount) * 6;
   if (indices_.size() < need) {
     size_t from = indices_.size() / 6;
@@ -169,6 +203,7 @@ void Renderer::DrawGeometry(SDL_Texture* texture, const SDL_Vertex* vertices, in
 void Renderer::DrawMesh(const raster::MeshVertex* vertices, int vertexCount, const int* indices,
                         int indexCount) {
   if (!vertices || !indices || vertexCount <= 0 || indexCount < 3) return;
+  ClearIfDue();
   indexCount -= indexCount % 3;
   if (direct()) {
     SyncDirect();
@@ -188,6 +223,7 @@ void Renderer::DrawMesh(const raster::MeshVertex* vertices, int vertexCount, con
 
 void Renderer::DrawQuads(SDL_Texture* texture, const raster::Quad* quads, int count) {
   if (!texture || count <= 0) return;
+  ClearIfDue();
   if (direct()) {
     void* pixels = nullptr;
     int pitch = 0;
@@ -224,20 +260,51 @@ void Renderer::DrawQuads(SDL_Texture* texture, const raster::Quad* quads, int co
 
 void Renderer::Present() {
   if (!window_) return;
+  ClearIfDue();
   if (!target_) {
     SDL_RenderPresent(renderer_);
     return;
   }
   SDL_RenderFlush(renderer_);
+  if (windowPixels_) {
+    if (!WindowPixelsMoved()) {
+      SDL_UpdateWindowSurface(window_);
+      return;
+    }
+    // SDL made the window's pixels anew without a resize to follow them
+    // (which makes the frame anew): this frame is gone with the old ones,
+    // and the next is drawn into pixels of our own and copied.
+    framePixels_ = std::calloc(static_cast<size_t>(target_->pitch), static_cast<size_t>(target_->h));
+    if (!framePixels_) std::abort();  // no memory for a frame: nothing can be drawn
+    target_->pixels = framePixels_;
+    windowPixels_ = nullptr;
+    return;
+  }
   SDL_Surface* screen = SDL_GetWindowSurface(window_);
   if (!screen) return;
-  SDL_Rect all{0, 0, width_, height_};
-  SDL_SetSurfaceBlendMode(target_, SDL_BLENDMODE_NONE);
-  SDL_BlitSurface(target_, &all, screen, &all);
+  const Uint32 format = screen->format->format;
+  if ((format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) &&
+      screen->w >= width_ && screen->h >= height_ && SDL_LockSurface(screen) == 0) {
+    // The window's pixels are laid out as the frame's (an X display's
+    // 24-bit window is RGB888, the top byte unused): rows are copied as
+    // they are, which SDL's converting blit does several times slower.
+    const auto* from = static_cast<const Uint8*>(target_->pixels);
+    auto* to = static_cast<Uint8*>(screen->pixels);
+    const size_t rowBytes = static_cast<size_t>(width_) * 4;
+    for (int y = 0; y < height_; ++y)
+      std::memcpy(to + static_cast<std::ptrdiff_t>(y) * screen->pitch,
+                  from + static_cast<std::ptrdiff_t>(y) * target_->pitch, rowBytes);
+    SDL_UnlockSurface(screen);
+  } else {
+    SDL_Rect all{0, 0, width_, height_};
+    SDL_SetSurfaceBlendMode(target_, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(target_, &all, screen, &all);
+  }
   SDL_UpdateWindowSurface(window_);
 }
 
 Color Renderer::ReadPixel(int x, int y) const {
+  ClearIfDue();
   Uint32 px = 0;
   SDL_Rect r{x, y, 1, 1};
   if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0)
@@ -248,6 +315,7 @@ Color Renderer::ReadPixel(int x, int y) const {
 }
 
 bool Renderer::SavePNG(const std::string& path) {
+  ClearIfDue();
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
   if (!s) return false;
   bool ok =

@@ -63,7 +63,11 @@ class Renderer {
   void DrawWorld(Engine& engine);
   void Present();
   bool SavePNG(const std::string& path);
-  SDL_Renderer* sdl() const { return renderer_; }
+  // Whoever draws or reads through SDL gets the frame cleared first.
+  SDL_Renderer* sdl() const {
+    ClearIfDue();
+    return renderer_;
+  }
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -91,12 +95,20 @@ class Renderer {
  private:
   // Runs queued SDL drawing before pixels are written directly.
   void SyncDirect();
+  // The black clear BeginFrame asks for, done when the frame is first drawn
+  // into or read; the world pass clears with its camera's colour instead.
+  void ClearIfDue() const;
+  mutable bool clearDue_ = false;
   // The frame in memory at width_ x height_ and its software renderer.
   bool MakeFrame();
+  void FreeFrame();
+  // True when the frame lies in the window's pixels and SDL has made those anew.
+  bool WindowPixelsMoved() const;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* target_ = nullptr;
-  void* framePixels_ = nullptr;  // target_'s pixels
+  void* framePixels_ = nullptr;   // target_'s pixels when they are our own
+  void* windowPixels_ = nullptr;  // target_'s pixels when they are the window's
   int width_ = 0, height_ = 0;
   int drawn_ = 0;
   std::vector<WorldDrawable*> drawables_;

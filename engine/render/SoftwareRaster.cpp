@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace ty::raster {
 
@@ -66,8 +69,11 @@ inline __m128i BlendTwo(__m128i d, __m128i s, __m128i tint, bool tinted) {
 }
 #endif
 
-// Blends count texels (already sampled) over out.
-void BlendRow(uint32_t* out, const uint32_t* texels, int count, uint32_t tint) {
+// Blends count texels over out; fetch4(i) gives texels i..i+3 (SSE2) and
+// fetch1(i) texel i, so they can be read straight from a texture's row.
+template <class Fetch4, class Fetch1>
+inline void BlendWith(uint32_t* out, int count, uint32_t tint, const Fetch4& fetch4,
+                      const Fetch1& fetch1) {
   int i = 0;
 #if defined(__SSE2__)
   const bool tinted = tint != 0xffffffffu;
@@ -75,7 +81,7 @@ void BlendRow(uint32_t* out, const uint32_t* texels, int count, uint32_t tint) {
   const __m128i t16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(tint)), zero);
   const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
   for (; i + 4 <= count; i += 4) {
-    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
+    __m128i s = fetch4(i);
     __m128i alphas = _mm_and_si128(s, opaque);
     if (!tinted && _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, opaque)) == 0xffff) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s);
@@ -88,8 +94,43 @@ void BlendRow(uint32_t* out, const uint32_t* texels, int count, uint32_t tint) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                      _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
   }
+#else
+  (void)fetch4;
 #endif
-  for (; i < count; ++i) out[i] = BlendOne(out[i], texels[i], tint);
+  for (; i < count; ++i) out[i] = BlendOne(out[i], fetch1(i), tint);
+}
+
+// Blends count texels (already sampled) over out.
+void BlendRow(uint32_t* out, const uint32_t* texels, int count, uint32_t tint) {
+  BlendWith(
+      out, count, tint,
+      [texels](int i) {
+#if defined(__SSE2__)
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
+#else
+        return i;
+#endif
+      },
+      [texels](int i) { return texels[i]; });
+}
+
+// Samples and blends one row of a quad whose row lies in one texture row
+// (u in 16.16 texels, every step inside it), without a copy between.
+void SampleRow(uint32_t* out, int count, const uint32_t* row, int32_t u, int32_t du,
+               uint32_t tint) {
+  BlendWith(
+      out, count, tint,
+      [row, u, du](int i) {
+        const int32_t w = u + i * du;
+#if defined(__SSE2__)
+        return _mm_set_epi32(static_cast<int>(row[(w + 3 * du) >> 16]),
+                             static_cast<int>(row[(w + 2 * du) >> 16]),
+                             static_cast<int>(row[(w + du) >> 16]), static_cast<int>(row[w >> 16]));
+#else
+        return w;
+#endif
+      },
+      [row, u, du](int i) { return row[(u + i * du) >> 16]; });
 }
 
 // Samples one row of a quad into texels. u, v step in 16.16 texels; kSafe
@@ -123,11 +164,14 @@ void Span(uint32_t* out, int count, const ConstPixels& src, int64_t u, int64_t v
     auto u32 = static_cast<int32_t>(std::clamp<int64_t>(u, INT32_MIN / 2, INT32_MAX / 2));
     auto v32 = static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
     auto du32 = static_cast<int32_t>(du), dv32 = static_cast<int32_t>(dv);
+    if (dv == 0 && safe) {
+      SampleRow(out + done, n, src.data + static_cast<std::ptrdiff_t>(v32 >> 16) * src.pitch, u32,
+                du32, tint);
+      u += du * n;
+      continue;
+    }
     if (dv == 0) {
-      if (safe)
-        Sample<true, true>(texels, n, src, u32, v32, du32, dv32);
-      else
-        Sample<true, false>(texels, n, src, u32, v32, du32, dv32);
+      Sample<true, false>(texels, n, src, u32, v32, du32, dv32);
     } else {
       if (safe)
         Sample<false, true>(texels, n, src, u32, v32, du32, dv32);
@@ -204,7 +248,9 @@ void DrawQuad(Pixels& dst, const ConstPixels& src, const Quad& q) {
 
 namespace {
 
-// Where the edge from a to b (b lower on screen) crosses the row at y.
+// Where the edge from a to b (b lower on screen) crosses the row at y. An
+// upright edge crosses at its own x: the same sum gives exactly that, so
+// its rows are spared the division.
 inline double EdgeX(Vec2 a, Vec2 b, double y) {
   return a.x + (static_cast<double>(b.x) - a.x) * ((y - a.y) / (static_cast<double>(b.y) - a.y));
 }
@@ -217,19 +263,186 @@ inline void Covered(double left, double right, int width, int& xa, int& xb) {
   xb = std::min(width, CeilInt(right - 0.5));
 }
 
+// Spans of rows [ya, yb) between the long edge l0-l2 and the short edge
+// s0-s1, into out (two ints a row). Rows go two at a time where SSE2 is
+// there; both forms do the same double sums, so they give the same pixels.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TY_RASTER_AVX 1
+#define TY_AVX __attribute__((target("avx")))
+struct EdgeAvx {
+  __m256d ax, ay, dx, dy;
+  bool upright;
+};
+TY_AVX inline void MakeEdgeAvx(EdgeAvx& e, Vec2 a, Vec2 b) {
+  const double dx = static_cast<double>(b.x) - a.x;
+  e.ax = _mm256_set1_pd(a.x);
+  e.ay = _mm256_set1_pd(a.y);
+  e.dx = _mm256_set1_pd(dx);
+  e.dy = _mm256_set1_pd(static_cast<double>(b.y) - a.y);
+  e.upright = dx == 0;
+}
+TY_AVX inline void CrossAvx(const EdgeAvx& e, const __m256d& yc, __m256d& x) {
+  x = e.upright
+          ? e.ax
+          : _mm256_add_pd(e.ax, _mm256_mul_pd(e.dx, _mm256_div_pd(_mm256_sub_pd(yc, e.ay), e.dy)));
+}
+// CeilInt on four lanes: the truncation, plus one where it fell short.
+TY_AVX inline void CeilAvx(const __m256d& v, int* out) {
+  const __m128i t = _mm256_cvttpd_epi32(v);
+  const __m256d low = _mm256_cmp_pd(_mm256_cvtepi32_pd(t), v, _CMP_LT_OQ);
+  const __m128 m = _mm_shuffle_ps(_mm256_castps256_ps128(_mm256_castpd_ps(low)),
+                                  _mm256_extractf128_ps(_mm256_castpd_ps(low), 1),
+                                  _MM_SHUFFLE(2, 0, 2, 0));
+  _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_sub_epi32(t, _mm_castps_si128(m)));
+}
+// Four rows at a time, for processors with AVX; returns the first row not
+// done. No fused multiply-add: the sums round as the scalar ones do.
+TY_AVX int SpansAvx(int* out, int ya, int yb, Vec2 l0, Vec2 l2, Vec2 s0, Vec2 s1, int width) {
+  EdgeAvx el, es;
+  MakeEdgeAvx(el, l0, l2);
+  MakeEdgeAvx(es, s0, s1);
+  const __m256d lo = _mm256_set1_pd(-1.0), hi = _mm256_set1_pd(width + 1.0),
+                half = _mm256_set1_pd(0.5);
+  int y = ya;
+  for (; y + 4 <= yb; y += 4) {
+    const __m256d yc = _mm256_add_pd(_mm256_set_pd(y + 3, y + 2, y + 1, y), half);
+    __m256d xl, xs;
+    CrossAvx(el, yc, xl);
+    CrossAvx(es, yc, xs);
+    const __m256d left = _mm256_min_pd(_mm256_max_pd(_mm256_min_pd(xl, xs), lo), hi);
+    const __m256d right = _mm256_min_pd(_mm256_max_pd(_mm256_max_pd(xl, xs), lo), hi);
+    alignas(16) int a[4], b[4];
+    CeilAvx(_mm256_sub_pd(left, half), a);
+    CeilAvx(_mm256_sub_pd(right, half), b);
+    int* o = out + static_cast<std::ptrdiff_t>(y - ya) * 2;
+    for (int k = 0; k < 4; ++k) {
+      o[2 * k] = std::max(0, a[k]);
+      o[2 * k + 1] = std::min(width, b[k]);
+    }
+  }
+  return y;
+}
+// Rows of an opaque shaded triangle, each pixel's four channels in one
+// register: the same sums as ShadeRow's, stored straight into the frame.
+TY_AVX void ShadeOpaqueRowsAvx(uint32_t* row, int pitch, const int* span, int y0, int y1,
+                               const double f0[4], const double fx[4], const double fy[4]) {
+  constexpr int kChunk = 256;
+  const __m256d c0 = _mm256_loadu_pd(f0), cx = _mm256_loadu_pd(fx), cy = _mm256_loadu_pd(fy);
+  const __m256d half = _mm256_set1_pd(0.5), zero = _mm256_setzero_pd(),
+                top = _mm256_set1_pd(255.0);
+  for (int y = y0; y < y1; ++y, span += 2, row += pitch) {
+    const int xa = span[0], xb = span[1];
+    const __m256d py = _mm256_mul_pd(cy, _mm256_set1_pd(y + 0.5));
+    for (int x = xa; x < xb; x += kChunk) {
+      const int n = std::min(kChunk, xb - x);
+      __m256d f = _mm256_add_pd(_mm256_add_pd(c0, _mm256_mul_pd(cx, _mm256_set1_pd(x + 0.5))), py);
+      uint32_t* out = row + x;
+      for (int i = 0; i < n; ++i) {
+        __m128i argb = _mm256_cvttpd_epi32(
+            _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(f, half), zero), top));
+        argb = _mm_packus_epi16(_mm_packs_epi32(argb, argb), argb);
+        out[i] = __builtin_bswap32(static_cast<uint32_t>(_mm_cvtsi128_si32(argb)));
+        f = _mm256_add_pd(f, cx);
+      }
+    }
+  }
+}
+const bool kHasAvx = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") != 0;
+}();
+#endif
+
+void Spans(int* out, int ya, int yb, Vec2 l0, Vec2 l2, Vec2 s0, Vec2 s1, int width) {
+  int y = ya;
+#if defined(TY_RASTER_AVX)
+  if (kHasAvx && yb - ya >= 4) {
+    y = SpansAvx(out, ya, yb, l0, l2, s0, s1, width);
+    out += static_cast<std::ptrdiff_t>(y - ya) * 2;
+    ya = y;
+  }
+#endif
+#if defined(__SSE2__)
+  struct Edge {
+    __m128d ax, ay, dx, dy;
+    bool upright;
+  };
+  auto edge = [](Vec2 a, Vec2 b) {
+    const double dx = static_cast<double>(b.x) - a.x;
+    return Edge{_mm_set1_pd(a.x), _mm_set1_pd(a.y), _mm_set1_pd(dx),
+                _mm_set1_pd(static_cast<double>(b.y) - a.y), dx == 0};
+  };
+  const Edge el = edge(l0, l2), es = edge(s0, s1);
+  auto cross = [](const Edge& e, __m128d yc) {
+    if (e.upright) return e.ax;
+    return _mm_add_pd(e.ax, _mm_mul_pd(e.dx, _mm_div_pd(_mm_sub_pd(yc, e.ay), e.dy)));
+  };
+  const __m128d lo = _mm_set1_pd(-1.0), hi = _mm_set1_pd(width + 1.0), half = _mm_set1_pd(0.5);
+  // CeilInt on two lanes: the truncation, plus one where it fell short.
+  auto ceil2 = [](__m128d v) {
+    const __m128i t = _mm_cvttpd_epi32(v);
+    const __m128d low = _mm_cmplt_pd(_mm_cvtepi32_pd(t), v);
+    return _mm_sub_epi32(t, _mm_shuffle_epi32(_mm_castpd_si128(low), 0x08));
+  };
+  for (; y + 2 <= yb; y += 2) {
+    const __m128d yc = _mm_add_pd(_mm_set_pd(y + 1, y), half);
+    const __m128d xl = cross(el, yc), xs = cross(es, yc);
+    const __m128d left = _mm_min_pd(_mm_max_pd(_mm_min_pd(xl, xs), lo), hi);
+    const __m128d right = _mm_min_pd(_mm_max_pd(_mm_max_pd(xl, xs), lo), hi);
+    alignas(16) int a[4], b[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(a), ceil2(_mm_sub_pd(left, half)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(b), ceil2(_mm_sub_pd(right, half)));
+    int* o = out + static_cast<std::ptrdiff_t>(y - ya) * 2;
+    o[0] = std::max(0, a[0]);
+    o[1] = std::min(width, b[0]);
+    o[2] = std::max(0, a[1]);
+    o[3] = std::min(width, b[1]);
+  }
+#endif
+  for (; y < yb; ++y) {
+    const double yc = y + 0.5;
+    const double xl = EdgeX(l0, l2, yc), xs = EdgeX(s0, s1, yc);
+    int* o = out + static_cast<std::ptrdiff_t>(y - ya) * 2;
+    Covered(std::min(xl, xs), std::max(xl, xs), width, o[0], o[1]);
+  }
+}
+
+// x * y / 255 rounded and the blend of one pixel of a flat colour whose
+// alpha-weighted part is sk (rb and g packed as BlendOne keeps them).
+struct FlatBlend {
+  uint32_t rb = 0, g = 0, inv = 0;
+  explicit FlatBlend(uint32_t s) {
+    const uint32_t a = s >> 24, k = a + (a >> 7);
+    rb = (s & 0xff00ffu) * k;
+    g = (s & 0x00ff00u) * k;
+    inv = 256 - k;
+  }
+  uint32_t operator()(uint32_t d) const {
+    return 0xff000000u | (((rb + (d & 0xff00ffu) * inv) >> 8) & 0xff00ffu) |
+           (((g + (d & 0x00ff00u) * inv) >> 8) & 0x00ff00u);
+  }
+};
+
+// One pixel of a colour plane at f (A, R, G, B, 0..255), as ShadeRow makes it.
+#if defined(__SSE2__)
+inline uint32_t ShadePixel(__m128d ar, __m128d gb) {
+  const __m128d half = _mm_set1_pd(0.5), zero = _mm_setzero_pd(), top = _mm_set1_pd(255.0);
+  __m128i iar = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_add_pd(ar, half), zero), top));
+  __m128i igb = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_add_pd(gb, half), zero), top));
+  __m128i argb = _mm_unpacklo_epi64(iar, igb);
+  argb = _mm_packus_epi16(_mm_packs_epi32(argb, argb), argb);
+  return __builtin_bswap32(static_cast<uint32_t>(_mm_cvtsi128_si32(argb)));
+}
+#endif
+
 // n texels of a colour plane walked from f (A, R, G, B, 0..255) by step per
 // pixel. Both forms do the same double sums, so they give the same bytes.
 void ShadeRow(uint32_t* texels, int n, double f[4], const double step[4]) {
 #if defined(__SSE2__)
   __m128d ar = _mm_set_pd(f[1], f[0]), gb = _mm_set_pd(f[3], f[2]);
   const __m128d dar = _mm_set_pd(step[1], step[0]), dgb = _mm_set_pd(step[3], step[2]);
-  const __m128d half = _mm_set1_pd(0.5), zero = _mm_setzero_pd(), top = _mm_set1_pd(255.0);
   for (int i = 0; i < n; ++i) {
-    __m128i iar = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_add_pd(ar, half), zero), top));
-    __m128i igb = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_add_pd(gb, half), zero), top));
-    __m128i argb = _mm_unpacklo_epi64(iar, igb);
-    argb = _mm_packus_epi16(_mm_packs_epi32(argb, argb), argb);
-    texels[i] = __builtin_bswap32(static_cast<uint32_t>(_mm_cvtsi128_si32(argb)));
+    texels[i] = ShadePixel(ar, gb);
     ar = _mm_add_pd(ar, dar);
     gb = _mm_add_pd(gb, dgb);
   }
@@ -270,6 +483,9 @@ void FillTriangle(Pixels& dst, const MeshVertex& a, const MeshVertex& b, const M
 
   // Colour channels (0..255) as planes over the frame.
   const bool flat = a.color == b.color && b.color == c.color;
+  // With every corner opaque the alpha plane is 255 throughout, and an
+  // opaque pixel blends to itself: such pixels are simply stored.
+  const bool opaque = ((a.color & b.color & c.color) >> 24) == 0xff;
   double f0[4], fx[4], fy[4];
   if (!flat) {
     auto channel = [](uint32_t col, int k) {
@@ -283,38 +499,67 @@ void FillTriangle(Pixels& dst, const MeshVertex& a, const MeshVertex& b, const M
     }
   }
 
-  constexpr int kChunk = 256;
-  uint32_t texels[kChunk];
-  int filled = 0;  // flat colour is written out only as far as a row needs
-  // Every row's span first, in loops without branches to mispredict, where
-  // the divisions of neighbouring rows overlap; most rows of a terrain's
-  // slivers cover a pixel or two, so this is most of the work.
+  // Every row's span first, where the divisions of neighbouring rows
+  // overlap; most rows of a terrain's slivers cover a pixel or two, so this
+  // is most of the work.
   static std::vector<int> spans;  // scratch; drawing is single-threaded
   spans.resize(static_cast<size_t>(y1 - y0) * 2);
-  auto span = [&](int y, Vec2 from, Vec2 to) {
-    const double yc = y + 0.5;
-    const double xl = EdgeX(p0, p2, yc), xs = EdgeX(from, to, yc);
-    int* out = &spans[static_cast<size_t>(y - y0) * 2];
-    Covered(std::min(xl, xs), std::max(xl, xs), dst.width, out[0], out[1]);
-  };
   int ySplit = y0;
-  for (; ySplit < y1 && ySplit + 0.5 < p1.y; ++ySplit) span(ySplit, p0, p1);
-  for (int y = ySplit; y < y1; ++y) span(y, p1, p2);
-  for (int y = y0; y < y1; ++y) {
-    const int xa = spans[static_cast<size_t>(y - y0) * 2], xb = spans[static_cast<size_t>(y - y0) * 2 + 1];
+  while (ySplit < y1 && ySplit + 0.5 < p1.y) ++ySplit;
+  Spans(spans.data(), y0, ySplit, p0, p2, p0, p1, dst.width);
+  Spans(spans.data() + static_cast<std::ptrdiff_t>(ySplit - y0) * 2, ySplit, y1, p0, p2, p1, p2,
+        dst.width);
+
+  constexpr int kChunk = 256;
+  const int* span = spans.data();
+  uint32_t* row = dst.data + static_cast<std::ptrdiff_t>(y0) * dst.pitch;
+  if (flat) {
+    const uint32_t color = a.color;
+    const FlatBlend blend(color);
+    for (int y = y0; y < y1; ++y, span += 2, row += dst.pitch) {
+      if (opaque) {
+        for (int x = span[0]; x < span[1]; ++x) row[x] = color;
+      } else if ((color >> 24) != 0) {
+        for (int x = span[0]; x < span[1]; ++x) row[x] = blend(row[x]);
+      }
+    }
+    return;
+  }
+#if defined(TY_RASTER_AVX)
+  if (opaque && kHasAvx) {
+    ShadeOpaqueRowsAvx(row, dst.pitch, span, y0, y1, f0, fx, fy);
+    return;
+  }
+#endif
+  uint32_t texels[kChunk];
+  for (int y = y0; y < y1; ++y, span += 2, row += dst.pitch) {
+    const int xa = span[0], xb = span[1];
     if (xa >= xb) continue;
     const double yc = y + 0.5;
-    uint32_t* row = dst.data + static_cast<std::ptrdiff_t>(y) * dst.pitch;
     for (int x = xa; x < xb; x += kChunk) {
       const int n = std::min(kChunk, xb - x);
-      if (flat && n > filled) {
-        std::fill(texels + filled, texels + n, a.color);
-        filled = n;
-      } else if (!flat) {
-        double f[4];
-        for (int k = 0; k < 4; ++k) f[k] = f0[k] + fx[k] * (x + 0.5) + fy[k] * yc;
-        ShadeRow(texels, n, f, fx);
+#if defined(__SSE2__)
+      if (opaque) {
+        // The same sums as ShadeRow's, written straight into the frame.
+        const __m128d px = _mm_set1_pd(x + 0.5), py = _mm_set1_pd(yc);
+        __m128d ar = _mm_add_pd(_mm_add_pd(_mm_loadu_pd(f0), _mm_mul_pd(_mm_loadu_pd(fx), px)),
+                                _mm_mul_pd(_mm_loadu_pd(fy), py));
+        __m128d gb =
+            _mm_add_pd(_mm_add_pd(_mm_loadu_pd(f0 + 2), _mm_mul_pd(_mm_loadu_pd(fx + 2), px)),
+                       _mm_mul_pd(_mm_loadu_pd(fy + 2), py));
+        const __m128d dar = _mm_loadu_pd(fx), dgb = _mm_loadu_pd(fx + 2);
+        uint32_t* out = row + x;
+        for (int i = 0; i < n; ++i) {
+          out[i] = ShadePixel(ar, gb);
+          ar = _mm_add_pd(ar, dar);
+          gb = _mm_add_pd(gb, dgb);
+        }
+        continue;
       }
+#endif
+      double f[4];
+      for (int k = 0; k < 4; ++k) f[k] = f0[k] + fx[k] * (x + 0.5) + fy[k] * yc;
+      ShadeRow(texels, n, f, fx);
       BlendRow(row + x, texels, n, 0xffffffffu);
     }
   }
