@@ -129,11 +129,22 @@ bool Engine::Init(std::string& error) {
     SDL_DisableScreenSaver();
   }
   if (!renderer_->Init(window_, config_.width, config_.height, error)) return false;
-  std::string audioError;
-  if (!audio_->Init(config_.openAudioDevice, audioError) && !audioError.empty())
-    Log::Warning("sound is off: " + audioError);
+  if (config_.openAudioDevice) {
+    // Sources asked to play before the device is open start once it is.
+    audio_->AwaitDevice();
+    AfterFirstFrame([this] {
+      std::string audioError;
+      if (!audio_->Init(true, audioError) && !audioError.empty())
+        Log::Warning("sound is off: " + audioError);
+    });
+  }
   lastCounter_ = SDL_GetPerformanceCounter();
   return true;
+}
+
+void Engine::AfterFirstFrame(std::function<void()> work) {
+  if (config_.headless || framePresented_) work();
+  else afterFirstFrame_.push_back(std::move(work));
 }
 
 std::string Engine::AssetPath(const std::string& relative) const { return assetsDir_ + "/" + relative; }
@@ -436,6 +447,12 @@ void Engine::Render() {
     char line[96];
     std::snprintf(line, sizeof line, "first frame presented %.1f ms after start", ms);
     Log::Debug(line);
+  }
+  if (!framePresented_) {
+    framePresented_ = true;
+    std::vector<std::function<void()>> due;
+    due.swap(afterFirstFrame_);
+    for (auto& work : due) work();
   }
 }
 

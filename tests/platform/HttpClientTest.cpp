@@ -198,6 +198,35 @@ class HttpWaiter : public Component {
 };
 TY_REGISTER(HttpWaiter) { (void)t; }
 
+TEST_F(HttpClientTest, WithoutTheNetworkLibraryRequestsFailAsOfflineAndSayWhy) {
+  server.Route("/feed", Answer(200, "back"));
+  struct Restore {
+    ~Restore() {
+      HttpClient::Shutdown();
+      HttpClient::SetLibraryNames(HttpClient::DefaultLibraryNames());
+    }
+  } restore;
+  HttpClient::Shutdown();
+  HttpClient::SetLibraryNames({"libtruckyard-missing-curl.so.4"});
+  bool completed = false;
+  auto text = HttpClient::GetText(server.Url("/feed"), [&](const HttpResult&) { completed = true; });
+  auto image = HttpClient::GetImage(server.Url("/feed"));
+  for (const HttpHandle& req : {text, image}) {
+    const HttpResult r = WaitFor(req);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.networkError);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.error.find("libtruckyard-missing-curl.so.4"), std::string::npos) << r.error;
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(HttpClient::InFlight(), 0u);
+
+  // The library found again, the next start of the client speaks HTTP.
+  HttpClient::Shutdown();
+  HttpClient::SetLibraryNames(HttpClient::DefaultLibraryNames());
+  EXPECT_EQ(WaitFor(HttpClient::GetText(server.Url("/feed"))).text, "back");
+}
+
 class HttpEngineTest : public test::EngineTest {
  protected:
   test::LoopbackServer server;
