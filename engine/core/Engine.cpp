@@ -113,7 +113,8 @@ Engine::~Engine() {
 bool Engine::Init(std::string& error) {
   Uint32 flags = SDL_INIT_TIMER | SDL_INIT_EVENTS;
   if (!config_.headless) flags |= SDL_INIT_VIDEO;
-  if (config_.openAudioDevice) flags |= SDL_INIT_AUDIO;
+  // Sound starts with its device (Audio::Init): connecting to a sound server
+  // is no work for the first frame.
   if (SDL_Init(flags) != 0) {
     error = std::string("SDL could not start: ") + SDL_GetError();
     return false;
