@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "platform/http/HttpClient.h"
@@ -225,6 +226,31 @@ TEST_F(HttpClientTest, WithoutTheNetworkLibraryRequestsFailAsOfflineAndSayWhy) {
   HttpClient::Shutdown();
   HttpClient::SetLibraryNames(HttpClient::DefaultLibraryNames());
   EXPECT_EQ(WaitFor(HttpClient::GetText(server.Url("/feed"))).text, "back");
+}
+
+TEST_F(HttpClientTest, InAWindowARequestMadeBeforeTheFirstFrameIsAnsweredAfterIt) {
+  server.Route("/feed", Answer(200, "hello"));
+  const std::string data = test::TempDir("http-window");
+  {
+    EngineConfig cfg;
+    cfg.headless = false;  // the client waits for the first frame to start
+    cfg.dataDir = data;
+    Engine engine(cfg);
+    std::string error;
+    ASSERT_TRUE(engine.Init(error)) << error;
+    engine.sceneRegistry().Register("Yard", [](Scene& s) { s.CreateObject("Empty"); });
+    ASSERT_TRUE(engine.OpenScene("Yard"));
+    auto req = HttpClient::GetText(server.Url("/feed"));
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!req->Done() && std::chrono::steady_clock::now() < guard) {
+      engine.Frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(req->result().text, "hello") << req->result().error;
+    EXPECT_EQ(server.Hits("/feed"), 1);
+  }
+  StateReset::RunAll();
+  std::filesystem::remove_all(data);
 }
 
 class HttpEngineTest : public test::EngineTest {
