@@ -59,8 +59,7 @@ TEST_F(WindowStartTest, DeferredWorkRunsInOrderOnceTheFirstFrameIsOut) {
       ran.push_back(2);
       engine->AfterFirstFrame([&] { ran.push_back(3); });
     });
-    if (c.headless) EXPECT_EQ(ran, c.afterInit);
-    else EXPECT_EQ(ran, std::vector<int>{});
+    EXPECT_EQ(ran, c.afterInit);
     engine->RequestRender();
     engine->Frame();
     EXPECT_EQ(ran, c.afterFirstFrame);
