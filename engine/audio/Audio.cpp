@@ -23,9 +23,11 @@ Audio* gCurrent = nullptr;
 
 // The mixer is opened with the sound device, after the first frame: it
 // pulls in a dozen libraries (synthesisers, codecs) that start-up can do without.
-#define TY_MIXER_CALLS(X)                                                           \
+// clang-format off
+#define TY_MIXER_CALLS(X) \
   X(OpenAudio) X(AllocateChannels) X(HaltChannel) X(FreeChunk) X(CloseAudio) X(Playing) \
   X(LoadWAV_RW) X(Volume) X(PlayChannel) X(Pause) X(Resume)
+// clang-format on
 #define TY_MIXER_CALL(name) TY_LIBRARY_CALL(Mix_, name)
 struct MixerCalls {
   TY_MIXER_CALLS(TY_MIXER_CALL)
@@ -250,8 +252,10 @@ void Audio::StartWaitingVoices() {
     if (!AudioClips::IsMade(it->clip) && AudioClips::Length(it->clip) > kMadeBehindSeconds) {
       // Nobody is making it yet (the device opened since), or the clips
       // were let go after the first round.
-      if (prewarmDue_) StartPrewarm();
-      else if (!prewarmBusy_) MakeBehind({it->clip});
+      if (prewarmDue_)
+        StartPrewarm();
+      else if (!prewarmBusy_)
+        MakeBehind({it->clip});
       ++it;
       continue;
     }

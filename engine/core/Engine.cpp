@@ -144,8 +144,10 @@ bool Engine::Init(std::string& error) {
 }
 
 void Engine::AfterFirstFrame(std::function<void()> work) {
-  if (config_.headless || framePresented_) work();
-  else afterFirstFrame_.push_back(std::move(work));
+  if (config_.headless || framePresented_)
+    work();
+  else
+    afterFirstFrame_.push_back(std::move(work));
 }
 
 std::string Engine::AssetPath(const std::string& relative) const { return assetsDir_ + "/" + relative; }

@@ -18,9 +18,11 @@ namespace {
 
 // SDL_ttf (with FreeType, HarfBuzz and GLib) is opened by the first text,
 // not linked: start-up draws none.
-#define TY_TTF_CALLS(X)                                                                   \
+// clang-format off
+#define TY_TTF_CALLS(X) \
   X(Init) X(Quit) X(CloseFont) X(OpenFont) X(SetFontStyle) X(SizeUTF8) X(FontLineSkip) \
   X(FontHeight) X(RenderUTF8_Blended)
+// clang-format on
 #define TY_TTF_CALL(name) TY_LIBRARY_CALL(TTF_, name)
 struct TtfCalls {
   TY_TTF_CALLS(TY_TTF_CALL)

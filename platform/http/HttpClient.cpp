@@ -22,10 +22,13 @@ namespace {
 
 // libcurl is opened by the worker when the first request goes out: linked,
 // it and its TLS, Kerberos and LDAP libraries cost every start.
-#define TY_CURL_CALLS(X)                                                                    \
-  X(global_init) X(easy_init) X(easy_setopt) X(easy_getinfo) X(easy_cleanup) X(easy_strerror) \
-  X(multi_init) X(multi_setopt) X(multi_add_handle) X(multi_remove_handle) X(multi_perform)   \
-  X(multi_info_read) X(multi_poll) X(multi_wakeup) X(multi_cleanup)
+// clang-format off
+#define TY_CURL_CALLS(X) \
+  X(global_init) X(easy_init) X(easy_setopt) X(easy_getinfo) X(easy_cleanup) \
+  X(easy_strerror) X(multi_init) X(multi_setopt) X(multi_add_handle) \
+  X(multi_remove_handle) X(multi_perform) X(multi_info_read) X(multi_poll) \
+  X(multi_wakeup) X(multi_cleanup)
+// clang-format on
 #define TY_CURL_MEMBER(name) TY_LIBRARY_CALL(curl_, name)
 struct CurlCalls {
   TY_CURL_CALLS(TY_CURL_MEMBER)
@@ -243,7 +246,8 @@ void HttpWorker::Start(HttpHandle req, std::vector<std::unique_ptr<Transfer>>& a
   gCurl.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   gCurl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
   gCurl.easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(o.maxRedirects));
-  gCurl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(o.connectTimeoutSeconds * 1000));
+  gCurl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                    static_cast<long>(o.connectTimeoutSeconds * 1000));
   gCurl.easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(o.timeoutSeconds * 1000));
   gCurl.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   gCurl.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -345,7 +349,8 @@ void HttpWorker::Run() {
   CURLM* multi = gCurl.multi_init();
   // A feed naming thousands of pictures must not open thousands of
   // sockets: transfers beyond this wait their turn.
-  gCurl.multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(HttpClient::kMaxConnections));
+  gCurl.multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS,
+                     static_cast<long>(HttpClient::kMaxConnections));
   {
     std::lock_guard lock(mutex_);
     multi_ = multi;
@@ -406,8 +411,10 @@ HttpHandle HttpClient::Send(HttpRequest::Kind kind, const std::string& url,
   EnsurePump();
   if (TheWorker().Submit(req)) {
     // In a window the threads (and the library they load) wait for the first frame.
-    if (Engine* e = Engine::Current()) e->AfterFirstFrame([] { TheWorker().StartThreads(); });
-    else TheWorker().StartThreads();
+    if (Engine* e = Engine::Current())
+      e->AfterFirstFrame([] { TheWorker().StartThreads(); });
+    else
+      TheWorker().StartThreads();
   }
   return req;
 }

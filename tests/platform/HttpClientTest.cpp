@@ -210,7 +210,8 @@ TEST_F(HttpClientTest, WithoutTheNetworkLibraryRequestsFailAsOfflineAndSayWhy) {
   HttpClient::Shutdown();
   HttpClient::SetLibraryNames({"libtruckyard-missing-curl.so.4"});
   bool completed = false;
-  auto text = HttpClient::GetText(server.Url("/feed"), [&](const HttpResult&) { completed = true; });
+  auto text =
+      HttpClient::GetText(server.Url("/feed"), [&](const HttpResult&) { completed = true; });
   auto image = HttpClient::GetImage(server.Url("/feed"));
   for (const HttpHandle& req : {text, image}) {
     const HttpResult r = WaitFor(req);
