@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SharedLibrary.h"
+#include "engine/render/ImageLibrary.h"
 #include "platform/http/PictureHeader.h"
 
 namespace ty {
@@ -97,21 +98,22 @@ bool Decode(const std::string& body, HttpResult& r) {
               ", larger than " + std::to_string(cap) + "x" + std::to_string(cap) + "; not decoded";
     return false;
   }
-  SDL_RWops* rw = SDL_RWFromConstMem(body.data(), static_cast<int>(body.size()));
+  const ImageCalls* img = ImageLibrary();
+  SDL_RWops* rw = img ? SDL_RWFromConstMem(body.data(), static_cast<int>(body.size())) : nullptr;
   SDL_Surface* s = nullptr;
   if (rw) {
     switch (head.format) {
       case PictureHeader::Format::Png:
-        s = IMG_LoadPNG_RW(rw);
+        s = img->LoadPNG_RW(rw);
         break;
       case PictureHeader::Format::Jpeg:
-        s = IMG_LoadJPG_RW(rw);
+        s = img->LoadJPG_RW(rw);
         break;
       case PictureHeader::Format::Gif:
-        s = IMG_LoadGIF_RW(rw);
+        s = img->LoadGIF_RW(rw);
         break;
       case PictureHeader::Format::Bmp:
-        s = IMG_LoadBMP_RW(rw);
+        s = img->LoadBMP_RW(rw);
         break;
     }
     SDL_RWclose(rw);
