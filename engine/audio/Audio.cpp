@@ -14,12 +14,42 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SharedLibrary.h"
 
 namespace ty {
 
 namespace {
 Audio* gCurrent = nullptr;
+
+// The mixer is opened with the sound device, after the first frame: it
+// pulls in a dozen libraries (synthesisers, codecs) that start-up can do without.
+// clang-format off
+#define TY_MIXER_CALLS(X) \
+  X(OpenAudio) X(AllocateChannels) X(HaltChannel) X(FreeChunk) X(CloseAudio) X(Playing) \
+  X(LoadWAV_RW) X(Volume) X(PlayChannel) X(Pause) X(Resume)
+// clang-format on
+#define TY_MIXER_CALL(name) TY_LIBRARY_CALL(Mix_, name)
+struct MixerCalls {
+  TY_MIXER_CALLS(TY_MIXER_CALL)
+};
+#undef TY_MIXER_CALL
+MixerCalls gMix;
+bool gMixLoaded = false;
+
+bool LoadMixer(std::string& error) {
+  if (gMixLoaded) return true;
+  void* lib = OpenLibrary({"libSDL2_mixer-2.0.so.0"}, error);
+  bool ok = lib != nullptr;
+  MixerCalls calls;
+#define TY_RESOLVE(name) ok = ok && ResolveCall(lib, "Mix_" #name, calls.name, error);
+  TY_MIXER_CALLS(TY_RESOLVE)
+#undef TY_RESOLVE
+  if (!ok) return false;
+  gMix = calls;
+  gMixLoaded = true;
+  return true;
 }
+}  // namespace
 
 Audio::Audio() {
   gCurrent = this;
@@ -29,9 +59,9 @@ Audio::~Audio() {
   if (prewarm_.joinable()) prewarm_.join();
   if (Engine* e = Engine::Current()) e->RemovePauseListener(this);
   if (device_) {
-    Mix_HaltChannel(-1);
-    for (auto& [key, chunk] : chunks_) Mix_FreeChunk(chunk);
-    Mix_CloseAudio();
+    gMix.HaltChannel(-1);
+    for (auto& [key, chunk] : chunks_) gMix.FreeChunk(chunk);
+    gMix.CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   if (gCurrent == this) gCurrent = nullptr;
@@ -41,18 +71,35 @@ Audio* Audio::Current() {
   return gCurrent;
 }
 
+void Audio::AwaitDevice() {
+  if (!device_) awaitingDevice_ = true;
+}
+
 bool Audio::Init(bool openDevice, std::string& error) {
   if (!openDevice || device_) return true;
+  // Whatever happens here, voices stop waiting for a device: they start
+  // now, or the game goes on silently.
+  struct Settle {
+    Audio& a;
+    ~Settle() {
+      a.awaitingDevice_ = false;
+      if (!a.device_) a.waiting_.clear();
+    }
+  } settle{*this};
+  if (!LoadMixer(error)) {
+    error = "no sound mixer: " + error;
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = std::string("no audio: ") + SDL_GetError();
     return false;
   }
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    error = std::string("cannot open the sound device: ") + Mix_GetError();
+  if (gMix.OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    error = std::string("cannot open the sound device: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  Mix_AllocateChannels(kChannels);
+  gMix.AllocateChannels(kChannels);
   owners_.assign(kChannels, 0);
   volumes_.assign(kChannels, -1.0f);
   sourcePaused_.assign(kChannels, false);
@@ -126,7 +173,7 @@ size_t Audio::playingSources() const {
 }
 
 int Audio::soundingChannels() const {
-  return device_ ? Mix_Playing(-1) : 0;
+  return device_ ? gMix.Playing(-1) : 0;
 }
 
 void Audio::Track(AudioSource* source) {
@@ -144,8 +191,8 @@ Mix_Chunk* Audio::Chunk(const std::string& clip, double rate) {
   // conversion to the device rate then raises the pitch.
   std::vector<uint8_t> wav = EncodeWav(*c, static_cast<int>(std::lround(c->sampleRate * rate)));
   Mix_Chunk* chunk =
-      Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
-  if (!chunk) Log::Error("cannot voice sound " + clip + ": " + Mix_GetError());
+      gMix.LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+  if (!chunk) Log::Error("cannot voice sound " + clip + ": " + SDL_GetError());
   chunks_[key] = chunk;
   return chunk;
 }
@@ -161,12 +208,15 @@ void Audio::ApplyVolume(int channel, float volume) {
   if (volume < 0) return;
   int v =
       muted() ? 0 : static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-  Mix_Volume(channel, v);
+  gMix.Volume(channel, v);
 }
 
 int Audio::StartVoice(const std::string& clip, double rate, bool loop, float volume,
                       uint64_t voiceId) {
-  if (!device_) return -1;
+  if (!device_) {
+    if (awaitingDevice_) waiting_.push_back({clip, rate, loop, volume, voiceId});
+    return -1;
+  }
   const auto key = std::make_pair(clip, static_cast<int>(std::lround(rate * 1000)));
   if (!chunks_.count(key) && AudioClips::Length(clip) > kMadeBehindSeconds &&
       !AudioClips::IsMade(clip)) {
@@ -181,14 +231,14 @@ int Audio::StartVoice(const std::string& clip, double rate, bool loop, float vol
   // The volume is set before the channel starts, so no sample plays too loud.
   int channel = -1;
   for (int ch = 0; ch < kChannels; ++ch)
-    if (!Mix_Playing(ch)) {
+    if (!gMix.Playing(ch)) {
       channel = ch;
       break;
     }
   if (channel < 0) return -1;  // every channel busy: this voice stays silent
   ApplyVolume(channel, volume);
-  if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) return -1;
-  if (appPaused_) Mix_Pause(channel);
+  if (gMix.PlayChannel(channel, chunk, loop ? -1 : 0) < 0) return -1;
+  if (appPaused_) gMix.Pause(channel);
   owners_[static_cast<size_t>(channel)] = voiceId;
   sourcePaused_[static_cast<size_t>(channel)] = false;
   return channel;
@@ -201,10 +251,17 @@ int Audio::ChannelOf(int channel, uint64_t voiceId) const {
 }
 
 void Audio::StartWaitingVoices() {
+  if (!device_) return;  // still waiting for it to open
   for (auto it = waiting_.begin(); it != waiting_.end();) {
-    if (!AudioClips::IsMade(it->clip)) {
-      // Nobody is making it (the clips were let go after the first round).
-      if (!prewarmBusy_) MakeBehind({it->clip});
+    // Short clips (asked for before the device opened) are made here, as
+    // StartVoice makes them; long ones wait for the worker.
+    if (!AudioClips::IsMade(it->clip) && AudioClips::Length(it->clip) > kMadeBehindSeconds) {
+      // Nobody is making it yet (the device opened since), or the clips
+      // were let go after the first round.
+      if (prewarmDue_)
+        StartPrewarm();
+      else if (!prewarmBusy_)
+        MakeBehind({it->clip});
       ++it;
       continue;
     }
@@ -219,7 +276,7 @@ void Audio::StopVoice(int channel, uint64_t voiceId) {
   std::erase_if(waiting_, [voiceId](const Waiting& w) { return w.voiceId == voiceId; });
   channel = ChannelOf(channel, voiceId);
   if (!Owns(channel, voiceId)) return;
-  Mix_HaltChannel(channel);
+  gMix.HaltChannel(channel);
   owners_[static_cast<size_t>(channel)] = 0;
 }
 
@@ -228,9 +285,9 @@ void Audio::PauseVoice(int channel, uint64_t voiceId, bool paused) {
   if (!Owns(channel, voiceId)) return;
   sourcePaused_[static_cast<size_t>(channel)] = paused;
   if (paused)
-    Mix_Pause(channel);
+    gMix.Pause(channel);
   else if (!appPaused_)
-    Mix_Resume(channel);
+    gMix.Resume(channel);
 }
 
 void Audio::SetAppPaused(bool paused) {
@@ -238,9 +295,9 @@ void Audio::SetAppPaused(bool paused) {
   appPaused_ = paused;
   for (int ch = 0; ch < kChannels; ++ch) {
     if (paused)
-      Mix_Pause(ch);
+      gMix.Pause(ch);
     else if (!sourcePaused_[static_cast<size_t>(ch)])
-      Mix_Resume(ch);
+      gMix.Resume(ch);
   }
 }
 

@@ -39,6 +39,9 @@ class Audio {
   // openDevice false: silent. False with a message when a device was asked
   // for and could not be opened (the game then runs silently).
   bool Init(bool openDevice, std::string& error);
+  // A device will be asked for later: voices started until then wait, and
+  // start when Init opens it (or are dropped when it cannot).
+  void AwaitDevice();
   // Advances every playing source by the frame's game time.
   void Update(float dt);
 
@@ -67,7 +70,7 @@ class Audio {
   bool Owns(int channel, uint64_t voiceId) const;
   void ApplyVolume(int channel, float volume);
 
-  bool device_ = false, mute_ = false, settingMute_ = false;
+  bool device_ = false, mute_ = false, settingMute_ = false, awaitingDevice_ = false;
   uint64_t lastVoiceId_ = 0;
   std::vector<Ref<AudioSource>> sources_;
   std::vector<Ref<AudioSource>> advancing_, still_;  // Update's scratch

@@ -113,7 +113,8 @@ Engine::~Engine() {
 bool Engine::Init(std::string& error) {
   Uint32 flags = SDL_INIT_TIMER | SDL_INIT_EVENTS;
   if (!config_.headless) flags |= SDL_INIT_VIDEO;
-  if (config_.openAudioDevice) flags |= SDL_INIT_AUDIO;
+  // Sound starts with its device (Audio::Init): connecting to a sound server
+  // is no work for the first frame.
   if (SDL_Init(flags) != 0) {
     error = std::string("SDL could not start: ") + SDL_GetError();
     return false;
@@ -129,11 +130,24 @@ bool Engine::Init(std::string& error) {
     SDL_DisableScreenSaver();
   }
   if (!renderer_->Init(window_, config_.width, config_.height, error)) return false;
-  std::string audioError;
-  if (!audio_->Init(config_.openAudioDevice, audioError) && !audioError.empty())
-    Log::Warning("sound is off: " + audioError);
+  if (config_.openAudioDevice) {
+    // Sources asked to play before the device is open start once it is.
+    audio_->AwaitDevice();
+    AfterFirstFrame([this] {
+      std::string audioError;
+      if (!audio_->Init(true, audioError) && !audioError.empty())
+        Log::Warning("sound is off: " + audioError);
+    });
+  }
   lastCounter_ = SDL_GetPerformanceCounter();
   return true;
+}
+
+void Engine::AfterFirstFrame(std::function<void()> work) {
+  if (config_.headless || framePresented_)
+    work();
+  else
+    afterFirstFrame_.push_back(std::move(work));
 }
 
 std::string Engine::AssetPath(const std::string& relative) const { return assetsDir_ + "/" + relative; }
@@ -437,6 +451,12 @@ void Engine::Render() {
     char line[96];
     std::snprintf(line, sizeof line, "first frame presented %.1f ms after start", ms);
     Log::Debug(line);
+  }
+  if (!framePresented_) {
+    framePresented_ = true;
+    std::vector<std::function<void()>> due;
+    due.swap(afterFirstFrame_);
+    for (auto& work : due) work();
   }
 }
 

@@ -61,8 +61,14 @@ class Engine {
   static Engine* Current();  // null when no engine exists
   static Engine& Get();
 
-  // Creates the window (unless headless), renderer, audio and physics.
+  // Creates the window (unless headless), renderer, audio and physics. In a
+  // window the sound device opens once the first frame is presented.
   bool Init(std::string& error);
+  // Start-up work that the first frame does not need (opening the sound
+  // device, loading the network library): in a window it runs right after
+  // the first frame is presented, in order; headless, or once that frame is
+  // out, it runs at once.
+  void AfterFirstFrame(std::function<void()> work);
 
   // Opens a scene at once (start-up, tests). False with a message when the
   // scene cannot be opened; the open scene then stays.
@@ -177,6 +183,8 @@ class Engine {
   };
   std::vector<PendingDestroy> destroys_;
   std::vector<std::pair<void*, std::function<void(bool)>>> pauseListeners_;
+  bool framePresented_ = false;
+  std::vector<std::function<void()>> afterFirstFrame_;
 
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<Screen> screen_;

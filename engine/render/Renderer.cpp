@@ -10,6 +10,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ImageLibrary.h"
 #include "engine/render/Screen.h"
 #include "engine/render/TextureCache.h"
 
@@ -320,7 +321,7 @@ bool Renderer::SavePNG(const std::string& path) {
   if (!s) return false;
   bool ok =
       SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0 &&
-      IMG_SavePNG(s, path.c_str()) == 0;
+      ImageLibrary() && ImageLibrary()->SavePNG(s, path.c_str()) == 0;
   SDL_FreeSurface(s);
   return ok;
 }

@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Picture.h"
 #include "engine/core/Time.h"
+#include "engine/render/ImageLibrary.h"
 #include "engine/render/Renderer.h"
 
 namespace ty {
@@ -31,7 +32,8 @@ constexpr size_t kBudgetBytes = size_t{256} << 20;
 SDL_Surface* LoadSized(const std::string& data, int w, int h) {
   SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
   if (!rw) return nullptr;
-  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
+  const ImageCalls* img = ImageLibrary();
+  SDL_Surface* s = img ? img->LoadSizedSVG_RW(rw, w, h) : nullptr;
   SDL_RWclose(rw);
   return s;
 }

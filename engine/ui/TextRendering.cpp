@@ -10,10 +10,40 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SharedLibrary.h"
 
 namespace ty {
 
 namespace {
+
+// SDL_ttf (with FreeType, HarfBuzz and GLib) is opened by the first text,
+// not linked: start-up draws none.
+// clang-format off
+#define TY_TTF_CALLS(X) \
+  X(Init) X(Quit) X(CloseFont) X(OpenFont) X(SetFontStyle) X(SizeUTF8) X(FontLineSkip) \
+  X(FontHeight) X(RenderUTF8_Blended)
+// clang-format on
+#define TY_TTF_CALL(name) TY_LIBRARY_CALL(TTF_, name)
+struct TtfCalls {
+  TY_TTF_CALLS(TY_TTF_CALL)
+};
+#undef TY_TTF_CALL
+TtfCalls gTtf;
+
+bool LoadTtf(std::string& error) {
+  static bool loaded = false;
+  if (loaded) return true;
+  void* lib = OpenLibrary({"libSDL2_ttf-2.0.so.0"}, error);
+  bool ok = lib != nullptr;
+  TtfCalls calls;
+#define TY_RESOLVE(name) ok = ok && ResolveCall(lib, "TTF_" #name, calls.name, error);
+  TY_TTF_CALLS(TY_RESOLVE)
+#undef TY_RESOLVE
+  if (!ok) return false;
+  gTtf = calls;
+  loaded = true;
+  return true;
+}
 
 bool IsFile(const std::string& p) {
   std::error_code ec;
@@ -36,7 +66,7 @@ constexpr int64_t kKeepFrames = 300;
 
 int WidthOf(TTF_Font* font, const std::string& s) {
   int w = 0, h = 0;
-  if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
+  if (s.empty() || gTtf.SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
   return w;
 }
 
@@ -99,7 +129,7 @@ std::vector<std::string> WrapLines(TTF_Font* font, const std::string& text, int 
 SDL_Surface* RenderLines(TTF_Font* font, const std::vector<std::string>& lines, int align) {
   int width = 0;
   for (auto& l : lines) width = std::max(width, WidthOf(font, l));
-  int skip = TTF_FontLineSkip(font), height = TTF_FontHeight(font);
+  int skip = gTtf.FontLineSkip(font), height = gTtf.FontHeight(font);
   int total = skip * static_cast<int>(lines.size() - 1) + height;
   if (width <= 0 || total <= 0) return nullptr;
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, total, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -107,7 +137,7 @@ SDL_Surface* RenderLines(TTF_Font* font, const std::vector<std::string>& lines, 
   SDL_FillRect(out, nullptr, 0x00ffffffu);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
-    SDL_Surface* s = TTF_RenderUTF8_Blended(font, lines[i].c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* s = gTtf.RenderUTF8_Blended(font, lines[i].c_str(), SDL_Color{255, 255, 255, 255});
     if (!s) continue;
     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);  // copy coverage as it is
     SDL_Rect dst{align == 0   ? 0
@@ -126,12 +156,12 @@ FontLibrary::FontLibrary() : fallbackSearch(FcMatch) {}
 
 FontLibrary::~FontLibrary() {
   Reset();
-  if (ttfStarted_) TTF_Quit();
+  if (ttfStarted_) gTtf.Quit();
 }
 
 void FontLibrary::Reset() {
   for (auto& [key, f] : fonts_)
-    if (f) TTF_CloseFont(f);
+    if (f) gTtf.CloseFont(f);
   fonts_.clear();
   path_.clear();
   resolved_ = false;
@@ -141,8 +171,12 @@ bool FontLibrary::Resolve() {
   if (resolved_) return !path_.empty();
   resolved_ = true;
   if (!ttfStarted_) {
-    if (TTF_Init() != 0) {
-      Log::Error(std::string("text is off: SDL_ttf could not start: ") + TTF_GetError());
+    if (std::string why; !LoadTtf(why)) {
+      Log::Error("text is off: " + why);
+      return false;
+    }
+    if (gTtf.Init() != 0) {
+      Log::Error(std::string("text is off: SDL_ttf could not start: ") + SDL_GetError());
       return false;
     }
     ttfStarted_ = true;
@@ -167,13 +201,13 @@ TTF_Font* FontLibrary::Get(int pixelSize, bool bold) {
   if (!Resolve() || pixelSize <= 0) return nullptr;
   auto key = std::make_pair(pixelSize, bold);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(path_.c_str(), pixelSize);
+  TTF_Font* f = gTtf.OpenFont(path_.c_str(), pixelSize);
   if (!f) {
-    Log::Error("cannot open font " + path_ + ": " + TTF_GetError());
+    Log::Error("cannot open font " + path_ + ": " + SDL_GetError());
     path_.clear();  // one line, then texts stay blank
     return nullptr;
   }
-  if (bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+  if (bold) gTtf.SetFontStyle(f, TTF_STYLE_BOLD);
   fonts_[key] = f;
   return f;
 }

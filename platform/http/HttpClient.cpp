@@ -13,11 +13,59 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SharedLibrary.h"
+#include "engine/render/ImageLibrary.h"
 #include "platform/http/PictureHeader.h"
 
 namespace ty {
 
 namespace {
+
+// libcurl is opened by the worker when the first request goes out: linked,
+// it and its TLS, Kerberos and LDAP libraries cost every start.
+// clang-format off
+#define TY_CURL_CALLS(X) \
+  X(global_init) X(easy_init) X(easy_setopt) X(easy_getinfo) X(easy_cleanup) \
+  X(easy_strerror) X(multi_init) X(multi_setopt) X(multi_add_handle) \
+  X(multi_remove_handle) X(multi_perform) X(multi_info_read) X(multi_poll) \
+  X(multi_wakeup) X(multi_cleanup)
+// clang-format on
+#define TY_CURL_MEMBER(name) TY_LIBRARY_CALL(curl_, name)
+struct CurlCalls {
+  TY_CURL_CALLS(TY_CURL_MEMBER)
+};
+#undef TY_CURL_MEMBER
+CurlCalls gCurl;
+bool gCurlLoaded = false;
+
+std::mutex gNamesMutex;
+std::vector<std::string> gNames = HttpClient::DefaultLibraryNames();
+
+std::vector<std::string> CurlNames() {
+  std::lock_guard lock(gNamesMutex);
+  return gNames;
+}
+
+// Worker thread only (one worker runs at a time).
+bool LoadCurl(const std::vector<std::string>& names, std::string& error) {
+  static std::vector<std::string> loadedFrom;
+  if (gCurlLoaded && names == loadedFrom) return true;
+  void* lib = OpenLibrary(names, error);
+  bool ok = lib != nullptr;
+  CurlCalls calls;
+#define TY_RESOLVE(name) ok = ok && ResolveCall(lib, "curl_" #name, calls.name, error);
+  TY_CURL_CALLS(TY_RESOLVE)
+#undef TY_RESOLVE
+  if (!ok) return false;
+  if (calls.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    error = "the network library did not start";
+    return false;
+  }
+  gCurl = calls;
+  gCurlLoaded = true;
+  loadedFrom = names;
+  return true;
+}
 
 struct Transfer {
   HttpHandle req;
@@ -50,21 +98,22 @@ bool Decode(const std::string& body, HttpResult& r) {
               ", larger than " + std::to_string(cap) + "x" + std::to_string(cap) + "; not decoded";
     return false;
   }
-  SDL_RWops* rw = SDL_RWFromConstMem(body.data(), static_cast<int>(body.size()));
+  const ImageCalls* img = ImageLibrary();
+  SDL_RWops* rw = img ? SDL_RWFromConstMem(body.data(), static_cast<int>(body.size())) : nullptr;
   SDL_Surface* s = nullptr;
   if (rw) {
     switch (head.format) {
       case PictureHeader::Format::Png:
-        s = IMG_LoadPNG_RW(rw);
+        s = img->LoadPNG_RW(rw);
         break;
       case PictureHeader::Format::Jpeg:
-        s = IMG_LoadJPG_RW(rw);
+        s = img->LoadJPG_RW(rw);
         break;
       case PictureHeader::Format::Gif:
-        s = IMG_LoadGIF_RW(rw);
+        s = img->LoadGIF_RW(rw);
         break;
       case PictureHeader::Format::Bmp:
-        s = IMG_LoadBMP_RW(rw);
+        s = img->LoadBMP_RW(rw);
         break;
     }
     SDL_RWclose(rw);
@@ -91,22 +140,31 @@ class HttpWorker {
  public:
   ~HttpWorker() { Stop(); }
 
-  void Submit(HttpHandle req) {
+  // Queues a request; true when the threads must be started for it (by the
+  // caller, once start-up allows: see StartThreads).
+  bool Submit(HttpHandle req) {
+    CURLM* multi = nullptr;
+    bool start = false;
     {
       std::lock_guard lock(mutex_);
       incoming_.push_back(std::move(req));
       ++inFlight_;
-      if (!thread_.joinable()) {
-        stop_ = false;
-        multi_ = curl_multi_init();
-        // A feed naming thousands of pictures must not open thousands of
-        // sockets: transfers beyond this wait their turn.
-        curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(HttpClient::kMaxConnections));
-        thread_ = std::thread([this] { Run(); });
-        decoder_ = std::thread([this] { DecodeLoop(); });
-      }
+      if (!thread_.joinable() && !startAsked_) start = startAsked_ = true;
+      multi = multi_;
     }
-    if (multi_) curl_multi_wakeup(multi_);
+    if (multi) gCurl.multi_wakeup(multi);
+    runWake_.notify_one();
+    return start;
+  }
+
+  void StartThreads() {
+    std::lock_guard lock(mutex_);
+    startAsked_ = false;
+    if (thread_.joinable() || incoming_.empty()) return;
+    stop_ = false;
+    libraryNames_ = CurlNames();
+    thread_ = std::thread([this] { Run(); });
+    decoder_ = std::thread([this] { DecodeLoop(); });
   }
 
   std::vector<HttpHandle> TakeFinished() {
@@ -119,16 +177,25 @@ class HttpWorker {
   }
 
   void Stop() {
+    CURLM* multi = nullptr;
     {
       std::lock_guard lock(mutex_);
-      if (!thread_.joinable()) return;
+      startAsked_ = false;
+      if (!thread_.joinable()) {  // requests may wait for a start that now never comes
+        incoming_.clear();
+        finished_.clear();
+        inFlight_ = 0;
+        return;
+      }
       stop_ = true;
+      multi = multi_;
     }
-    curl_multi_wakeup(multi_);
+    if (multi) gCurl.multi_wakeup(multi);
+    runWake_.notify_all();
     decodeWake_.notify_all();
     thread_.join();
     decoder_.join();
-    curl_multi_cleanup(multi_);
+    if (multi_) gCurl.multi_cleanup(multi_);
     multi_ = nullptr;
     std::lock_guard lock(mutex_);
     incoming_.clear();
@@ -149,6 +216,7 @@ class HttpWorker {
 
  private:
   void Run();
+  void FailAll(const std::string& error);
   void Start(HttpHandle req, std::vector<std::unique_ptr<Transfer>>& active);
   void Finish(Transfer& t, CURLcode code);
   void DecodeLoop();
@@ -157,9 +225,12 @@ class HttpWorker {
   std::mutex mutex_;
   std::thread thread_, decoder_;
   std::condition_variable decodeWake_;
+  std::condition_variable runWake_;  // wakes the worker until it has a multi handle
   std::deque<Undecoded> undecoded_;
-  CURLM* multi_ = nullptr;
+  CURLM* multi_ = nullptr;  // set by the worker once the library is loaded
+  std::vector<std::string> libraryNames_;
   bool stop_ = false;
+  bool startAsked_ = false;
   std::deque<HttpHandle> incoming_;
   std::deque<HttpHandle> finished_;
   std::size_t inFlight_ = 0;
@@ -169,27 +240,28 @@ void HttpWorker::Start(HttpHandle req, std::vector<std::unique_ptr<Transfer>>& a
   auto t = std::make_unique<Transfer>();
   t->req = std::move(req);
   const HttpOptions& o = t->req->options_;
-  CURL* e = curl_easy_init();
+  CURL* e = gCurl.easy_init();
   t->easy = e;
-  curl_easy_setopt(e, CURLOPT_URL, t->req->url().c_str());
-  curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(o.maxRedirects));
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(o.connectTimeoutSeconds * 1000));
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(o.timeoutSeconds * 1000));
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  gCurl.easy_setopt(e, CURLOPT_URL, t->req->url().c_str());
+  gCurl.easy_setopt(e, CURLOPT_PRIVATE, t.get());
+  gCurl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  gCurl.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  gCurl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  gCurl.easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(o.maxRedirects));
+  gCurl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                    static_cast<long>(o.connectTimeoutSeconds * 1000));
+  gCurl.easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(o.timeoutSeconds * 1000));
+  gCurl.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  gCurl.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  gCurl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   // Refuses early when the server announces a body over the cap; the write
   // callback catches servers that do not announce it or lie.
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBodyBytes));
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpWorker::WriteCapped);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
-  curl_easy_setopt(e, CURLOPT_USERAGENT, "Truckyard");
-  curl_multi_add_handle(multi_, e);
+  gCurl.easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBodyBytes));
+  gCurl.easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpWorker::WriteCapped);
+  gCurl.easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  gCurl.easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+  gCurl.easy_setopt(e, CURLOPT_USERAGENT, "Truckyard");
+  gCurl.multi_add_handle(multi_, e);
   active.push_back(std::move(t));
 }
 
@@ -206,7 +278,7 @@ size_t HttpWorker::WriteCapped(char* data, size_t size, size_t count, void* user
 
 void HttpWorker::Finish(Transfer& t, CURLcode code) {
   HttpResult r;
-  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
+  gCurl.easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
   const HttpOptions& o = t.req->options_;
   if (code != CURLE_OK) {
     r.networkError = true;
@@ -215,7 +287,7 @@ void HttpWorker::Finish(Transfer& t, CURLcode code) {
     else if (t.errorBuffer[0])
       r.error = t.errorBuffer;
     else
-      r.error = curl_easy_strerror(code);
+      r.error = gCurl.easy_strerror(code);
   } else if (r.status < 200 || r.status > 299) {
     r.error = "HTTP " + std::to_string(r.status);
   } else if (t.req->kind() == HttpRequest::Kind::Image) {
@@ -256,7 +328,35 @@ void HttpWorker::DecodeLoop() {
   SDL_TLSCleanup();
 }
 
+// Without the library every request fails with the reason, as when offline.
+void HttpWorker::FailAll(const std::string& error) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    runWake_.wait(lock, [this] { return stop_ || !incoming_.empty(); });
+    if (stop_) return;
+    for (auto& req : incoming_) {
+      HttpResult r;
+      r.networkError = true;
+      r.error = error;
+      req->pending_ = std::move(r);
+      finished_.push_back(req);
+    }
+    incoming_.clear();
+  }
+}
+
 void HttpWorker::Run() {
+  std::string error;
+  if (!LoadCurl(libraryNames_, error)) return FailAll("no network: " + error);
+  CURLM* multi = gCurl.multi_init();
+  // A feed naming thousands of pictures must not open thousands of
+  // sockets: transfers beyond this wait their turn.
+  gCurl.multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS,
+                     static_cast<long>(HttpClient::kMaxConnections));
+  {
+    std::lock_guard lock(mutex_);
+    multi_ = multi;
+  }
   std::vector<std::unique_ptr<Transfer>> active;
   for (;;) {
     std::deque<HttpHandle> fresh;
@@ -268,32 +368,30 @@ void HttpWorker::Run() {
     for (auto& req : fresh) Start(std::move(req), active);
 
     int running = 0;
-    curl_multi_perform(multi_, &running);
+    gCurl.multi_perform(multi_, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* msg = gCurl.multi_info_read(multi_, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       Transfer* t = nullptr;
-      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+      gCurl.easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
       const CURLcode code = msg->data.result;
       Finish(*t, code);
-      curl_multi_remove_handle(multi_, t->easy);
-      curl_easy_cleanup(t->easy);
+      gCurl.multi_remove_handle(multi_, t->easy);
+      gCurl.easy_cleanup(t->easy);
       std::erase_if(active, [t](const auto& a) { return a.get() == t; });
     }
     // Woken early by new requests and by Stop().
-    curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    gCurl.multi_poll(multi_, nullptr, 0, 1000, nullptr);
   }
   for (auto& t : active) {
-    curl_multi_remove_handle(multi_, t->easy);
-    curl_easy_cleanup(t->easy);
+    gCurl.multi_remove_handle(multi_, t->easy);
+    gCurl.easy_cleanup(t->easy);
   }
 }
 
 namespace {
 
 HttpWorker& TheWorker() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   static HttpWorker worker;
   return worker;
 }
@@ -313,7 +411,13 @@ HttpHandle HttpClient::Send(HttpRequest::Kind kind, const std::string& url,
                             HttpRequest::Completion done, HttpOptions options) {
   HttpHandle req(new HttpRequest(kind, url, options, std::move(done)));
   EnsurePump();
-  TheWorker().Submit(req);
+  if (TheWorker().Submit(req)) {
+    // In a window the threads (and the library they load) wait for the first frame.
+    if (Engine* e = Engine::Current())
+      e->AfterFirstFrame([] { TheWorker().StartThreads(); });
+    else
+      TheWorker().StartThreads();
+  }
   return req;
 }
 
@@ -350,6 +454,15 @@ void HttpClient::Pump() {
 }
 
 void HttpClient::Shutdown() { TheWorker().Stop(); }
+
+std::vector<std::string> HttpClient::DefaultLibraryNames() {
+  return {"libcurl.so.4", "libcurl-gnutls.so.4"};
+}
+
+void HttpClient::SetLibraryNames(std::vector<std::string> names) {
+  std::lock_guard lock(gNamesMutex);
+  gNames = std::move(names);
+}
 
 std::size_t HttpClient::InFlight() { return TheWorker().InFlight(); }
 

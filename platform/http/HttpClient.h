@@ -1,6 +1,7 @@
 #pragma once
 // HTTP GETs on libcurl for content that comes from outside (the icon feed and
-// its pictures). Transfers run on one worker thread; results are handed back
+// its pictures). Transfers run on one worker thread, which opens libcurl at
+// its first start (in a window, after the first frame); results are handed back
 // on the main thread by HttpClient::Pump(), which the persistent HttpPump
 // component calls every frame, so completions and waiting sequences always
 // resume in a frame after the request was sent, never inside it.
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Sequence.h"
@@ -97,6 +99,10 @@ class HttpClient {
   // handed over are dropped without running their completions; the worker
   // starts again with the next request.
   static void Shutdown();
+  // The network library's runtime names, tried in turn when the worker
+  // starts; without it every request fails with the reason, as offline.
+  static std::vector<std::string> DefaultLibraryNames();
+  static void SetLibraryNames(std::vector<std::string> names);
   // Requests sent and not yet handed over by Pump().
   static std::size_t InFlight();
   // Requests sent whose transfer has not finished yet (their results may

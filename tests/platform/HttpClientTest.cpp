@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "platform/http/HttpClient.h"
@@ -197,6 +198,61 @@ class HttpWaiter : public Component {
   }
 };
 TY_REGISTER(HttpWaiter) { (void)t; }
+
+TEST_F(HttpClientTest, WithoutTheNetworkLibraryRequestsFailAsOfflineAndSayWhy) {
+  server.Route("/feed", Answer(200, "back"));
+  struct Restore {
+    ~Restore() {
+      HttpClient::Shutdown();
+      HttpClient::SetLibraryNames(HttpClient::DefaultLibraryNames());
+    }
+  } restore;
+  HttpClient::Shutdown();
+  HttpClient::SetLibraryNames({"libtruckyard-missing-curl.so.4"});
+  bool completed = false;
+  auto text =
+      HttpClient::GetText(server.Url("/feed"), [&](const HttpResult&) { completed = true; });
+  auto image = HttpClient::GetImage(server.Url("/feed"));
+  for (const HttpHandle& req : {text, image}) {
+    const HttpResult r = WaitFor(req);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.networkError);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.error.find("libtruckyard-missing-curl.so.4"), std::string::npos) << r.error;
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(HttpClient::InFlight(), 0u);
+
+  // The library found again, the next start of the client speaks HTTP.
+  HttpClient::Shutdown();
+  HttpClient::SetLibraryNames(HttpClient::DefaultLibraryNames());
+  EXPECT_EQ(WaitFor(HttpClient::GetText(server.Url("/feed"))).text, "back");
+}
+
+TEST_F(HttpClientTest, InAWindowARequestMadeBeforeTheFirstFrameIsAnsweredAfterIt) {
+  server.Route("/feed", Answer(200, "hello"));
+  const std::string data = test::TempDir("http-window");
+  {
+    EngineConfig cfg;
+    cfg.headless = false;  // the client waits for the first frame to start
+    cfg.dataDir = data;
+    Engine engine(cfg);
+    std::string error;
+    ASSERT_TRUE(engine.Init(error)) << error;
+    engine.sceneRegistry().Register("Yard", [](Scene& s) { s.CreateObject("Empty"); });
+    ASSERT_TRUE(engine.OpenScene("Yard"));
+    auto req = HttpClient::GetText(server.Url("/feed"));
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!req->Done() && std::chrono::steady_clock::now() < guard) {
+      engine.Frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(req->result().text, "hello") << req->result().error;
+    EXPECT_EQ(server.Hits("/feed"), 1);
+  }
+  StateReset::RunAll();
+  std::filesystem::remove_all(data);
+}
 
 class HttpEngineTest : public test::EngineTest {
  protected:
