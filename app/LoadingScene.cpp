@@ -6,11 +6,24 @@
 #include "engine/core/Tween.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ScenePictures.h"
 #include "engine/ui/UITweens.h"
 
+namespace {
+// The target's pictures are made on a worker while the bar fills, not in its
+// first frame: those it made last time, and those its file shows at once
+// (all a first launch has). Window runs only.
+void MakeAhead(const std::string& target) {
+  ty::Engine* e = ty::Engine::Current();
+  if (!e || e->config().headless) return;
+  std::vector<ty::TextureCache::Made> plan;
+  if (std::unique_ptr<ty::Scene> scene = e->LoadDetached(target)) plan = ty::FirstFramePictures(*scene);
+  ty::TextureCache::Get().Prefetch(target, plan);
+}
+}  // namespace
+
 void LoadingScene::Start() {
-  // The target's pictures are made while the bar fills, not in its first frame.
-  if (SceneName) ty::TextureCache::Get().Prefetch(*SceneName);
+  if (SceneName) MakeAhead(*SceneName);
   app::ShowBanner();
   if (loading) loading->SetActive(true);
   if (loadingAd) loadingAd->SetActive(false);
@@ -25,6 +38,10 @@ void LoadingScene::Start() {
   ty::TweenImageFill(*bar, 1, kFillSeconds).SetEase(ty::Ease::Linear).OnComplete([this] {
     OpenTarget();
   });
+}
+
+void LoadingScene::Update() {
+  if (!finished_) ty::TextureCache::Get().WaitAhead(kAheadWaitMs);
 }
 
 void LoadingScene::OpenTarget() {

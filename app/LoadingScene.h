@@ -18,12 +18,16 @@ class LoadingScene : public ty::Component {
   // Where the player goes when the target scene cannot be opened.
   static constexpr const char* kFallbackScene = "SubSelection";
   static constexpr float kFillSeconds = 1.0f;
+  // Each frame of the bar leaves this long to the worker making the target's
+  // pictures while any are left (with one core, it has no other time).
+  static constexpr double kAheadWaitMs = 4.0;
 
   ty::Ref<ty::GameObject> fillingBar;
   ty::Ref<ty::GameObject> loadingAd;
   ty::Ref<ty::GameObject> loading;
 
   void Start() override;
+  void Update() override;
 
  private:
   void OpenTarget();

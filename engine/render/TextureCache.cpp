@@ -10,8 +10,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -115,16 +122,22 @@ bool TextureCache::Exists(const std::string& resourcePath) {
   return PictureExists(resourcePath);
 }
 
+namespace {
+// Longer sides are scaled down to the largest texture made.
+void ClampSide(int& width, int& height) {
+  if (width <= kMaxSide && height <= kMaxSide) return;
+  float k = static_cast<float>(kMaxSide) / static_cast<float>(std::max(width, height));
+  width = std::max(1, static_cast<int>(static_cast<float>(width) * k));
+  height = std::max(1, static_cast<int>(static_cast<float>(height) * k));
+}
+}  // namespace
+
 void TextureCache::RoundSize(int& width, int& height) {
   auto up = [](int v) {
     int step = v <= 256 ? 8 : v <= 512 ? 16 : v <= 1024 ? 32 : 64;
     return (v + step - 1) / step * step;
   };
-  if (width > kMaxSide || height > kMaxSide) {
-    float k = static_cast<float>(kMaxSide) / static_cast<float>(std::max(width, height));
-    width = std::max(1, static_cast<int>(static_cast<float>(width) * k));
-    height = std::max(1, static_cast<int>(static_cast<float>(height) * k));
-  }
+  ClampSide(width, height);
   width = std::min(up(width), kMaxSide);
   height = std::min(up(height), kMaxSide);
 }
@@ -140,53 +153,70 @@ SDL_Renderer* TextureCache::Bind() {
 }
 
 namespace {
-std::string DiskCachePath(const std::string& svg, const char* suffix);
+std::string DiskCachePath(const std::string& cacheDir, const std::string& svg, const char* suffix);
+// Where a window run keeps its pictures; empty for headless runs.
+std::string CacheDir() {
+  Engine* e = Engine::Current();
+  if (!e || e->config().headless || e->dataDir().empty()) return {};
+  return e->dataDir() + "/pictures";
+}
 }  // namespace
+
+void TextureCache::ReadSource(const std::string& file, const std::string& path,
+                              const std::string& cacheDir, Source& src) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  src.data = text.str();
+  // A picture that a window run has rasterised before is known good, with
+  // its size noted beside its pixels: no trial rasterisation then.
+  const std::string known = DiskCachePath(cacheDir, src.data, "size");
+  if (std::ifstream note(known); note && note >> src.width >> src.height && src.width > 0 &&
+                                 src.height > 0) {
+    src.ok = true;
+    return;
+  }
+  SDL_Surface* probe =
+      src.data.find("<svg") == std::string::npos ? nullptr : LoadSized(src.data, 64, 0);
+  if (!probe || probe->w <= 0 || probe->h <= 0) {
+    src.error = "broken picture \"" + path + "\"";
+    if (!probe && *IMG_GetError()) src.error += std::string(": ") + IMG_GetError();
+  } else if (!DeclaredSize(src.data, src.width, src.height)) {
+    src.width = static_cast<float>(probe->w);
+    src.height = static_cast<float>(probe->h);
+  }
+  if (probe) SDL_FreeSurface(probe);
+  if (!src.error.empty()) {
+    src.data.clear();
+    return;
+  }
+  src.ok = true;
+  if (!known.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(known).parent_path(), ec);
+    std::ofstream(known) << src.width << ' ' << src.height << '\n';
+  }
+}
 
 const TextureCache::Source& TextureCache::Load(const std::string& path) {
   auto it = sources_.find(path);
   if (it != sources_.end()) return it->second;
   Source& src = sources_[path];
-  std::string why;
+  {
+    // The worker may have read it already for a picture made ahead.
+    std::lock_guard lock(mutex_);
+    for (const auto& job : ahead_)
+      if (job->path == path && job->state == Job::State::Done && job->src.ok) {
+        src = job->src;
+        return src;
+      }
+  }
   Engine* e = Engine::Current();
-  if (!PictureExists(path) || !e) {
-    why = "missing picture \"" + path + "\"";
-  } else {
-    std::ifstream in(e->AssetPath(path + ".svg"), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    src.data = text.str();
-    // A picture that a window run has rasterised before is known good, with
-    // its size noted beside its pixels: no trial rasterisation then.
-    const std::string known = DiskCachePath(src.data, "size");
-    if (std::ifstream note(known); note && note >> src.width >> src.height && src.width > 0 &&
-                                   src.height > 0) {
-      src.ok = true;
-      return src;
-    }
-    SDL_Surface* probe =
-        src.data.find("<svg") == std::string::npos ? nullptr : LoadSized(src.data, 64, 0);
-    if (!probe || probe->w <= 0 || probe->h <= 0) {
-      why = "broken picture \"" + path + "\"";
-      if (!probe && *IMG_GetError()) why += std::string(": ") + IMG_GetError();
-    } else if (!DeclaredSize(src.data, src.width, src.height)) {
-      src.width = static_cast<float>(probe->w);
-      src.height = static_cast<float>(probe->h);
-    }
-    if (probe) SDL_FreeSurface(probe);
-  }
-  if (why.empty()) {
-    src.ok = true;
-    const std::string known = DiskCachePath(src.data, "size");
-    if (!known.empty()) {
-      std::error_code ec;
-      std::filesystem::create_directories(std::filesystem::path(known).parent_path(), ec);
-      std::ofstream(known) << src.width << ' ' << src.height << '\n';
-    }
-  } else {
-    src.data.clear();
-    if (reported_.insert(path).second) Log::Error(why);
-  }
+  if (!PictureExists(path) || !e)
+    src.error = "missing picture \"" + path + "\"";
+  else
+    ReadSource(e->AssetPath(path + ".svg"), path, CacheDir(), src);
+  if (!src.ok && reported_.insert(path).second) Log::Error(src.error);
   return src;
 }
 
@@ -260,12 +290,11 @@ uint64_t Fnv(const std::string& data) {
 // raw pixels, so later start-ups and level entries read them instead of
 // rasterising again. Headless runs never read or write it.
 // suffix: "WxH.argb" for pixels, "size" for the picture's own size.
-std::string DiskCachePath(const std::string& svg, const char* suffix) {
-  Engine* e = Engine::Current();
-  if (!e || e->config().headless || e->dataDir().empty()) return {};
+std::string DiskCachePath(const std::string& cacheDir, const std::string& svg, const char* suffix) {
+  if (cacheDir.empty()) return {};
   char name[96];
   std::snprintf(name, sizeof name, "/%016llx-%s", static_cast<unsigned long long>(Fnv(svg)), suffix);
-  return e->dataDir() + "/pictures" + name;
+  return cacheDir + name;
 }
 
 SDL_Surface* ReadCached(const std::string& file, int w, int h) {
@@ -291,7 +320,8 @@ void WriteCached(const std::string& file, SDL_Surface* s) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
   // Written aside and renamed: a game starting meanwhile never reads half a picture.
-  const std::string part = file + ".part" + std::to_string(SDL_GetTicks64());
+  const std::string part = file + ".part" + std::to_string(SDL_GetTicks64()) + "-" +
+                           std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
   {
     std::ofstream out(part, std::ios::binary);
     for (int y = 0; y < s->h && out; ++y)
@@ -309,10 +339,12 @@ void WriteCached(const std::string& file, SDL_Surface* s) {
 
 }  // namespace
 
-SDL_Texture* TextureCache::Rasterize(const Source& src, int width, int height) {
-  const std::string cached =
-      DiskCachePath(src.data, (std::to_string(width) + "x" + std::to_string(height) + ".argb").c_str());
-  if (SDL_Surface* s = ReadCached(cached, width, height)) return MakeTexture(renderer_, s);
+SDL_Surface* TextureCache::MakeSurface(const Source& src, int width, int height,
+                                       const std::string& cacheDir, bool& rasterised) {
+  rasterised = false;
+  const std::string cached = DiskCachePath(
+      cacheDir, src.data, (std::to_string(width) + "x" + std::to_string(height) + ".argb").c_str());
+  if (SDL_Surface* s = ReadCached(cached, width, height)) return s;
   // Rasterise with one scale that covers the whole area, then stretch the
   // other axis down to the exact size.
   float aspect = src.width / src.height;
@@ -335,9 +367,22 @@ SDL_Texture* TextureCache::Rasterize(const Source& src, int width, int height) {
     }
   }
   if (!cached.empty()) WriteCached(cached, s);
+  rasterised = true;
+  return s;
+}
+
+SDL_Texture* TextureCache::Rasterize(const Source& src, int width, int height) {
+  bool rasterised = false;
+  SDL_Surface* s = MakeSurface(src, width, height, CacheDir(), rasterised);
+  if (!s) return nullptr;
   SDL_Texture* t = MakeTexture(renderer_, s);
-  if (t) ++rasterizations_;
+  if (t && rasterised) ++rasterizations_;
   return t;
+}
+
+void TextureCache::RunJob(Job& job) {
+  if (!job.haveSource) ReadSource(job.file, job.path, job.cacheDir, job.src);
+  if (job.src.ok) job.surface = MakeSurface(job.src, job.w, job.h, job.cacheDir, job.rasterised);
 }
 
 SDL_Texture* TextureCache::Picture(const std::string& resourcePath, int pixelWidth,
@@ -352,22 +397,37 @@ SDL_Texture* TextureCache::Picture(const std::string& resourcePath, int pixelWid
     it->second.lastUse = Time::frameCount;
     return it->second.texture;
   }
-  const Source& src = Load(resourcePath);
-  if (!src.ok) return nullptr;
-  // The first request of a step sets the texture's exact size, so that a
-  // sprite that keeps its size is drawn 1:1.
-  if (pixelWidth > kMaxSide || pixelHeight > kMaxSide) {
-    float k = static_cast<float>(kMaxSide) / static_cast<float>(std::max(pixelWidth, pixelHeight));
-    pixelWidth = std::max(1, static_cast<int>(static_cast<float>(pixelWidth) * k));
-    pixelHeight = std::max(1, static_cast<int>(static_cast<float>(pixelHeight) * k));
+  SDL_Texture* t = nullptr;
+  // Made ahead: it only needs uploading (it was the first request of its step).
+  if (std::shared_ptr<Job> job = TakeAhead(resourcePath, keyW, keyH)) {
+    if (job->src.ok && !sources_.count(resourcePath)) {
+      job->src.error.clear();
+      sources_.emplace(resourcePath, std::move(job->src));
+    }
+    if (job->surface) {
+      t = MakeTexture(renderer_, job->surface);
+      job->surface = nullptr;
+      if (t && job->rasterised) ++rasterizations_;
+      if (t) {
+        pixelWidth = job->w;
+        pixelHeight = job->h;
+      }
+    }
   }
-  SDL_Texture* t = Rasterize(src, pixelWidth, pixelHeight);
+  if (!t) {
+    const Source& src = Load(resourcePath);
+    if (!src.ok) return nullptr;
+    // The first request of a step sets the texture's exact size, so that a
+    // sprite that keeps its size is drawn 1:1.
+    ClampSide(pixelWidth, pixelHeight);
+    t = Rasterize(src, pixelWidth, pixelHeight);
+  }
   if (!t) {
     if (reported_.insert(resourcePath).second)
       Log::Error("cannot draw picture \"" + resourcePath + "\": " + SDL_GetError());
     return nullptr;
   }
-  if (sceneChangeFrame_ >= 0 && !prefetching_) made_.push_back({resourcePath, pixelWidth, pixelHeight});
+  if (sceneChangeFrame_ >= 0) made_.push_back({resourcePath, pixelWidth, pixelHeight});
   Entry e{t, Time::frameCount,
           static_cast<size_t>(pixelWidth) * static_cast<size_t>(pixelHeight) * 4};
   textures_.emplace(key, e);
@@ -392,6 +452,7 @@ void TextureCache::Evict() {
 
 void TextureCache::NoteSceneChange(const std::string& sceneName) {
   if (sceneChangeFrame_ >= 0) WriteManifest();
+  if (sceneName != aheadScene_) DropAhead();
   sceneChangeFrame_ = Time::frameCount;
   sceneName_ = sceneName;
   made_.clear();
@@ -424,32 +485,161 @@ void TextureCache::WriteManifest() {
   made_.clear();
 }
 
-void TextureCache::Prefetch(const std::string& sceneName) {
-  prefetch_.clear();
-  const std::string file = ManifestPath(sceneName);
-  if (file.empty()) return;
-  std::ifstream in(file);
-  for (Made m; in >> m.w >> m.h && std::getline(in >> std::ws, m.path);)
-    if (m.w > 0 && m.h > 0 && !m.path.empty()) prefetch_.push_back(m);
+void TextureCache::Prefetch(const std::string& sceneName, const std::vector<Made>& planned) {
+  Engine* e = Engine::Current();
+  if (!e || e->config().headless) return;
+  std::vector<Made> list;
+  // What it made last time first (it is exact), then the plan.
+  if (const std::string file = ManifestPath(sceneName); !file.empty()) {
+    std::ifstream in(file);
+    for (Made m; in >> m.w >> m.h && std::getline(in >> std::ws, m.path);)
+      if (m.w > 0 && m.h > 0 && !m.path.empty()) list.push_back(m);
+  }
+  list.insert(list.end(), planned.begin(), planned.end());
+  MakeAhead(sceneName, list);
+}
+
+void TextureCache::MakeAhead(const std::string& sceneName, const std::vector<Made>& pictures) {
+  Engine* e = Engine::Current();
+  if (!e) return;
+  if (sceneName != aheadScene_) DropAhead();
+  aheadScene_ = sceneName;
+  const std::string cacheDir = CacheDir();
+  std::lock_guard lock(mutex_);
+  for (Made m : pictures) {
+    if (m.path.empty() || m.w <= 0 || m.h <= 0) continue;
+    ClampSide(m.w, m.h);
+    int keyW = m.w, keyH = m.h;
+    RoundSize(keyW, keyH);
+    if (textures_.count({m.path, {keyW, keyH}})) continue;
+    if (std::any_of(ahead_.begin(), ahead_.end(), [&](const std::shared_ptr<Job>& j) {
+          int w = j->w, h = j->h;
+          RoundSize(w, h);
+          return j->path == m.path && w == keyW && h == keyH;
+        }))
+      continue;
+    auto src = sources_.find(m.path);
+    if (src != sources_.end() && !src->second.ok) continue;
+    // A missing one is reported when the scene asks for it.
+    if (src == sources_.end() && !PictureExists(m.path)) continue;
+    auto job = std::make_shared<Job>();
+    job->scene = sceneName;
+    job->path = m.path;
+    job->file = e->AssetPath(m.path + ".svg");
+    job->cacheDir = cacheDir;
+    job->w = m.w;
+    job->h = m.h;
+    if (src != sources_.end()) {
+      job->haveSource = true;
+      job->src = src->second;
+    }
+    ahead_.push_back(job);
+    queue_.push_back(std::move(job));
+  }
+  if (queue_.empty()) return;
+  if (!worker_.joinable()) worker_ = std::thread(&TextureCache::WorkerLoop, this);
+  wake_.notify_one();
+}
+
+std::shared_ptr<TextureCache::Job> TextureCache::TakeAhead(const std::string& path, int keyW,
+                                                           int keyH) {
+  std::unique_lock lock(mutex_);
+  auto it = std::find_if(ahead_.begin(), ahead_.end(), [&](const std::shared_ptr<Job>& j) {
+    int w = j->w, h = j->h;
+    RoundSize(w, h);
+    return j->path == path && w == keyW && h == keyH;
+  });
+  if (it == ahead_.end()) return nullptr;
+  std::shared_ptr<Job> job = *it;
+  ahead_.erase(it);
+  if (job->state == Job::State::Queued) {
+    // Not begun: quicker made here than waited for behind the others.
+    queue_.erase(std::find(queue_.begin(), queue_.end(), job));
+    job->state = Job::State::Running;
+    lock.unlock();
+    RunJob(*job);
+    lock.lock();
+    job->state = Job::State::Done;
+  } else {
+    finished_.wait(lock, [&] { return job->state == Job::State::Done; });
+  }
+  return job;
+}
+
+void TextureCache::DropAhead() {
+  std::lock_guard lock(mutex_);
+  for (auto& job : ahead_) {
+    job->dropped = true;
+    if (job->state == Job::State::Done && job->surface) {
+      SDL_FreeSurface(job->surface);
+      job->surface = nullptr;
+    }
+  }
+  ahead_.clear();
+  queue_.clear();
+  aheadScene_.clear();
+}
+
+void TextureCache::WorkerLoop() {
+#if defined(__linux__)
+  // Behind the frames: it takes the time they leave.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
+    std::shared_ptr<Job> job = queue_.front();
+    queue_.pop_front();
+    job->state = Job::State::Running;
+    ++running_;
+    lock.unlock();
+    RunJob(*job);
+    lock.lock();
+    --running_;
+    job->state = Job::State::Done;
+    if (job->dropped && job->surface) {
+      SDL_FreeSurface(job->surface);
+      job->surface = nullptr;
+    }
+    finished_.notify_all();
+  }
+}
+
+bool TextureCache::WaitAhead(double ms) {
+  std::unique_lock lock(mutex_);
+  return finished_.wait_for(lock, std::chrono::duration<double, std::milli>(ms),
+                            [this] { return queue_.empty() && running_ == 0; });
+}
+
+bool TextureCache::workingAhead() {
+  std::lock_guard lock(mutex_);
+  return !queue_.empty() || running_ > 0;
+}
+
+size_t TextureCache::madeAheadWaiting() {
+  std::lock_guard lock(mutex_);
+  return ahead_.size();
+}
+
+TextureCache::~TextureCache() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (worker_.joinable()) worker_.join();
+  DropAhead();
 }
 
 void TextureCache::BeginFrame() {
-  // A few pictures ahead each frame, within a small share of it.
-  if (!prefetch_.empty()) {
-    const uint64_t start = SDL_GetPerformanceCounter(), budget = SDL_GetPerformanceFrequency() / 500;
-    while (!prefetch_.empty() && SDL_GetPerformanceCounter() - start < budget) {
-      Made m = prefetch_.back();
-      prefetch_.pop_back();
-      prefetching_ = true;
-      Picture(m.path, m.w, m.h);
-      prefetching_ = false;
-    }
-  }
   // A second of frames after the change: whatever the new scene shows has
   // been drawn by then.
   constexpr int64_t kSettleFrames = 60;
   if (sceneChangeFrame_ < 0 || Time::frameCount < sceneChangeFrame_ + kSettleFrames) return;
   WriteManifest();
+  // What was made ahead for it and never asked for is not wanted.
+  if (aheadScene_ == sceneName_) DropAhead();
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (it->second.lastUse < sceneChangeFrame_) {
       SDL_DestroyTexture(it->second.texture);
@@ -499,7 +689,7 @@ void TextureCache::Clear() {
   softDot_ = nullptr;
   sources_.clear();
   reported_.clear();
-  prefetch_.clear();
+  DropAhead();
   bytes_ = 0;
 }
 
