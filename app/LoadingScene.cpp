@@ -9,21 +9,18 @@
 #include "engine/ui/ScenePictures.h"
 #include "engine/ui/UITweens.h"
 
-namespace {
-// The target's pictures are made on a worker while the bar fills, not in its
-// first frame: those it made last time, and those its file shows at once
-// (all a first launch has). Window runs only.
-void MakeAhead(const std::string& target) {
-  ty::Engine* e = ty::Engine::Current();
-  if (!e || e->config().headless) return;
-  std::vector<ty::TextureCache::Made> plan;
-  if (std::unique_ptr<ty::Scene> scene = e->LoadDetached(target)) plan = ty::FirstFramePictures(*scene);
-  ty::TextureCache::Get().Prefetch(target, plan);
-}
-}  // namespace
-
 void LoadingScene::Start() {
-  if (SceneName) MakeAhead(*SceneName);
+  // The target's pictures are made on a worker while the bar fills, not in
+  // its first frame: those it made last time at once, and (all a first
+  // launch has) those its file shows first, planned once the worker has
+  // read their sizes. Window runs only.
+  ty::Engine* e = ty::Engine::Current();
+  if (SceneName && e && !e->config().headless) {
+    ty::TextureCache& cache = ty::TextureCache::Get();
+    cache.Prefetch(*SceneName);
+    target_ = e->LoadDetached(*SceneName);
+    if (target_) cache.ReadAhead(*SceneName, ty::PicturePaths(*target_));
+  }
   app::ShowBanner();
   if (loading) loading->SetActive(true);
   if (loadingAd) loadingAd->SetActive(false);
@@ -41,7 +38,13 @@ void LoadingScene::Start() {
 }
 
 void LoadingScene::Update() {
-  if (!finished_) ty::TextureCache::Get().WaitAhead(kAheadWaitMs);
+  if (finished_) return;
+  ty::TextureCache& cache = ty::TextureCache::Get();
+  if (target_ && !cache.workingAhead()) {
+    cache.MakeAhead(target_->name(), ty::FirstFramePictures(*target_));
+    target_.reset();
+  }
+  cache.WaitAhead(kAheadWaitMs);
 }
 
 void LoadingScene::OpenTarget() {

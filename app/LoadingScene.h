@@ -2,6 +2,7 @@
 // The loading screen between every two scenes the player moves through: its
 // bar fills for one second of game time, then the scene named by SceneName
 // opens. SceneName and PreviousScene are the process-wide hand-off values.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,7 +21,7 @@ class LoadingScene : public ty::Component {
   static constexpr float kFillSeconds = 1.0f;
   // Each frame of the bar leaves this long to the worker making the target's
   // pictures while any are left (with one core, it has no other time).
-  static constexpr double kAheadWaitMs = 4.0;
+  static constexpr double kAheadWaitMs = 2.0;
 
   ty::Ref<ty::GameObject> fillingBar;
   ty::Ref<ty::GameObject> loadingAd;
@@ -31,6 +32,8 @@ class LoadingScene : public ty::Component {
 
  private:
   void OpenTarget();
+  // The target as loaded, until its first frame's pictures are planned.
+  std::unique_ptr<ty::Scene> target_;
   ty::Sequence WatchOpening(std::string target);
   bool finished_ = false;
 };

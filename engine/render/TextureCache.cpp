@@ -15,6 +15,7 @@
 #include <vector>
 
 #if defined(__linux__)
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -382,7 +383,7 @@ SDL_Texture* TextureCache::Rasterize(const Source& src, int width, int height) {
 
 void TextureCache::RunJob(Job& job) {
   if (!job.haveSource) ReadSource(job.file, job.path, job.cacheDir, job.src);
-  if (job.src.ok) job.surface = MakeSurface(job.src, job.w, job.h, job.cacheDir, job.rasterised);
+  if (job.src.ok && job.w > 0) job.surface = MakeSurface(job.src, job.w, job.h, job.cacheDir, job.rasterised);
 }
 
 SDL_Texture* TextureCache::Picture(const std::string& resourcePath, int pixelWidth,
@@ -485,26 +486,21 @@ void TextureCache::WriteManifest() {
   made_.clear();
 }
 
-void TextureCache::Prefetch(const std::string& sceneName, const std::vector<Made>& planned) {
+void TextureCache::Prefetch(const std::string& sceneName) {
   Engine* e = Engine::Current();
   if (!e || e->config().headless) return;
   std::vector<Made> list;
-  // What it made last time first (it is exact), then the plan.
   if (const std::string file = ManifestPath(sceneName); !file.empty()) {
     std::ifstream in(file);
     for (Made m; in >> m.w >> m.h && std::getline(in >> std::ws, m.path);)
       if (m.w > 0 && m.h > 0 && !m.path.empty()) list.push_back(m);
   }
-  list.insert(list.end(), planned.begin(), planned.end());
   MakeAhead(sceneName, list);
 }
 
 void TextureCache::MakeAhead(const std::string& sceneName, const std::vector<Made>& pictures) {
-  Engine* e = Engine::Current();
-  if (!e) return;
   if (sceneName != aheadScene_) DropAhead();
   aheadScene_ = sceneName;
-  const std::string cacheDir = CacheDir();
   std::lock_guard lock(mutex_);
   for (Made m : pictures) {
     if (m.path.empty() || m.w <= 0 || m.h <= 0) continue;
@@ -512,43 +508,80 @@ void TextureCache::MakeAhead(const std::string& sceneName, const std::vector<Mad
     int keyW = m.w, keyH = m.h;
     RoundSize(keyW, keyH);
     if (textures_.count({m.path, {keyW, keyH}})) continue;
-    if (std::any_of(ahead_.begin(), ahead_.end(), [&](const std::shared_ptr<Job>& j) {
-          int w = j->w, h = j->h;
-          RoundSize(w, h);
-          return j->path == m.path && w == keyW && h == keyH;
-        }))
-      continue;
-    auto src = sources_.find(m.path);
-    if (src != sources_.end() && !src->second.ok) continue;
-    // A missing one is reported when the scene asks for it.
-    if (src == sources_.end() && !PictureExists(m.path)) continue;
-    auto job = std::make_shared<Job>();
-    job->scene = sceneName;
-    job->path = m.path;
-    job->file = e->AssetPath(m.path + ".svg");
-    job->cacheDir = cacheDir;
-    job->w = m.w;
-    job->h = m.h;
-    if (src != sources_.end()) {
-      job->haveSource = true;
-      job->src = src->second;
-    }
-    ahead_.push_back(job);
-    queue_.push_back(std::move(job));
+    if (FindAhead(m.path, keyW, keyH) != ahead_.end()) continue;
+    QueueJob(sceneName, m.path, m.w, m.h);
   }
+  WakeWorker();
+}
+
+void TextureCache::ReadAhead(const std::string& sceneName, const std::vector<std::string>& paths) {
+  if (sceneName != aheadScene_) DropAhead();
+  aheadScene_ = sceneName;
+  std::lock_guard lock(mutex_);
+  for (const std::string& path : paths)
+    if (!sources_.count(path) &&
+        std::none_of(ahead_.begin(), ahead_.end(), [&](auto& j) { return j->path == path; }))
+      QueueJob(sceneName, path, 0, 0);
+  WakeWorker();
+}
+
+void TextureCache::QueueJob(const std::string& sceneName, const std::string& path, int w, int h) {
+  Engine* e = Engine::Current();
+  if (!e) return;
+  auto src = sources_.find(path);
+  if (src != sources_.end() && !src->second.ok) return;
+  // A missing one is reported when the scene asks for it.
+  if (src == sources_.end() && !PictureExists(path)) return;
+  auto job = std::make_shared<Job>();
+  job->scene = sceneName;
+  job->path = path;
+  job->file = e->AssetPath(path + ".svg");
+  job->cacheDir = CacheDir();
+  job->w = w;
+  job->h = h;
+  if (src != sources_.end()) {
+    job->haveSource = true;
+    job->src = src->second;
+  } else {
+    // Read once: a job that read this source already hands it on.
+    for (const auto& other : ahead_)
+      if (other->path == path && other->state == Job::State::Done && other->src.ok) {
+        job->haveSource = true;
+        job->src = other->src;
+        break;
+      }
+  }
+  ahead_.push_back(job);
+  queue_.push_back(std::move(job));
+}
+
+void TextureCache::WakeWorker() {
   if (queue_.empty()) return;
-  if (!worker_.joinable()) worker_ = std::thread(&TextureCache::WorkerLoop, this);
+  if (!worker_.joinable()) {
+#if defined(__GLIBC__)
+    // One heap for all threads: the worker's pictures are freed on the
+    // renderer's thread, and a heap of its own would stay resident beside it.
+    mallopt(M_ARENA_MAX, 1);
+#endif
+    worker_ = std::thread(&TextureCache::WorkerLoop, this);
+  }
   wake_.notify_one();
+}
+
+std::vector<std::shared_ptr<TextureCache::Job>>::iterator TextureCache::FindAhead(
+    const std::string& path, int keyW, int keyH) {
+  return std::find_if(ahead_.begin(), ahead_.end(), [&](const std::shared_ptr<Job>& j) {
+    if (j->w <= 0 || j->path != path) return false;
+    int w = j->w, h = j->h;
+    RoundSize(w, h);
+    return w == keyW && h == keyH;
+  });
 }
 
 std::shared_ptr<TextureCache::Job> TextureCache::TakeAhead(const std::string& path, int keyW,
                                                            int keyH) {
   std::unique_lock lock(mutex_);
-  auto it = std::find_if(ahead_.begin(), ahead_.end(), [&](const std::shared_ptr<Job>& j) {
-    int w = j->w, h = j->h;
-    RoundSize(w, h);
-    return j->path == path && w == keyW && h == keyH;
-  });
+  auto it = FindAhead(path, keyW, keyH);
   if (it == ahead_.end()) return nullptr;
   std::shared_ptr<Job> job = *it;
   ahead_.erase(it);

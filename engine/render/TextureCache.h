@@ -70,23 +70,27 @@ class TextureCache {
   // the data folder should they be wanted again).
   // Window runs also note which pictures a scene makes in that moment, in
   // the data folder, so that the next time it is about to open (behind a
-  // loading screen) Prefetch can make them ahead, a few each frame.
+  // loading screen) Prefetch can make them ahead.
   //
-  // Ahead of a scene, its pictures are rasterised on a worker thread (the
-  // renderer's thread only uploads them): those its manifest lists, and
-  // `planned` (what the scene file shows in its first frame), so that a
-  // first launch gets them ahead too. A request meeting a picture still being
-  // made waits for it; asking ahead for another scene drops what was not yet
-  // made for the last one. Window runs only: headless runs stay as they are.
+  // Pictures made ahead are rasterised on a worker thread (the renderer's
+  // thread only uploads them). A request meeting one still being made waits
+  // for it (or makes it itself when the worker has not begun it); making
+  // ahead for another scene, or another scene opening, drops what was made
+  // for the last one and not yet asked for, as does its settling.
   void NoteSceneChange(const std::string& sceneName = "");
-  void Prefetch(const std::string& sceneName, const std::vector<Made>& planned = {});
-  // Rasterises these ahead on the worker, for `sceneName` (any run).
+  // What the scene made last time (window runs only: headless runs stay as
+  // they are).
+  void Prefetch(const std::string& sceneName);
+  // Rasterises these ahead, for `sceneName` (any run).
   void MakeAhead(const std::string& sceneName, const std::vector<Made>& pictures);
+  // Reads these pictures' text and size ahead, for `sceneName`, so that
+  // sizing its pictures (some layouts need their aspect) finds them known.
+  void ReadAhead(const std::string& sceneName, const std::vector<std::string>& paths);
   // Waits up to `ms` for the work ahead to finish, leaving the time to the
   // worker; true when none is left.
   bool WaitAhead(double ms);
   bool workingAhead();
-  // Pictures made ahead and not yet asked for (tests).
+  // Jobs made ahead and not yet asked for or dropped (tests).
   size_t madeAheadWaiting();
   // Called as each frame is drawn.
   void BeginFrame();
@@ -103,7 +107,7 @@ class TextureCache {
   // One picture to make ahead; the worker fills the result.
   struct Job {
     std::string scene, path, file, cacheDir;
-    int w = 0, h = 0;
+    int w = 0, h = 0;  // 0: only the source is read
     bool haveSource = false;
     Source src;
     enum class State { Queued, Running, Done } state = State::Queued;
@@ -127,6 +131,12 @@ class TextureCache {
                                   bool& rasterised);
   static void RunJob(Job& job);
   SDL_Texture* Rasterize(const Source& src, int width, int height);
+  // Queues a job (w, h 0: the source only); the lock is held.
+  void QueueJob(const std::string& sceneName, const std::string& path, int w, int h);
+  void WakeWorker();
+  // The job making a picture in this step; the lock is held.
+  std::vector<std::shared_ptr<Job>>::iterator FindAhead(const std::string& path, int keyW,
+                                                        int keyH);
   // A job made ahead for this request's step, finished (waited for, or run
   // here when the worker has not begun it); null when there is none.
   std::shared_ptr<Job> TakeAhead(const std::string& path, int keyW, int keyH);

@@ -74,4 +74,17 @@ std::vector<TextureCache::Made> FirstFramePictures(const Scene& scene) {
   return out;
 }
 
+std::vector<std::string> PicturePaths(const Scene& scene) {
+  std::vector<std::string> out;
+  auto add = [&](const Picture& p) {
+    if (!p.path.empty() && std::find(out.begin(), out.end(), p.path) == out.end())
+      out.push_back(p.path);
+  };
+  scene.ForEach([&](GameObject& g) {
+    for (SpriteRenderer* s : g.GetComponents<SpriteRenderer>()) add(s->sprite);
+    for (Image* i : g.GetComponents<Image>()) add(i->sprite);
+  });
+  return out;
+}
+
 }  // namespace ty

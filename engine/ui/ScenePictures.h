@@ -4,6 +4,7 @@
 // its main camera sees and the images its canvases lay out. Nothing of the
 // scene runs for it (its first frame is drawn before any Start either), so
 // it can be rasterised ahead while a loading screen shows.
+#include <string>
 #include <vector>
 
 #include "engine/render/TextureCache.h"
@@ -13,5 +14,8 @@ namespace ty {
 class Scene;
 
 std::vector<TextureCache::Made> FirstFramePictures(const Scene& scene);
+// Every picture its sprites and images name, once each (their sizes, which
+// some layouts need, can be read ahead of planning).
+std::vector<std::string> PicturePaths(const Scene& scene);
 
 }  // namespace ty
