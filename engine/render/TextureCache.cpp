@@ -147,7 +147,7 @@ SDL_Renderer* TextureCache::Bind() {
   Engine* e = Engine::Current();
   SDL_Renderer* r = e ? e->renderer().sdl() : nullptr;
   if (r != renderer_) {
-    Clear();
+    ForgetTextures();
     renderer_ = r;
   }
   return r;
@@ -708,12 +708,17 @@ SDL_Texture* TextureCache::SoftDot() {
 
 void TextureCache::ReleaseRenderer(SDL_Renderer* renderer) {
   if (renderer && renderer == renderer_) {
-    Clear();
+    ForgetTextures();
     renderer_ = nullptr;
   }
 }
 
 void TextureCache::Clear() {
+  ForgetTextures();
+  DropAhead();
+}
+
+void TextureCache::ForgetTextures() {
   for (auto& [key, e] : textures_) SDL_DestroyTexture(e.texture);
   textures_.clear();
   for (auto& [id, e] : pixelTextures_) SDL_DestroyTexture(e.texture);
@@ -722,7 +727,6 @@ void TextureCache::Clear() {
   softDot_ = nullptr;
   sources_.clear();
   reported_.clear();
-  DropAhead();
   bytes_ = 0;
 }
 

@@ -121,6 +121,9 @@ class TextureCache {
     size_t bytes = 0;
   };
   SDL_Renderer* Bind();
+  // Every texture made for the renderer, and what was read for them; the
+  // work ahead (pixels, not textures) stays.
+  void ForgetTextures();
   const Source& Load(const std::string& path);
   // Reads a picture's text and size (any thread); src.error says why not ok.
   static void ReadSource(const std::string& file, const std::string& path,
@@ -159,8 +162,8 @@ class TextureCache {
   int64_t sceneChangeFrame_ = -1;  // the frame of the last scene change not yet swept
   std::string ManifestPath(const std::string& sceneName) const;
   void WriteManifest();
-  std::string sceneName_;          // the scene whose first moment is being noted
-  std::vector<Made> made_;         // pictures made in that moment
+  std::string sceneName_;   // the scene whose first moment is being noted
+  std::vector<Made> made_;  // pictures made in that moment
   int64_t rasterizations_ = 0;
 
   std::mutex mutex_;  // guards the jobs' states and results, and the queue

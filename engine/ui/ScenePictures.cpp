@@ -14,7 +14,9 @@ namespace ty {
 
 namespace {
 
-bool Shown(const GameObject& g) { return g.activeInHierarchy() && !g.IsPendingDestroy(); }
+bool Shown(const GameObject& g) {
+  return g.activeInHierarchy() && !g.IsPendingDestroy();
+}
 
 // The camera Camera::main would find once the scene is open.
 const Camera* MainCameraOf(const Scene& scene) {

@@ -42,7 +42,8 @@ TEST_F(PictureAheadTest, MadeAheadItIsDrawnWholeAndNotMadeAgain) {
     ASSERT_EQ(plan.size(), 1u);
     int w = 0, h = 0;
     ASSERT_TRUE(GameObject::Find("Sprite")->GetComponent<SpriteRenderer>()->PictureSize(
-        WorldView{engine->renderer().height() / 10.0f, {},
+        WorldView{engine->renderer().height() / 10.0f,
+                  {},
                   static_cast<float>(engine->renderer().width()),
                   static_cast<float>(engine->renderer().height())},
         w, h));
@@ -83,7 +84,8 @@ TEST_F(PictureAheadTest, ABrokenPictureMadeAheadIsStillReportedOnce) {
   EXPECT_EQ(cache.Picture("fixture/broken", 40, 40), nullptr);
   int errors = 0;
   for (auto& [level, text] : log.lines)
-    if (level == LogLevel::Error && text.find("broken picture \"fixture/broken\"") != std::string::npos)
+    if (level == LogLevel::Error &&
+        text.find("broken picture \"fixture/broken\"") != std::string::npos)
       ++errors;
   EXPECT_EQ(errors, 1);
 }
