@@ -396,6 +396,9 @@ SDL_Texture* TextureCache::Picture(const std::string& resourcePath, int pixelWid
   auto it = textures_.find(key);
   if (it != textures_.end()) {
     it->second.lastUse = Time::frameCount;
+    if (it->second.ahead && sceneChangeFrame_ >= 0)
+      made_.push_back({resourcePath, it->second.width, it->second.height});
+    it->second.ahead = false;
     return it->second.texture;
   }
   SDL_Texture* t = nullptr;
@@ -429,12 +432,55 @@ SDL_Texture* TextureCache::Picture(const std::string& resourcePath, int pixelWid
     return nullptr;
   }
   if (sceneChangeFrame_ >= 0) made_.push_back({resourcePath, pixelWidth, pixelHeight});
-  Entry e{t, Time::frameCount,
-          static_cast<size_t>(pixelWidth) * static_cast<size_t>(pixelHeight) * 4};
+  Keep(key, t, pixelWidth, pixelHeight, false);
+  return t;
+}
+
+void TextureCache::Keep(const std::pair<std::string, std::pair<int, int>>& key, SDL_Texture* t,
+                        int width, int height, bool ahead) {
+  Entry e{t, Time::frameCount, static_cast<size_t>(width) * static_cast<size_t>(height) * 4,
+          width, height, ahead};
   textures_.emplace(key, e);
   bytes_ += e.bytes;
   if (bytes_ > kBudgetBytes) Evict();
-  return t;
+}
+
+void TextureCache::UploadAhead() {
+  {
+    std::lock_guard lock(mutex_);
+    if (ahead_.empty()) return;
+  }
+  if (!Bind()) return;
+  // A few each frame, within a small share of it, so that the frame that
+  // opens the scene finds them uploaded.
+  const uint64_t start = SDL_GetPerformanceCounter(), budget = SDL_GetPerformanceFrequency() / 1000;
+  while (SDL_GetPerformanceCounter() - start < budget) {
+    std::shared_ptr<Job> job;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = std::find_if(ahead_.begin(), ahead_.end(), [](const std::shared_ptr<Job>& j) {
+        return j->w > 0 && j->state == Job::State::Done;
+      });
+      if (it == ahead_.end()) return;
+      job = *it;
+      ahead_.erase(it);
+    }
+    if (job->src.ok && !sources_.count(job->path)) sources_.emplace(job->path, job->src);
+    if (!job->surface) continue;  // broken: reported when asked for
+    int keyW = job->w, keyH = job->h;
+    RoundSize(keyW, keyH);
+    auto key = std::make_pair(job->path, std::make_pair(keyW, keyH));
+    SDL_Surface* s = job->surface;
+    job->surface = nullptr;
+    if (textures_.count(key)) {
+      SDL_FreeSurface(s);
+      continue;
+    }
+    if (SDL_Texture* t = MakeTexture(renderer_, s)) {
+      if (job->rasterised) ++rasterizations_;
+      Keep(key, t, job->w, job->h, true);
+    }
+  }
 }
 
 void TextureCache::Evict() {
@@ -666,6 +712,7 @@ TextureCache::~TextureCache() {
 }
 
 void TextureCache::BeginFrame() {
+  UploadAhead();
   // A second of frames after the change: whatever the new scene shows has
   // been drawn by then.
   constexpr int64_t kSettleFrames = 60;

@@ -119,7 +119,13 @@ class TextureCache {
     SDL_Texture* texture = nullptr;
     int64_t lastUse = 0;
     size_t bytes = 0;
+    int width = 0, height = 0;
+    bool ahead = false;  // made ahead and not yet asked for
   };
+  void Keep(const std::pair<std::string, std::pair<int, int>>& key, SDL_Texture* t, int width,
+            int height, bool ahead);
+  // Turns pictures made ahead into textures, a few each frame.
+  void UploadAhead();
   SDL_Renderer* Bind();
   // Every texture made for the renderer, and what was read for them; the
   // work ahead (pixels, not textures) stays.

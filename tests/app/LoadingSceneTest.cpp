@@ -154,19 +154,17 @@ TEST_F(LoadingSceneWindowTest, TheTargetsFirstPicturesAreMadeWhileTheBarFills) {
   LoadingScene::SceneName = "Picture";
   OpenLoading();
   ty::TextureCache& cache = ty::TextureCache::Get();
-  // Its sizes are read first, then its pictures planned and made.
-  for (int i = 0; i < 2; ++i) {
+  // Its sizes are read first, then its pictures planned, made and uploaded.
+  for (int i = 0; i < 3; ++i) {
     engine->Frame();
     while (!cache.WaitAhead(100)) {
     }
   }
   ASSERT_EQ(SceneName(), "LoadingScene");
-  const size_t waiting = cache.madeAheadWaiting();
   const int64_t before = cache.rasterizations();
   const int side = static_cast<int>(std::lround(4 * engine->renderer().height() / 10.0f));
   EXPECT_NE(cache.Picture("fixture/halves", side, side), nullptr);
-  EXPECT_EQ(cache.rasterizations() - before, 1);
-  EXPECT_EQ(cache.madeAheadWaiting(), waiting - 1) << "the sprite's picture was not made ahead";
+  EXPECT_EQ(cache.rasterizations(), before) << "the sprite's picture was not made ahead";
 }
 
 }  // namespace
