@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -35,6 +37,12 @@ constexpr int kMaxSide = 2048;
 // Textures not drawn in the current frame are dropped, oldest first, when the
 // cache grows past this.
 constexpr size_t kBudgetBytes = size_t{256} << 20;
+// How many times the asked-for pixels a picture may be rasterised at before
+// it is squashed to size.
+constexpr double kMostCover = 4;
+// A picture asked for at a new size is drawn from one it has until the size
+// has held this many frames.
+constexpr int64_t kResizeSettleFrames = 3;
 
 SDL_Surface* LoadSized(const std::string& data, int w, int h) {
   SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
@@ -89,6 +97,43 @@ bool DeclaredSize(const std::string& svg, float& w, float& h) {
   float x = 0, y = 0;
   if (box >> x >> y >> w >> h && w > 0 && h > 0) return true;
   return false;
+}
+
+// The SVG with its root tag asking for exactly w x h pixels and its view box
+// stretched to fill them, so that it rasterises straight at that size.
+std::string Stretched(const std::string& svg, float declaredW, float declaredH, int w, int h) {
+  size_t open = svg.find("<svg");
+  size_t close = open == std::string::npos ? open : svg.find('>', open);
+  if (close == std::string::npos) return {};
+  if (close > open && svg[close - 1] == '/') --close;
+  std::string tag = svg.substr(open, close - open);
+  const bool hasBox = !Attribute(tag, "viewBox").empty();
+  for (const char* name : {"width", "height", "preserveAspectRatio"}) {
+    for (size_t at = 0; (at = tag.find(name, at)) != std::string::npos;) {
+      size_t p = at + std::strlen(name);
+      while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p]))) ++p;
+      const bool attribute = std::isspace(static_cast<unsigned char>(tag[at - 1])) &&
+                             p < tag.size() && tag[p] == '=';
+      if (!attribute) {
+        at = p;
+        continue;
+      }
+      ++p;
+      while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p]))) ++p;
+      size_t end = p < tag.size() && (tag[p] == '"' || tag[p] == '\'') ? tag.find(tag[p], p + 1)
+                                                                        : std::string::npos;
+      if (end == std::string::npos) return {};
+      tag.erase(at, end + 1 - at);
+    }
+  }
+  char size[160];
+  if (hasBox)
+    std::snprintf(size, sizeof size, " width=\"%d\" height=\"%d\" preserveAspectRatio=\"none\"", w, h);
+  else
+    std::snprintf(size, sizeof size,
+                  " width=\"%d\" height=\"%d\" viewBox=\"0 0 %g %g\" preserveAspectRatio=\"none\"",
+                  w, h, static_cast<double>(declaredW), static_cast<double>(declaredH));
+  return svg.substr(0, open) + tag + size + svg.substr(close);
 }
 
 // Streaming ARGB8888, so that the software frame can read the texels (see
@@ -347,10 +392,19 @@ SDL_Surface* TextureCache::MakeSurface(const Source& src, int width, int height,
       cacheDir, src.data, (std::to_string(width) + "x" + std::to_string(height) + ".argb").c_str());
   if (SDL_Surface* s = ReadCached(cached, width, height)) return s;
   // Rasterise with one scale that covers the whole area, then stretch the
-  // other axis down to the exact size.
+  // other axis down to the exact size. A picture squashed far out of its own
+  // shape is rasterised straight at the size instead: covering first would
+  // take many times its pixels (a tall sky across a wide window, 26 MB).
   float aspect = src.width / src.height;
   bool byWidth = static_cast<float>(width) / aspect >= static_cast<float>(height);
-  SDL_Surface* s = byWidth ? LoadSized(src.data, width, 0) : LoadSized(src.data, 0, height);
+  const double covering = byWidth ? double(width) * (double(width) / aspect)
+                                  : double(height) * aspect * double(height);
+  SDL_Surface* s = nullptr;
+  if (covering > kMostCover * double(width) * double(height))
+    if (std::string stretched = Stretched(src.data, src.width, src.height, width, height);
+        !stretched.empty())
+      s = LoadSized(stretched, width, height);
+  if (!s) s = byWidth ? LoadSized(src.data, width, 0) : LoadSized(src.data, 0, height);
   if (!s) return nullptr;
   if (s->w != width || s->h != height) {
     SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, s->format->format);
@@ -419,6 +473,7 @@ SDL_Texture* TextureCache::Picture(const std::string& resourcePath, int pixelWid
     }
   }
   if (!t) {
+    if (SDL_Texture* held = WhileResizing(key)) return held;
     const Source& src = Load(resourcePath);
     if (!src.ok) return nullptr;
     // The first request of a step sets the texture's exact size, so that a
@@ -434,6 +489,38 @@ SDL_Texture* TextureCache::Picture(const std::string& resourcePath, int pixelWid
   if (sceneChangeFrame_ >= 0) made_.push_back({resourcePath, pixelWidth, pixelHeight});
   Keep(key, t, pixelWidth, pixelHeight, false);
   return t;
+}
+
+SDL_Texture* TextureCache::WhileResizing(const std::pair<std::string, std::pair<int, int>>& key) {
+  // Only a window draws every frame; a headless run draws the frames it is
+  // asked for, each of which must be exact.
+  Engine* e = Engine::Current();
+  if (!e || e->config().headless) return nullptr;
+  const int64_t frame = Time::frameCount;
+  if (resizing_.size() > 64)
+    std::erase_if(resizing_, [&](const auto& r) { return r.second.last < frame - 1; });
+  Asked& asked = resizing_[key];
+  if (asked.last < frame - 1) asked.first = frame;
+  asked.last = frame;
+  if (frame - asked.first >= kResizeSettleFrames) return nullptr;
+  // The smallest texture of the picture that is at least as large, else the
+  // largest; none at all on its first drawing.
+  const int64_t wanted = int64_t{key.second.first} * key.second.second;
+  Entry* best = nullptr;
+  int64_t bestArea = 0;
+  for (auto it = textures_.lower_bound({key.first, {INT_MIN, INT_MIN}});
+       it != textures_.end() && it->first.first == key.first; ++it) {
+    const int64_t area = int64_t{it->first.second.first} * it->first.second.second;
+    const bool better = !best || (bestArea < wanted ? area > bestArea
+                                                    : area >= wanted && area < bestArea);
+    if (better) {
+      best = &it->second;
+      bestArea = area;
+    }
+  }
+  if (!best) return nullptr;
+  best->lastUse = frame;
+  return best->texture;
 }
 
 void TextureCache::Keep(const std::pair<std::string, std::pair<int, int>>& key, SDL_Texture* t,
@@ -768,6 +855,7 @@ void TextureCache::Clear() {
 void TextureCache::ForgetTextures() {
   for (auto& [key, e] : textures_) SDL_DestroyTexture(e.texture);
   textures_.clear();
+  resizing_.clear();
   for (auto& [id, e] : pixelTextures_) SDL_DestroyTexture(e.texture);
   pixelTextures_.clear();
   if (softDot_) SDL_DestroyTexture(softDot_);

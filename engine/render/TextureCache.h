@@ -124,6 +124,11 @@ class TextureCache {
   };
   void Keep(const std::pair<std::string, std::pair<int, int>>& key, SDL_Texture* t, int width,
             int height, bool ahead);
+  // While a picture's drawn size keeps changing (growing, shrinking) in a
+  // window, one of its textures of another size stands in, so that an
+  // animation does not rasterise every step; null once the size has held, or
+  // when it has none.
+  SDL_Texture* WhileResizing(const std::pair<std::string, std::pair<int, int>>& key);
   // Turns pictures made ahead into textures, a few each frame.
   void UploadAhead();
   SDL_Renderer* Bind();
@@ -162,6 +167,10 @@ class TextureCache {
     SDL_Texture* texture = nullptr;
   };
   std::map<std::uint64_t, PixelEntry> pixelTextures_;
+  struct Asked {
+    int64_t first = 0, last = -2;  // the run of frames a size has been asked for
+  };
+  std::map<std::pair<std::string, std::pair<int, int>>, Asked> resizing_;
   std::set<std::string> reported_;
   SDL_Texture* softDot_ = nullptr;
   size_t bytes_ = 0;
