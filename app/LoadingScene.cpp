@@ -6,11 +6,21 @@
 #include "engine/core/Tween.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ScenePictures.h"
 #include "engine/ui/UITweens.h"
 
 void LoadingScene::Start() {
-  // The target's pictures are made while the bar fills, not in its first frame.
-  if (SceneName) ty::TextureCache::Get().Prefetch(*SceneName);
+  // The target's pictures are made on a worker while the bar fills, not in
+  // its first frame: those it made last time at once, and (all a first
+  // launch has) those its file shows first, planned once the worker has
+  // read their sizes. Window runs only.
+  ty::Engine* e = ty::Engine::Current();
+  if (SceneName && e && !e->config().headless) {
+    ty::TextureCache& cache = ty::TextureCache::Get();
+    cache.Prefetch(*SceneName);
+    target_ = e->LoadDetached(*SceneName);
+    if (target_) cache.ReadAhead(*SceneName, ty::PicturePaths(*target_));
+  }
   app::ShowBanner();
   if (loading) loading->SetActive(true);
   if (loadingAd) loadingAd->SetActive(false);
@@ -25,6 +35,16 @@ void LoadingScene::Start() {
   ty::TweenImageFill(*bar, 1, kFillSeconds).SetEase(ty::Ease::Linear).OnComplete([this] {
     OpenTarget();
   });
+}
+
+void LoadingScene::Update() {
+  if (finished_) return;
+  ty::TextureCache& cache = ty::TextureCache::Get();
+  if (target_ && !cache.workingAhead()) {
+    cache.MakeAhead(target_->name(), ty::FirstFramePictures(*target_));
+    target_.reset();
+  }
+  cache.WaitAhead(kAheadWaitMs);
 }
 
 void LoadingScene::OpenTarget() {

@@ -195,6 +195,14 @@ bool Engine::LoadInto(const std::string& name, Scene& scene, std::string& error)
   return LoadSceneFile(*this, name, scene, error);
 }
 
+std::unique_ptr<Scene> Engine::LoadDetached(const std::string& name, std::string* errorOut) {
+  auto scene = std::make_unique<Scene>(name);
+  std::string error;
+  if (LoadInto(name, *scene, error)) return scene;
+  if (errorOut) *errorOut = error;
+  return nullptr;
+}
+
 bool Engine::OpenScene(const std::string& name, std::string* errorOut) {
   auto next = std::make_unique<Scene>(name);
   std::string error;

@@ -73,6 +73,9 @@ class Engine {
   // Opens a scene at once (start-up, tests). False with a message when the
   // scene cannot be opened; the open scene then stays.
   bool OpenScene(const std::string& name, std::string* error = nullptr);
+  // Builds a scene as it is loaded, without opening it: nothing of it runs
+  // and the game does not see it. Null with a message when it cannot be built.
+  std::unique_ptr<Scene> LoadDetached(const std::string& name, std::string* error = nullptr);
   // Opens a scene at the end of the frame (SceneManager.LoadScene).
   void RequestScene(const std::string& name) { pendingScene_ = name; }
   const std::string& pendingScene() const { return pendingScene_; }

@@ -37,14 +37,41 @@ Rect SpriteRenderer::bounds() const {
   return BoundsOf(c, 4);
 }
 
-void SpriteRenderer::Draw(Renderer& renderer, const WorldView& view) {
-  if (sprite.empty() || color.a <= 0) return;
-  Vec2 c[4];
+bool SpriteRenderer::Measure(const WorldView& view, Vec2 c[4], float& pxW, float& pxH) const {
+  if (sprite.empty() || color.a <= 0) return false;
   Corners(c);
-  if (!view.Visible(BoundsOf(c, 4))) return;
+  if (!view.Visible(BoundsOf(c, 4))) return false;
   Vec3 s = transform().lossyScale();
-  float pxW = std::fabs(size.x * s.x) * view.ppu, pxH = std::fabs(size.y * s.y) * view.ppu;
-  if (pxW < 0.5f || pxH < 0.5f) return;
+  pxW = std::fabs(size.x * s.x) * view.ppu;
+  pxH = std::fabs(size.y * s.y) * view.ppu;
+  return pxW >= 0.5f && pxH >= 0.5f;
+}
+
+bool SpriteRenderer::TextureSize(float pxW, float pxH, int& width, int& height) const {
+  float w = pxW, h = pxH;
+  if (drawMode == SpriteDrawMode::Sliced) {
+    float nw = 0, nh = 0;
+    if (!TextureCache::Get().NativeSizeOf(sprite, nw, nh) || nw <= 0 || nh <= 0) return false;
+    // Rasterised so that the picture's corners come out at their drawn pixel size.
+    float k = std::min(pxW, pxH) / std::min(nw, nh);
+    w = nw * k;
+    h = nh * k;
+  }
+  width = std::max(1, static_cast<int>(std::lround(w)));
+  height = std::max(1, static_cast<int>(std::lround(h)));
+  return true;
+}
+
+bool SpriteRenderer::PictureSize(const WorldView& view, int& width, int& height) const {
+  Vec2 c[4];
+  float pxW = 0, pxH = 0;
+  return Measure(view, c, pxW, pxH) && TextureSize(pxW, pxH, width, height);
+}
+
+void SpriteRenderer::Draw(Renderer& renderer, const WorldView& view) {
+  Vec2 c[4];
+  float pxW = 0, pxH = 0;
+  if (!Measure(view, c, pxW, pxH)) return;
   if (drawMode == SpriteDrawMode::Sliced)
     DrawSliced(renderer, view, c, pxW, pxH);
   else
@@ -53,9 +80,9 @@ void SpriteRenderer::Draw(Renderer& renderer, const WorldView& view) {
 
 void SpriteRenderer::DrawSimple(Renderer& renderer, const WorldView& view, const Vec2 c[4],
                                 float pxW, float pxH) {
-  SDL_Texture* tex =
-      TextureCache::Get().TextureFor(sprite, std::max(1, static_cast<int>(std::lround(pxW))),
-                                  std::max(1, static_cast<int>(std::lround(pxH))));
+  int tw = 0, th = 0;
+  if (!TextureSize(pxW, pxH, tw, th)) return;
+  SDL_Texture* tex = TextureCache::Get().TextureFor(sprite, tw, th);
   if (!tex) return;
   float uL = flipX ? 1.f : 0.f, uR = 1 - uL, vT = flipY ? 1.f : 0.f, vB = 1 - vT;
   raster::Quad q{view.ToPixel(c[3]), view.ToPixel(c[2]), view.ToPixel(c[0]),     {uL, vT},
@@ -67,12 +94,10 @@ void SpriteRenderer::DrawSliced(Renderer& renderer, const WorldView& view, const
                                 float pxW, float pxH) {
   TextureCache& cache = TextureCache::Get();
   float nw = 0, nh = 0;
-  if (!cache.NativeSizeOf(sprite, nw, nh) || nw <= 0 || nh <= 0) return;
+  int tw = 0, th = 0;
+  if (!TextureSize(pxW, pxH, tw, th) || !cache.NativeSizeOf(sprite, nw, nh)) return;
   float b = std::clamp(sliceBorder, 0.0f, 0.5f);
-  // Rasterise so that the picture's corners come out at their drawn pixel size.
-  float k = std::min(pxW, pxH) / std::min(nw, nh);
-  SDL_Texture* tex = cache.TextureFor(sprite, std::max(1, static_cast<int>(std::lround(nw * k))),
-                                   std::max(1, static_cast<int>(std::lround(nh * k))));
+  SDL_Texture* tex = cache.TextureFor(sprite, tw, th);
   if (!tex) return;
 
   float nShort = std::min(nw, nh), dShort = std::min(pxW, pxH);

@@ -28,9 +28,16 @@ class SpriteRenderer : public WorldDrawable {
   // The world-space axis-aligned box the sprite covers.
   Rect bounds() const;
   void Draw(Renderer& renderer, const WorldView& view) override;
+  // The pixel size its picture is asked for when drawn in this view; false
+  // when it is not drawn there.
+  bool PictureSize(const WorldView& view, int& width, int& height) const;
 
  private:
   void Corners(Vec2 out[4]) const;  // bottom left, bottom right, top right, top left
+  // Corners and drawn pixel size; false when nothing of it shows in the view.
+  bool Measure(const WorldView& view, Vec2 corners[4], float& pxW, float& pxH) const;
+  // The texture size asked for at a drawn size (sliced: corners 1:1).
+  bool TextureSize(float pxW, float pxH, int& width, int& height) const;
   void DrawSimple(Renderer& renderer, const WorldView& view, const Vec2 corners[4], float pxW,
                   float pxH);
   void DrawSliced(Renderer& renderer, const WorldView& view, const Vec2 corners[4], float pxW,

@@ -5,13 +5,23 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
+
+#if defined(__linux__)
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -28,6 +38,12 @@ constexpr int kMaxSide = 2048;
 // Textures not drawn in the current frame are dropped, oldest first, when the
 // cache grows past this.
 constexpr size_t kBudgetBytes = size_t{256} << 20;
+// How many times the asked-for pixels a picture may be rasterised at before
+// it is squashed to size.
+constexpr double kMostCover = 4;
+// A picture asked for at a new size is drawn from one it has until the size
+// has held this many frames.
+constexpr int64_t kResizeSettleFrames = 3;
 
 SDL_Surface* LoadSized(const std::string& data, int w, int h) {
   SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
@@ -85,6 +101,43 @@ bool DeclaredSize(const std::string& svg, float& w, float& h) {
   return false;
 }
 
+// The SVG with its root tag asking for exactly w x h pixels and its view box
+// stretched to fill them, so that it rasterises straight at that size.
+std::string Stretched(const std::string& svg, float declaredW, float declaredH, int w, int h) {
+  size_t open = svg.find("<svg");
+  size_t close = open == std::string::npos ? open : svg.find('>', open);
+  if (close == std::string::npos) return {};
+  if (close > open && svg[close - 1] == '/') --close;
+  std::string tag = svg.substr(open, close - open);
+  const bool hasBox = !Attribute(tag, "viewBox").empty();
+  for (const char* name : {"width", "height", "preserveAspectRatio"}) {
+    for (size_t at = 0; (at = tag.find(name, at)) != std::string::npos;) {
+      size_t p = at + std::strlen(name);
+      while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p]))) ++p;
+      const bool attribute = std::isspace(static_cast<unsigned char>(tag[at - 1])) &&
+                             p < tag.size() && tag[p] == '=';
+      if (!attribute) {
+        at = p;
+        continue;
+      }
+      ++p;
+      while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p]))) ++p;
+      size_t end = p < tag.size() && (tag[p] == '"' || tag[p] == '\'') ? tag.find(tag[p], p + 1)
+                                                                        : std::string::npos;
+      if (end == std::string::npos) return {};
+      tag.erase(at, end + 1 - at);
+    }
+  }
+  char size[160];
+  if (hasBox)
+    std::snprintf(size, sizeof size, " width=\"%d\" height=\"%d\" preserveAspectRatio=\"none\"", w, h);
+  else
+    std::snprintf(size, sizeof size,
+                  " width=\"%d\" height=\"%d\" viewBox=\"0 0 %g %g\" preserveAspectRatio=\"none\"",
+                  w, h, static_cast<double>(declaredW), static_cast<double>(declaredH));
+  return svg.substr(0, open) + tag + size + svg.substr(close);
+}
+
 // Streaming ARGB8888, so that the software frame can read the texels (see
 // Renderer::DrawQuads). Frees the surface.
 SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s) {
@@ -117,16 +170,22 @@ bool TextureCache::Exists(const std::string& resourcePath) {
   return PictureExists(resourcePath);
 }
 
+namespace {
+// Longer sides are scaled down to the largest texture made.
+void ClampSide(int& width, int& height) {
+  if (width <= kMaxSide && height <= kMaxSide) return;
+  float k = static_cast<float>(kMaxSide) / static_cast<float>(std::max(width, height));
+  width = std::max(1, static_cast<int>(static_cast<float>(width) * k));
+  height = std::max(1, static_cast<int>(static_cast<float>(height) * k));
+}
+}  // namespace
+
 void TextureCache::RoundSize(int& width, int& height) {
   auto up = [](int v) {
     int step = v <= 256 ? 8 : v <= 512 ? 16 : v <= 1024 ? 32 : 64;
     return (v + step - 1) / step * step;
   };
-  if (width > kMaxSide || height > kMaxSide) {
-    float k = static_cast<float>(kMaxSide) / static_cast<float>(std::max(width, height));
-    width = std::max(1, static_cast<int>(static_cast<float>(width) * k));
-    height = std::max(1, static_cast<int>(static_cast<float>(height) * k));
-  }
+  ClampSide(width, height);
   width = std::min(up(width), kMaxSide);
   height = std::min(up(height), kMaxSide);
 }
@@ -135,60 +194,77 @@ SDL_Renderer* TextureCache::Bind() {
   Engine* e = Engine::Current();
   SDL_Renderer* r = e ? e->renderer().sdl() : nullptr;
   if (r != renderer_) {
-    Clear();
+    ForgetTextures();
     renderer_ = r;
   }
   return r;
 }
 
 namespace {
-std::string DiskCachePath(const std::string& svg, const char* suffix);
+std::string DiskCachePath(const std::string& cacheDir, const std::string& svg, const char* suffix);
+// Where a window run keeps its pictures; empty for headless runs.
+std::string CacheDir() {
+  Engine* e = Engine::Current();
+  if (!e || e->config().headless || e->dataDir().empty()) return {};
+  return e->dataDir() + "/pictures";
+}
 }  // namespace
+
+void TextureCache::ReadSource(const std::string& file, const std::string& path,
+                              const std::string& cacheDir, Source& src) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  src.data = text.str();
+  // A picture that a window run has rasterised before is known good, with
+  // its size noted beside its pixels: no trial rasterisation then.
+  const std::string known = DiskCachePath(cacheDir, src.data, "size");
+  if (std::ifstream note(known); note && note >> src.width >> src.height && src.width > 0 &&
+                                 src.height > 0) {
+    src.ok = true;
+    return;
+  }
+  SDL_Surface* probe =
+      src.data.find("<svg") == std::string::npos ? nullptr : LoadSized(src.data, 64, 0);
+  if (!probe || probe->w <= 0 || probe->h <= 0) {
+    src.error = "broken picture \"" + path + "\"";
+    if (!probe && *IMG_GetError()) src.error += std::string(": ") + IMG_GetError();
+  } else if (!DeclaredSize(src.data, src.width, src.height)) {
+    src.width = static_cast<float>(probe->w);
+    src.height = static_cast<float>(probe->h);
+  }
+  if (probe) SDL_FreeSurface(probe);
+  if (!src.error.empty()) {
+    src.data.clear();
+    return;
+  }
+  src.ok = true;
+  if (!known.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(known).parent_path(), ec);
+    std::ofstream(known) << src.width << ' ' << src.height << '\n';
+  }
+}
 
 const TextureCache::Source& TextureCache::Load(const std::string& path) {
   auto it = sources_.find(path);
   if (it != sources_.end()) return it->second;
   Source& src = sources_[path];
-  std::string why;
+  {
+    // The worker may have read it already for a picture made ahead.
+    std::lock_guard lock(mutex_);
+    for (const auto& job : ahead_)
+      if (job->path == path && job->state == Job::State::Done && job->src.ok) {
+        src = job->src;
+        return src;
+      }
+  }
   Engine* e = Engine::Current();
-  if (!PictureExists(path) || !e) {
-    why = "missing picture \"" + path + "\"";
-  } else {
-    std::ifstream in(e->AssetPath(path + ".svg"), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    src.data = text.str();
-    // A picture that a window run has rasterised before is known good, with
-    // its size noted beside its pixels: no trial rasterisation then.
-    const std::string known = DiskCachePath(src.data, "size");
-    if (std::ifstream note(known); note && note >> src.width >> src.height && src.width > 0 &&
-                                   src.height > 0) {
-      src.ok = true;
-      return src;
-    }
-    SDL_Surface* probe =
-        src.data.find("<svg") == std::string::npos ? nullptr : LoadSized(src.data, 64, 0);
-    if (!probe || probe->w <= 0 || probe->h <= 0) {
-      why = "broken picture \"" + path + "\"";
-      if (!probe && *IMG_GetError()) why += std::string(": ") + IMG_GetError();
-    } else if (!DeclaredSize(src.data, src.width, src.height)) {
-      src.width = static_cast<float>(probe->w);
-      src.height = static_cast<float>(probe->h);
-    }
-    if (probe) SDL_FreeSurface(probe);
-  }
-  if (why.empty()) {
-    src.ok = true;
-    const std::string known = DiskCachePath(src.data, "size");
-    if (!known.empty()) {
-      std::error_code ec;
-      std::filesystem::create_directories(std::filesystem::path(known).parent_path(), ec);
-      std::ofstream(known) << src.width << ' ' << src.height << '\n';
-    }
-  } else {
-    src.data.clear();
-    if (reported_.insert(path).second) Log::Error(why);
-  }
+  if (!PictureExists(path) || !e)
+    src.error = "missing picture \"" + path + "\"";
+  else
+    ReadSource(e->AssetPath(path + ".svg"), path, CacheDir(), src);
+  if (!src.ok && reported_.insert(path).second) Log::Error(src.error);
   return src;
 }
 
@@ -262,12 +338,11 @@ uint64_t Fnv(const std::string& data) {
 // raw pixels, so later start-ups and level entries read them instead of
 // rasterising again. Headless runs never read or write it.
 // suffix: "WxH.argb" for pixels, "size" for the picture's own size.
-std::string DiskCachePath(const std::string& svg, const char* suffix) {
-  Engine* e = Engine::Current();
-  if (!e || e->config().headless || e->dataDir().empty()) return {};
+std::string DiskCachePath(const std::string& cacheDir, const std::string& svg, const char* suffix) {
+  if (cacheDir.empty()) return {};
   char name[96];
   std::snprintf(name, sizeof name, "/%016llx-%s", static_cast<unsigned long long>(Fnv(svg)), suffix);
-  return e->dataDir() + "/pictures" + name;
+  return cacheDir + name;
 }
 
 SDL_Surface* ReadCached(const std::string& file, int w, int h) {
@@ -293,7 +368,8 @@ void WriteCached(const std::string& file, SDL_Surface* s) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
   // Written aside and renamed: a game starting meanwhile never reads half a picture.
-  const std::string part = file + ".part" + std::to_string(SDL_GetTicks64());
+  const std::string part = file + ".part" + std::to_string(SDL_GetTicks64()) + "-" +
+                           std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
   {
     std::ofstream out(part, std::ios::binary);
     for (int y = 0; y < s->h && out; ++y)
@@ -311,15 +387,26 @@ void WriteCached(const std::string& file, SDL_Surface* s) {
 
 }  // namespace
 
-SDL_Texture* TextureCache::Rasterize(const Source& src, int width, int height) {
-  const std::string cached =
-      DiskCachePath(src.data, (std::to_string(width) + "x" + std::to_string(height) + ".argb").c_str());
-  if (SDL_Surface* s = ReadCached(cached, width, height)) return MakeTexture(renderer_, s);
+SDL_Surface* TextureCache::MakeSurface(const Source& src, int width, int height,
+                                       const std::string& cacheDir, bool& rasterised) {
+  rasterised = false;
+  const std::string cached = DiskCachePath(
+      cacheDir, src.data, (std::to_string(width) + "x" + std::to_string(height) + ".argb").c_str());
+  if (SDL_Surface* s = ReadCached(cached, width, height)) return s;
   // Rasterise with one scale that covers the whole area, then stretch the
-  // other axis down to the exact size.
+  // other axis down to the exact size. A picture squashed far out of its own
+  // shape is rasterised straight at the size instead: covering first would
+  // take many times its pixels (a tall sky across a wide window, 26 MB).
   float aspect = src.width / src.height;
   bool byWidth = static_cast<float>(width) / aspect >= static_cast<float>(height);
-  SDL_Surface* s = byWidth ? LoadSized(src.data, width, 0) : LoadSized(src.data, 0, height);
+  const double covering = byWidth ? double(width) * (double(width) / aspect)
+                                  : double(height) * aspect * double(height);
+  SDL_Surface* s = nullptr;
+  if (covering > kMostCover * double(width) * double(height))
+    if (std::string stretched = Stretched(src.data, src.width, src.height, width, height);
+        !stretched.empty())
+      s = LoadSized(stretched, width, height);
+  if (!s) s = byWidth ? LoadSized(src.data, width, 0) : LoadSized(src.data, 0, height);
   if (!s) return nullptr;
   if (s->w != width || s->h != height) {
     SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, s->format->format);
@@ -337,9 +424,22 @@ SDL_Texture* TextureCache::Rasterize(const Source& src, int width, int height) {
     }
   }
   if (!cached.empty()) WriteCached(cached, s);
+  rasterised = true;
+  return s;
+}
+
+SDL_Texture* TextureCache::Rasterize(const Source& src, int width, int height) {
+  bool rasterised = false;
+  SDL_Surface* s = MakeSurface(src, width, height, CacheDir(), rasterised);
+  if (!s) return nullptr;
   SDL_Texture* t = MakeTexture(renderer_, s);
-  if (t) ++rasterizations_;
+  if (t && rasterised) ++rasterizations_;
   return t;
+}
+
+void TextureCache::RunJob(Job& job) {
+  if (!job.haveSource) ReadSource(job.file, job.path, job.cacheDir, job.src);
+  if (job.src.ok && job.w > 0) job.surface = MakeSurface(job.src, job.w, job.h, job.cacheDir, job.rasterised);
 }
 
 SDL_Texture* TextureCache::Picture(const std::string& resourcePath, int pixelWidth,
@@ -352,30 +452,124 @@ SDL_Texture* TextureCache::Picture(const std::string& resourcePath, int pixelWid
   auto it = textures_.find(key);
   if (it != textures_.end()) {
     it->second.lastUse = Time::frameCount;
+    if (it->second.ahead && sceneChangeFrame_ >= 0)
+      made_.push_back({resourcePath, it->second.width, it->second.height});
+    it->second.ahead = false;
     return it->second.texture;
   }
-  const Source& src = Load(resourcePath);
-  if (!src.ok) return nullptr;
-  // The first request of a step sets the texture's exact size, so that a
-  // sprite that keeps its size is drawn 1:1.
-  if (pixelWidth > kMaxSide || pixelHeight > kMaxSide) {
-    float k = static_cast<float>(kMaxSide) / static_cast<float>(std::max(pixelWidth, pixelHeight));
-    pixelWidth = std::max(1, static_cast<int>(static_cast<float>(pixelWidth) * k));
-    pixelHeight = std::max(1, static_cast<int>(static_cast<float>(pixelHeight) * k));
+  SDL_Texture* t = nullptr;
+  // Made ahead: it only needs uploading (it was the first request of its step).
+  if (std::shared_ptr<Job> job = TakeAhead(resourcePath, keyW, keyH)) {
+    if (job->src.ok && !sources_.count(resourcePath)) {
+      job->src.error.clear();
+      sources_.emplace(resourcePath, std::move(job->src));
+    }
+    if (job->surface) {
+      t = MakeTexture(renderer_, job->surface);
+      job->surface = nullptr;
+      if (t && job->rasterised) ++rasterizations_;
+      if (t) {
+        pixelWidth = job->w;
+        pixelHeight = job->h;
+      }
+    }
   }
-  SDL_Texture* t = Rasterize(src, pixelWidth, pixelHeight);
+  if (!t) {
+    if (SDL_Texture* held = WhileResizing(key)) return held;
+    const Source& src = Load(resourcePath);
+    if (!src.ok) return nullptr;
+    // The first request of a step sets the texture's exact size, so that a
+    // sprite that keeps its size is drawn 1:1.
+    ClampSide(pixelWidth, pixelHeight);
+    t = Rasterize(src, pixelWidth, pixelHeight);
+  }
   if (!t) {
     if (reported_.insert(resourcePath).second)
       Log::Error("cannot draw picture \"" + resourcePath + "\": " + SDL_GetError());
     return nullptr;
   }
-  if (sceneChangeFrame_ >= 0 && !prefetching_) made_.push_back({resourcePath, pixelWidth, pixelHeight});
-  Entry e{t, Time::frameCount,
-          static_cast<size_t>(pixelWidth) * static_cast<size_t>(pixelHeight) * 4};
+  if (sceneChangeFrame_ >= 0) made_.push_back({resourcePath, pixelWidth, pixelHeight});
+  Keep(key, t, pixelWidth, pixelHeight, false);
+  return t;
+}
+
+SDL_Texture* TextureCache::WhileResizing(const std::pair<std::string, std::pair<int, int>>& key) {
+  // Only a window draws every frame; a headless run draws the frames it is
+  // asked for, each of which must be exact.
+  Engine* e = Engine::Current();
+  if (!e || e->config().headless) return nullptr;
+  const int64_t frame = Time::frameCount;
+  if (resizing_.size() > 64)
+    std::erase_if(resizing_, [&](const auto& r) { return r.second.last < frame - 1; });
+  Asked& asked = resizing_[key];
+  if (asked.last < frame - 1) asked.first = frame;
+  asked.last = frame;
+  if (frame - asked.first >= kResizeSettleFrames) return nullptr;
+  // The smallest texture of the picture that is at least as large, else the
+  // largest; none at all on its first drawing.
+  const int64_t wanted = int64_t{key.second.first} * key.second.second;
+  Entry* best = nullptr;
+  int64_t bestArea = 0;
+  for (auto it = textures_.lower_bound({key.first, {INT_MIN, INT_MIN}});
+       it != textures_.end() && it->first.first == key.first; ++it) {
+    const int64_t area = int64_t{it->first.second.first} * it->first.second.second;
+    const bool better = !best || (bestArea < wanted ? area > bestArea
+                                                    : area >= wanted && area < bestArea);
+    if (better) {
+      best = &it->second;
+      bestArea = area;
+    }
+  }
+  if (!best) return nullptr;
+  best->lastUse = frame;
+  return best->texture;
+}
+
+void TextureCache::Keep(const std::pair<std::string, std::pair<int, int>>& key, SDL_Texture* t,
+                        int width, int height, bool ahead) {
+  Entry e{t, Time::frameCount, static_cast<size_t>(width) * static_cast<size_t>(height) * 4,
+          width, height, ahead};
   textures_.emplace(key, e);
   bytes_ += e.bytes;
   if (bytes_ > kBudgetBytes) Evict();
-  return t;
+}
+
+void TextureCache::UploadAhead() {
+  {
+    std::lock_guard lock(mutex_);
+    if (ahead_.empty()) return;
+  }
+  if (!Bind()) return;
+  // A few each frame, within a small share of it, so that the frame that
+  // opens the scene finds them uploaded.
+  const uint64_t start = SDL_GetPerformanceCounter(), budget = SDL_GetPerformanceFrequency() / 1000;
+  while (SDL_GetPerformanceCounter() - start < budget) {
+    std::shared_ptr<Job> job;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = std::find_if(ahead_.begin(), ahead_.end(), [](const std::shared_ptr<Job>& j) {
+        return j->w > 0 && j->state == Job::State::Done;
+      });
+      if (it == ahead_.end()) return;
+      job = *it;
+      ahead_.erase(it);
+    }
+    if (job->src.ok && !sources_.count(job->path)) sources_.emplace(job->path, job->src);
+    if (!job->surface) continue;  // broken: reported when asked for
+    int keyW = job->w, keyH = job->h;
+    RoundSize(keyW, keyH);
+    auto key = std::make_pair(job->path, std::make_pair(keyW, keyH));
+    SDL_Surface* s = job->surface;
+    job->surface = nullptr;
+    if (textures_.count(key)) {
+      SDL_FreeSurface(s);
+      continue;
+    }
+    if (SDL_Texture* t = MakeTexture(renderer_, s)) {
+      if (job->rasterised) ++rasterizations_;
+      Keep(key, t, job->w, job->h, true);
+    }
+  }
 }
 
 void TextureCache::Evict() {
@@ -394,6 +588,7 @@ void TextureCache::Evict() {
 
 void TextureCache::NoteSceneChange(const std::string& sceneName) {
   if (sceneChangeFrame_ >= 0) WriteManifest();
+  if (sceneName != aheadScene_) DropAhead();
   sceneChangeFrame_ = Time::frameCount;
   sceneName_ = sceneName;
   made_.clear();
@@ -427,31 +622,193 @@ void TextureCache::WriteManifest() {
 }
 
 void TextureCache::Prefetch(const std::string& sceneName) {
-  prefetch_.clear();
-  const std::string file = ManifestPath(sceneName);
-  if (file.empty()) return;
-  std::ifstream in(file);
-  for (Made m; in >> m.w >> m.h && std::getline(in >> std::ws, m.path);)
-    if (m.w > 0 && m.h > 0 && !m.path.empty()) prefetch_.push_back(m);
+  Engine* e = Engine::Current();
+  if (!e || e->config().headless) return;
+  std::vector<Made> list;
+  if (const std::string file = ManifestPath(sceneName); !file.empty()) {
+    std::ifstream in(file);
+    for (Made m; in >> m.w >> m.h && std::getline(in >> std::ws, m.path);)
+      if (m.w > 0 && m.h > 0 && !m.path.empty()) list.push_back(m);
+  }
+  MakeAhead(sceneName, list);
+}
+
+void TextureCache::MakeAhead(const std::string& sceneName, const std::vector<Made>& pictures) {
+  if (sceneName != aheadScene_) DropAhead();
+  aheadScene_ = sceneName;
+  std::lock_guard lock(mutex_);
+  for (Made m : pictures) {
+    if (m.path.empty() || m.w <= 0 || m.h <= 0) continue;
+    ClampSide(m.w, m.h);
+    int keyW = m.w, keyH = m.h;
+    RoundSize(keyW, keyH);
+    if (textures_.count({m.path, {keyW, keyH}})) continue;
+    if (FindAhead(m.path, keyW, keyH) != ahead_.end()) continue;
+    QueueJob(sceneName, m.path, m.w, m.h);
+  }
+  WakeWorker();
+}
+
+void TextureCache::ReadAhead(const std::string& sceneName, const std::vector<std::string>& paths) {
+  if (sceneName != aheadScene_) DropAhead();
+  aheadScene_ = sceneName;
+  std::lock_guard lock(mutex_);
+  for (const std::string& path : paths)
+    if (!sources_.count(path) &&
+        std::none_of(ahead_.begin(), ahead_.end(), [&](auto& j) { return j->path == path; }))
+      QueueJob(sceneName, path, 0, 0);
+  WakeWorker();
+}
+
+void TextureCache::QueueJob(const std::string& sceneName, const std::string& path, int w, int h) {
+  Engine* e = Engine::Current();
+  if (!e) return;
+  auto src = sources_.find(path);
+  if (src != sources_.end() && !src->second.ok) return;
+  // A missing one is reported when the scene asks for it.
+  if (src == sources_.end() && !PictureExists(path)) return;
+  auto job = std::make_shared<Job>();
+  job->scene = sceneName;
+  job->path = path;
+  job->file = e->AssetPath(path + ".svg");
+  job->cacheDir = CacheDir();
+  job->w = w;
+  job->h = h;
+  if (src != sources_.end()) {
+    job->haveSource = true;
+    job->src = src->second;
+  } else {
+    // Read once: a job that read this source already hands it on.
+    for (const auto& other : ahead_)
+      if (other->path == path && other->state == Job::State::Done && other->src.ok) {
+        job->haveSource = true;
+        job->src = other->src;
+        break;
+      }
+  }
+  ahead_.push_back(job);
+  queue_.push_back(std::move(job));
+}
+
+void TextureCache::WakeWorker() {
+  if (queue_.empty()) return;
+  if (!worker_.joinable()) {
+#if defined(__GLIBC__)
+    // One heap for all threads: the worker's pictures are freed on the
+    // renderer's thread, and a heap of its own would stay resident beside it.
+    mallopt(M_ARENA_MAX, 1);
+#endif
+    worker_ = std::thread(&TextureCache::WorkerLoop, this);
+  }
+  wake_.notify_one();
+}
+
+std::vector<std::shared_ptr<TextureCache::Job>>::iterator TextureCache::FindAhead(
+    const std::string& path, int keyW, int keyH) {
+  return std::find_if(ahead_.begin(), ahead_.end(), [&](const std::shared_ptr<Job>& j) {
+    if (j->w <= 0 || j->path != path) return false;
+    int w = j->w, h = j->h;
+    RoundSize(w, h);
+    return w == keyW && h == keyH;
+  });
+}
+
+std::shared_ptr<TextureCache::Job> TextureCache::TakeAhead(const std::string& path, int keyW,
+                                                           int keyH) {
+  std::unique_lock lock(mutex_);
+  auto it = FindAhead(path, keyW, keyH);
+  if (it == ahead_.end()) return nullptr;
+  std::shared_ptr<Job> job = *it;
+  ahead_.erase(it);
+  if (job->state == Job::State::Queued) {
+    // Not begun: quicker made here than waited for behind the others.
+    queue_.erase(std::find(queue_.begin(), queue_.end(), job));
+    job->state = Job::State::Running;
+    lock.unlock();
+    RunJob(*job);
+    lock.lock();
+    job->state = Job::State::Done;
+  } else {
+    finished_.wait(lock, [&] { return job->state == Job::State::Done; });
+  }
+  return job;
+}
+
+void TextureCache::DropAhead() {
+  std::lock_guard lock(mutex_);
+  for (auto& job : ahead_) {
+    job->dropped = true;
+    if (job->state == Job::State::Done && job->surface) {
+      SDL_FreeSurface(job->surface);
+      job->surface = nullptr;
+    }
+  }
+  ahead_.clear();
+  queue_.clear();
+  aheadScene_.clear();
+}
+
+void TextureCache::WorkerLoop() {
+#if defined(__linux__)
+  // Behind the frames: it takes the time they leave.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
+    std::shared_ptr<Job> job = queue_.front();
+    queue_.pop_front();
+    job->state = Job::State::Running;
+    ++running_;
+    lock.unlock();
+    RunJob(*job);
+    lock.lock();
+    --running_;
+    job->state = Job::State::Done;
+    if (job->dropped && job->surface) {
+      SDL_FreeSurface(job->surface);
+      job->surface = nullptr;
+    }
+    finished_.notify_all();
+  }
+}
+
+bool TextureCache::WaitAhead(double ms) {
+  std::unique_lock lock(mutex_);
+  return finished_.wait_for(lock, std::chrono::duration<double, std::milli>(ms),
+                            [this] { return queue_.empty() && running_ == 0; });
+}
+
+bool TextureCache::workingAhead() {
+  std::lock_guard lock(mutex_);
+  return !queue_.empty() || running_ > 0;
+}
+
+size_t TextureCache::madeAheadWaiting() {
+  std::lock_guard lock(mutex_);
+  return ahead_.size();
+}
+
+TextureCache::~TextureCache() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (worker_.joinable()) worker_.join();
+  DropAhead();
 }
 
 void TextureCache::BeginFrame() {
-  // A few pictures ahead each frame, within a small share of it.
-  if (!prefetch_.empty()) {
-    const uint64_t start = SDL_GetPerformanceCounter(), budget = SDL_GetPerformanceFrequency() / 500;
-    while (!prefetch_.empty() && SDL_GetPerformanceCounter() - start < budget) {
-      Made m = prefetch_.back();
-      prefetch_.pop_back();
-      prefetching_ = true;
-      Picture(m.path, m.w, m.h);
-      prefetching_ = false;
-    }
-  }
+  UploadAhead();
   // A second of frames after the change: whatever the new scene shows has
   // been drawn by then.
   constexpr int64_t kSettleFrames = 60;
   if (sceneChangeFrame_ < 0 || Time::frameCount < sceneChangeFrame_ + kSettleFrames) return;
   WriteManifest();
+  // What was made ahead for it and never asked for is not wanted.
+  if (aheadScene_ == sceneName_) DropAhead();
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (it->second.lastUse < sceneChangeFrame_) {
       SDL_DestroyTexture(it->second.texture);
@@ -487,21 +844,26 @@ SDL_Texture* TextureCache::SoftDot() {
 
 void TextureCache::ReleaseRenderer(SDL_Renderer* renderer) {
   if (renderer && renderer == renderer_) {
-    Clear();
+    ForgetTextures();
     renderer_ = nullptr;
   }
 }
 
 void TextureCache::Clear() {
+  ForgetTextures();
+  DropAhead();
+}
+
+void TextureCache::ForgetTextures() {
   for (auto& [key, e] : textures_) SDL_DestroyTexture(e.texture);
   textures_.clear();
+  resizing_.clear();
   for (auto& [id, e] : pixelTextures_) SDL_DestroyTexture(e.texture);
   pixelTextures_.clear();
   if (softDot_) SDL_DestroyTexture(softDot_);
   softDot_ = nullptr;
   sources_.clear();
   reported_.clear();
-  prefetch_.clear();
   bytes_ = 0;
 }
 

@@ -38,6 +38,17 @@ Rect Image::DrawnRect(const Rect& r) const {
   return out;
 }
 
+bool Image::PictureSize(const UILayout& layout, int& width, int& height) const {
+  if (sprite.empty()) return false;
+  Rect r = DrawnRect(layout.rect);
+  if (r.w <= 0 || r.h <= 0) return false;
+  // Rasterised at the layout size; transient scales (pulses, presses) stretch
+  // the cached texture instead of asking for a new size every frame.
+  width = std::max(1, static_cast<int>(std::lround(r.w * layout.canvasScale)));
+  height = std::max(1, static_cast<int>(std::lround(r.h * layout.canvasScale)));
+  return true;
+}
+
 std::vector<Vec2> Image::RadialFan(const Rect& r, float amount) {
   amount = Mathf::Clamp01(amount);
   if (amount <= 0 || r.w <= 0 || r.h <= 0) return {};
@@ -69,11 +80,7 @@ void Image::Draw(const UIDrawContext& ctx, const UILayout& layout) {
   Rect r = DrawnRect(layout.rect);
   if (r.w <= 0 || r.h <= 0) return;
   SDL_Texture* tex = nullptr;
-  if (!sprite.empty()) {
-    // Rasterised at the layout size; transient scales (pulses, presses) stretch
-    // the cached texture instead of asking for a new size every frame.
-    int pw = std::max(1, static_cast<int>(std::lround(r.w * layout.canvasScale)));
-    int ph = std::max(1, static_cast<int>(std::lround(r.h * layout.canvasScale)));
+  if (int pw = 0, ph = 0; PictureSize(layout, pw, ph)) {
     tex = TextureCache::Get().TextureFor(sprite, pw, ph);
     if (!tex) return;
   }

@@ -28,6 +28,9 @@ class Image : public Graphic {
   static std::vector<Vec2> RadialFan(const Rect& r, float amount);
 
   void Draw(const UIDrawContext& ctx, const UILayout& layout) override;
+  // The pixel size its picture is asked for when drawn in this layout;
+  // false when it draws none.
+  bool PictureSize(const UILayout& layout, int& width, int& height) const;
 
  private:
   float fillAmount_ = 1;

@@ -2,8 +2,15 @@
 // a target that cannot be opened sends the player back to level selection.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+
 #include "app/LoadingScene.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/ui/Image.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -113,6 +120,51 @@ TEST_F(LoadingSceneTest, AFailingFallbackStopsOnTheLoadingScreen) {
     if (text.rfind("cannot open scene ", 0) == 0) ++tries;
   EXPECT_EQ(tries, 2);
   EXPECT_TRUE(log.Contains("LoadingScene: cannot open SubSelection"));
+}
+
+// In a window the target's first pictures are made ahead while the bar fills.
+class LoadingSceneWindowTest : public LoadingSceneTest {
+ protected:
+  void SetUp() override {
+    ty::EngineConfig cfg;
+    Configure(cfg);
+    cfg.headless = false;  // SDL's dummy video driver under the tests
+    cfg.dataDir = windowData_ = ty::test::TempDir("loading-window");
+    engine = std::make_unique<ty::Engine>(cfg);
+    std::string error;
+    ASSERT_TRUE(engine->Init(error)) << error;
+  }
+  void TearDown() override {
+    LoadingSceneTest::TearDown();
+    std::error_code ec;
+    std::filesystem::remove_all(windowData_, ec);
+  }
+  std::string windowData_;
+};
+
+TEST_F(LoadingSceneWindowTest, TheTargetsFirstPicturesAreMadeWhileTheBarFills) {
+  Register("Picture", [](ty::Scene& s) {
+    ty::GameObject* cam = s.CreateObject("Main Camera");
+    cam->tag = "MainCamera";
+    cam->AddComponent<ty::Camera>()->orthographicSize = 5;
+    auto* sprite = s.CreateObject("Sprite")->AddComponent<ty::SpriteRenderer>();
+    sprite->sprite = "fixture/halves";
+    sprite->size = {4, 4};
+  });
+  LoadingScene::SceneName = "Picture";
+  OpenLoading();
+  ty::TextureCache& cache = ty::TextureCache::Get();
+  // Its sizes are read first, then its pictures planned, made and uploaded.
+  for (int i = 0; i < 3; ++i) {
+    engine->Frame();
+    while (!cache.WaitAhead(100)) {
+    }
+  }
+  ASSERT_EQ(SceneName(), "LoadingScene");
+  const int64_t before = cache.rasterizations();
+  const int side = static_cast<int>(std::lround(4 * engine->renderer().height() / 10.0f));
+  EXPECT_NE(cache.Picture("fixture/halves", side, side), nullptr);
+  EXPECT_EQ(cache.rasterizations(), before) << "the sprite's picture was not made ahead";
 }
 
 }  // namespace

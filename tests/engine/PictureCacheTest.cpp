@@ -1,6 +1,8 @@
 // What a window run keeps of its pictures: the rasterised pixels in the data
 // folder (read back by later runs, never for an edited picture), and only
-// while a scene still draws them.
+// while a scene still draws them; a size that keeps changing is drawn from a
+// texture the picture has until it holds; a picture stretched far out of its
+// shape still fills its area.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -73,9 +75,49 @@ class PictureDiskCacheTest : public ::testing::Test {
     EXPECT_NE(cache.Picture("t/sq", 40, 40), nullptr);
     return cache.rasterizations() - before;
   }
+  void Start(bool headless) {
+    engine.reset();
+    EngineConfig cfg;
+    cfg.headless = headless;
+    cfg.dataDir = root + "/data";
+    cfg.assetsDir = root + "/assets";
+    engine = std::make_unique<Engine>(cfg);
+    std::string error;
+    ASSERT_TRUE(engine->Init(error)) << error;
+  }
   std::string root;
   std::unique_ptr<Engine> engine;
 };
+
+TEST_F(PictureDiskCacheTest, AGrowingPictureIsDrawnFromOneItHasUntilItsSizeHolds) {
+  WritePicture("ff0000");
+  for (bool headless : {false, true}) {
+    SCOPED_TRACE(headless ? "headless" : "window");
+    Start(headless);
+    TextureCache& cache = TextureCache::Get();
+    SDL_Texture* small = cache.Picture("t/sq", 40, 40);
+    ASSERT_NE(small, nullptr);
+    const int64_t before = cache.rasterizations();
+    // Each frame a step larger, as a grow tween draws it.
+    for (int size : {80, 120, 160}) {
+      engine->Frame();
+      SDL_Texture* t = cache.Picture("t/sq", size, size);
+      if (headless)
+        EXPECT_NE(t, small) << "a headless frame must be drawn at its exact size";
+      else
+        EXPECT_EQ(t, small) << "a passing size " << size << " was rasterised";
+    }
+    EXPECT_EQ(cache.rasterizations() - before, headless ? 3 : 0);
+    // Then it holds its size: drawn at that size after a few frames.
+    SDL_Texture* held = nullptr;
+    for (int frame = 0; frame < 5; ++frame) {
+      engine->Frame();
+      held = cache.Picture("t/sq", 160, 160);
+    }
+    EXPECT_NE(held, small) << "a size that holds is never drawn sharp";
+    EXPECT_EQ(cache.rasterizations() - before, headless ? 3 : 1);
+  }
+}
 
 TEST_F(PictureDiskCacheTest, LaterRunsReadThePixelsBackButNeverForAnEditedPicture) {
   WritePicture("ff0000");

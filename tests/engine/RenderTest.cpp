@@ -101,6 +101,23 @@ TEST_F(RenderCacheTest, NativeSizeComesFromThePicture) {
   EXPECT_FALSE(TextureCache::Exists("fixture/nothing"));
 }
 
+TEST_F(RenderCacheTest, APictureStretchedFarOutOfItsShapeStillFillsItsArea) {
+  // Red over blue, four times as tall as wide, drawn forty times as wide as tall.
+  for (const char* picture : {"fixture/tall", "fixture/tall_box", "fixture/tall_size"}) {
+    SCOPED_TRACE(picture);
+    TextureCache::Get().Clear();
+    OpenScene(picture, [picture](Scene& s) {
+      AddCamera(s);
+      AddSprite(s, "Sprite", picture, {0, 0, 0}, {8, 0.2f});
+    });
+    Draw();
+    for (float x : {-3.9f, 0.f, 3.9f}) {
+      EXPECT_TRUE(Near(At({x, 0.05f}), kRed)) << x << ": " << Describe(At({x, 0.05f}));
+      EXPECT_TRUE(Near(At({x, -0.05f}), kBlue)) << x << ": " << Describe(At({x, -0.05f}));
+    }
+  }
+}
+
 // ---- Camera ----------------------------------------------------------------------------
 
 class RenderCameraTest : public test::RenderFixture {};

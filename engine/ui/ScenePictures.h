@@ -1,0 +1,21 @@
+#pragma once
+// What a scene about to open asks the texture cache for in its first frame,
+// at the current frame size, read from its objects as loaded: the sprites
+// its main camera sees and the images its canvases lay out. Nothing of the
+// scene runs for it (its first frame is drawn before any Start either), so
+// it can be rasterised ahead while a loading screen shows.
+#include <string>
+#include <vector>
+
+#include "engine/render/TextureCache.h"
+
+namespace ty {
+
+class Scene;
+
+std::vector<TextureCache::Made> FirstFramePictures(const Scene& scene);
+// Every picture its sprites and images name, once each (their sizes, which
+// some layouts need, can be read ahead of planning).
+std::vector<std::string> PicturePaths(const Scene& scene);
+
+}  // namespace ty
