@@ -38,14 +38,7 @@ bool gMixLoaded = false;
 
 bool LoadMixer(std::string& error) {
   if (gMixLoaded) return true;
-  void* lib = OpenLibrary({"libSDL2_mixer-2.0.so.0"}, error);
-  bool ok = lib != nullptr;
-  MixerCalls calls;
-#define TY_RESOLVE(name) ok = ok && ResolveCall(lib, "Mix_" #name, calls.name, error);
-  TY_MIXER_CALLS(TY_RESOLVE)
-#undef TY_RESOLVE
-  if (!ok) return false;
-  gMix = calls;
+  if (!TY_OPEN_CALLS({"libSDL2_mixer-2.0.so.0"}, "Mix_", TY_MIXER_CALLS, gMix, error)) return false;
   gMixLoaded = true;
   return true;
 }
@@ -221,8 +214,10 @@ int Audio::StartVoice(const std::string& clip, double rate, bool loop, float vol
   if (!chunks_.count(key) && AudioClips::Length(clip) > kMadeBehindSeconds &&
       !AudioClips::IsMade(clip)) {
     // A long clip (the tune) is not worth a stalled frame: it sounds once made.
-    if (prewarmDue_) StartPrewarm();
-    else if (!prewarmBusy_) MakeBehind({clip});
+    if (prewarmDue_)
+      StartPrewarm();
+    else if (!prewarmBusy_)
+      MakeBehind({clip});
     waiting_.push_back({clip, rate, loop, volume, voiceId});
     return -1;
   }

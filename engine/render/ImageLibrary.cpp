@@ -10,11 +10,8 @@ const ImageCalls* ImageLibrary() {
   static std::string error;
   static const ImageCalls* calls = []() -> const ImageCalls* {
     static ImageCalls loaded;
-    void* lib = OpenLibrary({"libSDL2_image-2.0.so.0"}, error);
-    bool ok = lib != nullptr;
-#define TY_RESOLVE(name) ok = ok && ResolveCall(lib, "IMG_" #name, loaded.name, error);
-    TY_IMAGE_CALLS(TY_RESOLVE)
-#undef TY_RESOLVE
+    const bool ok =
+        TY_OPEN_CALLS({"libSDL2_image-2.0.so.0"}, "IMG_", TY_IMAGE_CALLS, loaded, error);
     return ok ? &loaded : nullptr;
   }();
   if (!calls) SDL_SetError("no picture library: %s", error.c_str());

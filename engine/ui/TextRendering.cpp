@@ -33,14 +33,7 @@ TtfCalls gTtf;
 bool LoadTtf(std::string& error) {
   static bool loaded = false;
   if (loaded) return true;
-  void* lib = OpenLibrary({"libSDL2_ttf-2.0.so.0"}, error);
-  bool ok = lib != nullptr;
-  TtfCalls calls;
-#define TY_RESOLVE(name) ok = ok && ResolveCall(lib, "TTF_" #name, calls.name, error);
-  TY_TTF_CALLS(TY_RESOLVE)
-#undef TY_RESOLVE
-  if (!ok) return false;
-  gTtf = calls;
+  if (!TY_OPEN_CALLS({"libSDL2_ttf-2.0.so.0"}, "TTF_", TY_TTF_CALLS, gTtf, error)) return false;
   loaded = true;
   return true;
 }

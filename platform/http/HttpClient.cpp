@@ -50,13 +50,8 @@ std::vector<std::string> CurlNames() {
 bool LoadCurl(const std::vector<std::string>& names, std::string& error) {
   static std::vector<std::string> loadedFrom;
   if (gCurlLoaded && names == loadedFrom) return true;
-  void* lib = OpenLibrary(names, error);
-  bool ok = lib != nullptr;
   CurlCalls calls;
-#define TY_RESOLVE(name) ok = ok && ResolveCall(lib, "curl_" #name, calls.name, error);
-  TY_CURL_CALLS(TY_RESOLVE)
-#undef TY_RESOLVE
-  if (!ok) return false;
+  if (!TY_OPEN_CALLS(names, "curl_", TY_CURL_CALLS, calls, error)) return false;
   if (calls.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
     error = "the network library did not start";
     return false;
@@ -453,7 +448,9 @@ void HttpClient::Pump() {
   }
 }
 
-void HttpClient::Shutdown() { TheWorker().Stop(); }
+void HttpClient::Shutdown() {
+  TheWorker().Stop();
+}
 
 std::vector<std::string> HttpClient::DefaultLibraryNames() {
   return {"libcurl.so.4", "libcurl-gnutls.so.4"};
@@ -464,14 +461,24 @@ void HttpClient::SetLibraryNames(std::vector<std::string> names) {
   gNames = std::move(names);
 }
 
-std::size_t HttpClient::InFlight() { return TheWorker().InFlight(); }
+std::size_t HttpClient::InFlight() {
+  return TheWorker().InFlight();
+}
 
-std::size_t HttpClient::Running() { return TheWorker().Running(); }
+std::size_t HttpClient::Running() {
+  return TheWorker().Running();
+}
 
-void HttpPump::Update() { HttpClient::Pump(); }
+void HttpPump::Update() {
+  HttpClient::Pump();
+}
 
-void HttpPump::OnDestroy() { HttpClient::Shutdown(); }
+void HttpPump::OnDestroy() {
+  HttpClient::Shutdown();
+}
 
-TY_REGISTER(HttpPump) { (void)t; }
+TY_REGISTER(HttpPump) {
+  (void)t;
+}
 
 }  // namespace ty

@@ -60,21 +60,6 @@ class PictureDiskCacheTest : public ::testing::Test {
   void WritePicture(const std::string& colour) {
     std::ofstream(root + "/assets/t/sq.svg") << Square(colour);
   }
-  // A fresh run asking for the picture at 40x40; how many rasterisations it took.
-  int64_t Run() {
-    engine.reset();
-    EngineConfig cfg;
-    cfg.headless = false;
-    cfg.dataDir = root + "/data";
-    cfg.assetsDir = root + "/assets";
-    engine = std::make_unique<Engine>(cfg);
-    std::string error;
-    EXPECT_TRUE(engine->Init(error)) << error;
-    TextureCache& cache = TextureCache::Get();
-    const int64_t before = cache.rasterizations();
-    EXPECT_NE(cache.Picture("t/sq", 40, 40), nullptr);
-    return cache.rasterizations() - before;
-  }
   void Start(bool headless) {
     engine.reset();
     EngineConfig cfg;
@@ -84,6 +69,14 @@ class PictureDiskCacheTest : public ::testing::Test {
     engine = std::make_unique<Engine>(cfg);
     std::string error;
     ASSERT_TRUE(engine->Init(error)) << error;
+  }
+  // A fresh run asking for the picture at 40x40; how many rasterisations it took.
+  int64_t Run() {
+    Start(false);
+    TextureCache& cache = TextureCache::Get();
+    const int64_t before = cache.rasterizations();
+    EXPECT_NE(cache.Picture("t/sq", 40, 40), nullptr);
+    return cache.rasterizations() - before;
   }
   std::string root;
   std::unique_ptr<Engine> engine;
