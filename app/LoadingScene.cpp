@@ -1,5 +1,6 @@
 #include "app/LoadingScene.h"
 
+#include "ads/MobAdsNetwork.h"
 #include "app/AppShell.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -41,7 +42,15 @@ void LoadingScene::Update() {
   if (finished_) return;
   ty::TextureCache& cache = ty::TextureCache::Get();
   if (target_ && !cache.workingAhead()) {
-    cache.MakeAhead(target_->name(), ty::FirstFramePictures(*target_));
+    std::vector<ty::TextureCache::Made> plan = ty::FirstFramePictures(*target_);
+    // A level asks for an interstitial as it opens: the ad manager's waiting
+    // panel may come up in its first frame.
+    if (MobAdsNetwork* ads = MobAdsNetwork::instance)
+      if (ty::GameObject* panel = ads->AdPanal.get()) {
+        std::vector<ty::TextureCache::Made> more = ty::PanelPictures(*panel);
+        plan.insert(plan.end(), more.begin(), more.end());
+      }
+    cache.MakeAhead(target_->name(), plan);
     target_.reset();
   }
   cache.WaitAhead(kAheadWaitMs);

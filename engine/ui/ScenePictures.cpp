@@ -76,6 +76,25 @@ std::vector<TextureCache::Made> FirstFramePictures(const Scene& scene) {
   return out;
 }
 
+std::vector<TextureCache::Made> PanelPictures(GameObject& panel) {
+  std::vector<TextureCache::Made> out;
+  std::vector<GameObject*> chain;  // the panel up to its root canvas's object
+  const Canvas* root = nullptr;
+  for (GameObject* g = &panel; g && !root; g = g->parent()) {
+    if (g != &panel && (!g->activeSelf() || g->IsPendingDestroy())) return out;
+    chain.push_back(g);
+    if (const Canvas* c = g->GetComponent<Canvas>(); c && c->isRootCanvas()) root = c;
+  }
+  if (!root || !root->enabled()) return out;
+  UILayout layout = root->RootLayout();
+  for (size_t i = chain.size() - 1; i-- > 0;) {
+    auto* rt = chain[i]->GetComponent<RectTransform>();
+    layout = rt ? rt->Place(layout, false) : PlaceUIObject(*chain[i], layout, false);
+  }
+  Lay(panel, layout, out);
+  return out;
+}
+
 std::vector<std::string> PicturePaths(const Scene& scene) {
   std::vector<std::string> out;
   auto add = [&](const Picture& p) {

@@ -11,9 +11,13 @@
 
 namespace ty {
 
+class GameObject;
 class Scene;
 
 std::vector<TextureCache::Made> FirstFramePictures(const Scene& scene);
+// What a hidden panel shows once switched on, laid out by its root canvas at
+// the current frame size; none when a parent of it is off.
+std::vector<TextureCache::Made> PanelPictures(GameObject& panel);
 // Every picture its sprites and images name, once each (their sizes, which
 // some layouts need, can be read ahead of planning).
 std::vector<std::string> PicturePaths(const Scene& scene);

@@ -12,6 +12,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/ui/ScenePictures.h"
 #include "tests/engine/RenderTestSupport.h"
+#include "tests/engine/UIFixture.h"
 
 namespace ty {
 namespace {
@@ -59,6 +60,39 @@ TEST_F(PictureAheadTest, MadeAheadItIsDrawnWholeAndNotMadeAgain) {
     EXPECT_TRUE(test::Near(At({1, 0}), Color{0, 0, 1, 1})) << test::Describe(At({1, 0}));
     EXPECT_EQ(cache.rasterizations() - before, 1) << "made again instead of taken";
     EXPECT_EQ(cache.madeAheadWaiting(), 0u);
+  }
+}
+
+TEST_F(PictureAheadTest, AHiddenPanelsPicturesAreMadeAsItWillShowThem) {
+  for (bool holderOn : {true, false}) {
+    SCOPED_TRACE(holderOn ? "panel under a shown holder" : "panel under a hidden holder");
+    TextureCache& cache = TextureCache::Get();
+    cache.Clear();
+    OpenScene(std::string("Panel ") + (holderOn ? "on" : "off"), [holderOn](Scene& s) {
+      GameObject* canvas = test::MakeCanvas(s, "Canvas");
+      GameObject* holder =
+          test::MakeRect(s, "Holder", canvas, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-400, -300}});
+      GameObject* panel = test::MakeRect(
+          s, "Panel", holder, {{0.1f, 0.4f}, {0.9f, 0.6f}, {0.5f, 0.5f}, {30, 0}, {0, 0}});
+      UIBuild::AddImage(panel, "fixture/halves", Color::White(), false);
+      panel->SetActive(false);
+      holder->SetActive(holderOn);
+    });
+    GameObject* panel = engine->activeScene().FindByName("Panel", false);
+    ASSERT_NE(panel, nullptr);
+    std::vector<TextureCache::Made> plan = PanelPictures(*panel);
+    if (!holderOn) {
+      EXPECT_TRUE(plan.empty()) << "a panel that cannot show was planned";
+      continue;
+    }
+    ASSERT_EQ(plan.size(), 1u);
+    const int64_t before = cache.rasterizations();
+    cache.MakeAhead("Panel on", plan);
+    Finish();
+    panel->SetActive(true);
+    engine->RequestRender();
+    engine->Frame();
+    EXPECT_EQ(cache.rasterizations() - before, 1) << "made again at another size than planned";
   }
 }
 
