@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/physics/Box2DConvert.h"
 #include "engine/physics/Collider2D.h"
 
 namespace bench {
@@ -217,23 +218,6 @@ struct FixtureMake {
     return m;
   }
 };
-
-// Copies a shape's numbers over another of the same kind, as a reshape does.
-inline void CopyShape(const b2Shape* src, b2Shape* dst) {
-  switch (src->GetType()) {
-    case b2Shape::e_circle:
-      *static_cast<b2CircleShape*>(dst) = *static_cast<const b2CircleShape*>(src);
-      break;
-    case b2Shape::e_polygon:
-      *static_cast<b2PolygonShape*>(dst) = *static_cast<const b2PolygonShape*>(src);
-      break;
-    case b2Shape::e_edge:
-      *static_cast<b2EdgeShape*>(dst) = *static_cast<const b2EdgeShape*>(src);
-      break;
-    default:
-      break;
-  }
-}
 
 // The motor, limit and spring settings of a joint, in one list per kind.
 inline std::vector<float> JointNumbers(b2Joint& j) {
@@ -651,7 +635,7 @@ class BareWorld : b2ContactFilter {
           layers_[fs] = fnow.layers;
           c->SetFilterData(fnow.filter);  // refilters
         }
-        if (shape) bare::CopyShape(make.shape.get(), c->GetShape());
+        if (shape) ty::CopyShapeOver(*make.shape, *c->GetShape());
       });
     }
     const bool settings = was.type != now.type || was.enabled != now.enabled ||

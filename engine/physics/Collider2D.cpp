@@ -392,21 +392,7 @@ bool Collider2D::Reshape(const Pose& pose) {
     if (type != fixtures_[i]->GetType() || type == b2Shape::e_chain) return false;
   }
   for (size_t i = 0; i < shapes.size(); ++i) {
-    b2Shape* dst = fixtures_[i]->GetShape();
-    b2Shape* src = shapes[i].shape.get();
-    switch (src->GetType()) {
-      case b2Shape::e_circle:
-        *static_cast<b2CircleShape*>(dst) = *static_cast<b2CircleShape*>(src);
-        break;
-      case b2Shape::e_polygon:
-        *static_cast<b2PolygonShape*>(dst) = *static_cast<b2PolygonShape*>(src);
-        break;
-      case b2Shape::e_edge:
-        *static_cast<b2EdgeShape*>(dst) = *static_cast<b2EdgeShape*>(src);
-        break;
-      default:
-        return false;
-    }
+    if (!CopyShapeOver(*shapes[i].shape, *fixtures_[i]->GetShape())) return false;
   }
   builtPose_ = pose;
   // Re-placing the body at its own pose refreshes the fixtures' broad-phase boxes.
