@@ -128,10 +128,13 @@ bool RunLevel(const std::string& level) {
 
 }  // namespace
 
-int main() {
+// Arguments, if any, name the levels to run; all of them otherwise.
+int main(int argc, char** argv) {
   bench::PinToOneCore();
   int status = 0;
-  for (const std::string& level : bench::LevelScenes())
+  std::vector<std::string> levels(argv + 1, argv + argc);
+  if (levels.empty()) levels = bench::LevelScenes();
+  for (const std::string& level : levels)
     if (!RunLevel(level)) status = 1;
   return status;
 }
