@@ -24,6 +24,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/ui/EventQueue.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/TextRendering.h"
 #include "engine/ui/UISystem.h"
@@ -68,6 +69,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   screen_->Resize(config_.width, config_.height);
   renderer_ = std::make_unique<Renderer>();
   input_ = std::make_unique<Input>();
+  events_ = std::make_unique<EventQueue>(config_.headless);
   ui_ = std::make_unique<UISystem>();
   audio_ = std::make_unique<Audio>();
   tweens_ = std::make_unique<TweenManager>();
@@ -275,7 +277,8 @@ void Engine::PollEvents() {
   input_->BeginFrame();
   if (beforeFrame) beforeFrame();
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  events_->BeginFrame();
+  while (events_->Next(e)) {
     HandleWindowEvent(e);
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && window_) {
       bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;

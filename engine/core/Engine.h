@@ -31,6 +31,7 @@ namespace ty {
 class PhysicsWorld;
 class Renderer;
 class Input;
+class EventQueue;
 class UISystem;
 class Audio;
 class TweenManager;
@@ -193,6 +194,7 @@ class Engine {
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<Input> input_;
+  std::unique_ptr<EventQueue> events_;
   std::unique_ptr<UISystem> ui_;
   std::unique_ptr<Audio> audio_;
   std::unique_ptr<TweenManager> tweens_;

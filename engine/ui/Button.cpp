@@ -154,10 +154,8 @@ TY_REGISTER(Button) {
   t.Method("Press", &Button::Press);
 }
 
-const Button::Parts& Button::OwnParts() const {
-  if (parts_.version != gStructureVersion)
-    parts_ = {gStructureVersion, GetComponent<Graphic>(), GetComponent<RectTransform>()};
-  return parts_;
+void Button::FindParts() const {
+  parts_ = {gStructureVersion, GetComponent<Graphic>(), GetComponent<RectTransform>()};
 }
 
 Graphic* Button::Target() const {
@@ -165,17 +163,21 @@ Graphic* Button::Target() const {
   return OwnParts().graphic;
 }
 
-bool Button::isPressed() const {
+bool Button::AnyOver() const {
   for (auto& [id, over] : pressers_)
     if (over) return true;
   return false;
 }
 
 void Button::ShowState() {
-  bool pressed = interactable && isPressed();
-  if (Graphic* g = Target())
-    g->SetStateTint(!interactable ? disabledColor : pressed ? pressedColor : normalColor);
-  if (auto* rt = OwnParts().rect) rt->displayScale = pressed ? pressedScale : 1;
+  // Every frame for every button: the parts looked up once, and the look
+  // written as it is (cheaper than telling whether it changed).
+  const Parts& parts = OwnParts();
+  const bool pressed = interactable && isPressed();
+  Graphic* g = targetGraphic.get();
+  if (!g) g = parts.graphic;
+  if (g) g->SetStateTint(!interactable ? disabledColor : pressed ? pressedColor : normalColor);
+  if (parts.rect) parts.rect->displayScale = pressed ? pressedScale : 1;
 }
 
 void Button::Press() {

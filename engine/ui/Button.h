@@ -81,7 +81,7 @@ class Button : public Component, public PointerHandler {
   ButtonEvent onPointerUp;
 
   // Held by some pointer that is over it.
-  bool isPressed() const;
+  bool isPressed() const { return !pressers_.empty() && AnyOver(); }
   // Clicks it as a tap would, when interactable.
   void Press();
   // The press sound: clickSound, unless an action of its own plays one.
@@ -97,6 +97,7 @@ class Button : public Component, public PointerHandler {
 
  private:
   Graphic* Target() const;
+  bool AnyOver() const;
   void ShowState();
   // Lets go of every holder at once (up actions run unless the object goes).
   void ReleaseAll();
@@ -108,7 +109,11 @@ class Button : public Component, public PointerHandler {
     Graphic* graphic = nullptr;
     RectTransform* rect = nullptr;
   };
-  const Parts& OwnParts() const;
+  const Parts& OwnParts() const {
+    if (parts_.version != gStructureVersion) FindParts();
+    return parts_;
+  }
+  void FindParts() const;
   mutable Parts parts_;
 };
 

@@ -16,13 +16,11 @@ TY_REGISTER(Canvas) {
   t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
 }
 
-namespace {
-void ScreenSize(int& w, int& h) {
+void Canvas::ScreenSize(int& w, int& h) {
   Engine* e = Engine::Current();
   w = e ? e->screen().width() : 1920;
   h = e ? e->screen().height() : 1080;
 }
-}  // namespace
 
 float Canvas::ScaleFor(int screenW, int screenH) const {
   if (screenW <= 0 || screenH <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0)

@@ -34,6 +34,8 @@ class Canvas : public Component {
   Vec2 referenceResolution{1920, 1080};
   float matchWidthOrHeight = 1;  // 0 matches width, 1 matches height
 
+  // The screen that canvases cover, in pixels (the reference size without an engine).
+  static void ScreenSize(int& w, int& h);
   // Screen pixels per reference unit for the current screen.
   float scaleFactor() const;
   float ScaleFor(int screenW, int screenH) const;

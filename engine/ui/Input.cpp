@@ -42,7 +42,7 @@ void Input::BeginFrame() {
   ApplyQueued();
 }
 
-void Input::ApplyQueued() {
+void Input::ApplyQueue() {
   std::vector<Injected> q;
   q.swap(queue_);
   for (auto& i : q) {

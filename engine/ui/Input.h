@@ -44,7 +44,9 @@ class Input {
   void HandleEvent(const SDL_Event& e);
   // Applies queued injections now (the UI dispatch calls it, so input injected
   // just before the events are read still counts for this frame).
-  void ApplyQueued();
+  void ApplyQueued() {
+    if (!queue_.empty()) ApplyQueue();
+  }
 
   // Synthetic input from scripts and tests, in pixels; takes effect in this
   // frame's step 1, exactly as real events would.
@@ -99,6 +101,7 @@ class Input {
     std::string key;
     bool down = false;
   };
+  void ApplyQueue();
   void PointerDown(int id, Vec2 p);
   void PointerMove(int id, Vec2 p);
   void PointerUp(int id, Vec2 p);

@@ -6,6 +6,9 @@
 //
 // Units are canvas reference units (a 1920x1080 reference canvas scaled to the
 // screen); "local" points are relative to the pivot.
+#include <cstdint>
+#include <cstring>
+
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
@@ -44,6 +47,26 @@ class RectTransform : public Component {
   Vec2 pivot{0.5f, 0.5f};
   Vec2 anchoredPosition{0, 0};
   Vec2 sizeDelta{100, 100};
+
+  // The fields above as one value: the UI system keeps the ones it laid out
+  // by to see whether anyone changed them since.
+  struct Fields {
+    Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+  };
+  Fields fields() const { return {anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta}; }
+  // Nonzero unless the fields are bit for bit those of f (asked of every
+  // element every frame: no copies, no branches).
+  uint64_t FieldsDiffer(const Fields& f) const {
+    return BitsDiffer(anchorMin, f.anchorMin) | BitsDiffer(anchorMax, f.anchorMax) |
+           BitsDiffer(pivot, f.pivot) | BitsDiffer(anchoredPosition, f.anchoredPosition) |
+           BitsDiffer(sizeDelta, f.sizeDelta);
+  }
+  static uint64_t BitsDiffer(Vec2 a, Vec2 b) {
+    uint64_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x ^ y;
+  }
 
   // Lower-left and upper-right corners relative to the anchors.
   Vec2 offsetMin() const {

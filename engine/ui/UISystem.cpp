@@ -1,6 +1,7 @@
 #include "engine/ui/UISystem.h"
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 
 #include "engine/core/Object.h"
@@ -59,7 +60,7 @@ void UISystem::AddNodes(GameObject& g, int parent) {
   const TypeInfo& canvasType = Canvas::StaticType();
   const TypeInfo& rectType = RectTransform::StaticType();
   const int self = static_cast<int>(nodes_.size());
-  Node n{&g, nullptr, parent, static_cast<uint32_t>(graphics_.size()), 0};
+  Node n{&g, nullptr, parent, static_cast<uint32_t>(graphics_.size()), 0, {}, {}};
   for (auto& c : g.components()) {
     if (g.IsRemoved(c.get())) continue;
     const TypeInfo& t = c->Type();
@@ -77,10 +78,97 @@ void UISystem::AddNodes(GameObject& g, int parent) {
   }
 }
 
+namespace {
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+Vec2 LocalXY(const GameObject& g) {
+  const Vec3 p = g.transform().localPosition();
+  return {p.x, p.y};
+}
+}  // namespace
+
+bool UISystem::CommittedAsIs(int screenW, int screenH) const {
+  if (committedVersion_ != gStructureVersion || committedW_ != screenW || committedH_ != screenH)
+    return false;
+  for (const Tree& t : trees_) {
+    const Canvas* c = t.canvas;
+    // Whether it shows changes otherwise only with the structure.
+    if (c->renderMode != t.renderMode || c->worldCamera.get() != t.camera) return false;
+    if (!t.showing) continue;
+    const Transform& ct = c->transform();
+    if (!SameBits(c->referenceResolution, t.referenceResolution) ||
+        !SameBits(c->matchWidthOrHeight, t.matchWidthOrHeight) ||
+        !SameBits(ct.localPosition(), t.localPosition) ||
+        !SameBits(ct.localScale(), t.localScale) ||
+        (t.parent && t.parent->worldVersion() != t.parentPose))
+      return false;
+    for (uint32_t i = t.firstNode + 1; i < t.endNode; ++i) {
+      const Node& n = nodes_[i];
+      uint64_t differ = RectTransform::BitsDiffer(LocalXY(*n.object), n.laidLocal);
+      if (n.rect) differ |= n.rect->FieldsDiffer(n.laidFields);
+      if (differ) return false;
+    }
+  }
+  return true;
+}
+
+void UISystem::NoteCommitted(Tree& t) {
+  const Canvas* c = t.canvas;
+  const Transform& ct = c->transform();
+  t.referenceResolution = c->referenceResolution;
+  t.matchWidthOrHeight = c->matchWidthOrHeight;
+  t.localPosition = ct.localPosition();
+  t.localScale = ct.localScale();
+  t.parent = ct.parent();
+  t.parentPose = t.parent ? t.parent->worldVersion() : 0;
+  for (uint32_t i = t.firstNode + 1; i < t.endNode; ++i) {
+    Node& n = nodes_[i];
+    n.laidLocal = LocalXY(*n.object);
+    if (n.rect) n.laidFields = n.rect->fields();
+  }
+}
+
+void UISystem::CommitLayout() {
+  RefreshTrees();
+  int w, h;
+  Canvas::ScreenSize(w, h);
+  if (CommittedAsIs(w, h)) return;
+  for (Tree& t : trees_) {
+    Canvas* c = t.canvas;
+    t.renderMode = c->renderMode;
+    t.camera = c->worldCamera.get();
+    t.showing = c->IsShowing() && !c->gameObject()->IsPendingDestroy();
+    if (!t.showing) continue;
+    const UILayout root = c->RootLayout();
+    c->ApplyRootTransform(root);
+    // Only the positions get written, and they follow from the rectangles.
+    const uint32_t first = t.firstNode, count = t.endNode - t.firstNode;
+    nodeRects_.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      const Node& n = nodes_[first + i];
+      Rect& r = nodeRects_[i];
+      if (n.parent < 0) {
+        r = root.rect;
+      } else {
+        const Rect& parent = nodeRects_[static_cast<uint32_t>(n.parent) - first];
+        r = n.rect ? n.rect->PlaceRect(parent) : PlainRect(*n.object, parent);
+      }
+    }
+    NoteCommitted(t);
+  }
+  committedVersion_ = gStructureVersion;
+  committedW_ = w;
+  committedH_ = h;
+}
+
 void UISystem::Build(bool commit, bool collect) {
   canvases_.clear();
   items_.clear();
   RefreshTrees();
+  if (commit) CommitLayout();
+  if (!collect) return;
   // Camera canvases, then overlays, then modal ones; by sortingOrder within
   // each. The few canvases are sorted in place, keeping their order on ties.
   roots_.clear();
@@ -99,37 +187,22 @@ void UISystem::Build(bool commit, bool collect) {
     const Tree* t = order.tree;
     Canvas* c = t->canvas;
     const UILayout root = c->RootLayout();
-    if (commit) c->ApplyRootTransform(root);
     CanvasEntry e{c, items_.size(), 0};
     const uint32_t first = t->firstNode, count = t->endNode - t->firstNode;
-    if (collect) {
-      // Whole layouts: the graphics are drawn or hit-tested with them.
-      nodeLayouts_.resize(count);
-      for (uint32_t i = 0; i < count; ++i) {
-        const Node& n = nodes_[first + i];
-        UILayout& l = nodeLayouts_[i];
-        if (n.parent < 0) {
-          l = root;
-        } else {
-          const UILayout& parent = nodeLayouts_[static_cast<uint32_t>(n.parent) - first];
-          l = n.rect ? n.rect->Place(parent, commit) : PlaceUIObject(*n.object, parent, commit);
-        }
-        for (uint32_t k = n.firstGraphic; k < n.endGraphic; ++k)
-          if (graphics_[k]->IsLive()) items_.push_back({graphics_[k], l});
+    // Whole layouts: the graphics are drawn or hit-tested with them. What
+    // they write is written above, so they read the objects as left.
+    nodeLayouts_.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      const Node& n = nodes_[first + i];
+      UILayout& l = nodeLayouts_[i];
+      if (n.parent < 0) {
+        l = root;
+      } else {
+        const UILayout& parent = nodeLayouts_[static_cast<uint32_t>(n.parent) - first];
+        l = n.rect ? n.rect->Place(parent, false) : PlaceUIObject(*n.object, parent, false);
       }
-    } else if (commit) {
-      // Only the positions get written, and they follow from the rectangles.
-      nodeRects_.resize(count);
-      for (uint32_t i = 0; i < count; ++i) {
-        const Node& n = nodes_[first + i];
-        Rect& r = nodeRects_[i];
-        if (n.parent < 0) {
-          r = root.rect;
-        } else {
-          const Rect& parent = nodeRects_[static_cast<uint32_t>(n.parent) - first];
-          r = n.rect ? n.rect->PlaceRect(parent) : PlainRect(*n.object, parent);
-        }
-      }
+      for (uint32_t k = n.firstGraphic; k < n.endGraphic; ++k)
+        if (graphics_[k]->IsLive()) items_.push_back({graphics_[k], l});
     }
     e.end = items_.size();
     canvases_.push_back(e);

@@ -17,8 +17,10 @@ class Renderer;
 class GameObject;
 class Component;
 class Canvas;
+class Camera;
 class Graphic;
 class FontLibrary;
+enum class RenderMode;
 class TextTextureCache;
 
 class UISystem {
@@ -79,13 +81,34 @@ class UISystem {
     RectTransform* rect;  // null: a plain object over its parent's rectangle
     int parent;           // index in nodes_; -1 for the canvas itself
     uint32_t firstGraphic, endGraphic;  // candidates in graphics_
+    // As the last written layout left them: the local position (its z takes
+    // no part in the layout) and the rectangle's fields.
+    Vec2 laidLocal;
+    RectTransform::Fields laidFields;
   };
   struct Tree {
     Canvas* canvas;
     uint32_t firstNode, endNode;
+    // What the last written layout of this tree came from at its canvas.
+    bool showing = false;
+    RenderMode renderMode{};
+    const Camera* camera = nullptr;
+    Vec2 referenceResolution;
+    float matchWidthOrHeight = 0;
+    Vec3 localPosition, localScale;  // the canvas's, as written
+    const Transform* parent = nullptr;
+    uint64_t parentPose = 0;  // the parent's world version
   };
   void RefreshTrees();
   void AddNodes(GameObject& g, int parent);
+  // Writes the layout into the objects (positions, moved anchored positions,
+  // the canvases' own transforms), unless everything it is worked out from
+  // is as it was at the last write: then it would write the same again.
+  void CommitLayout();
+  bool CommittedAsIs(int screenW, int screenH) const;
+  void NoteCommitted(Tree& t);
+  uint64_t committedVersion_ = ~0ull;
+  int committedW_ = 0, committedH_ = 0;
   std::vector<Tree> trees_;
   std::vector<Node> nodes_;
   std::vector<Graphic*> graphics_;
@@ -96,7 +119,7 @@ class UISystem {
   };
   std::vector<RootOrder> roots_;        // scratch for Build
   std::vector<UILayout> nodeLayouts_;   // scratch for Build
-  std::vector<Rect> nodeRects_;         // scratch for Build
+  std::vector<Rect> nodeRects_;         // scratch for CommitLayout
   // commit: write the layout into the objects; collect: gather the graphics
   // for drawing and hit tests (not needed on frames without pointer events).
   void Build(bool commit, bool collect = true);
