@@ -1,8 +1,10 @@
 // Keys, axes and pointers, from injected input and from SDL's own events.
 #include <SDL2/SDL.h>
 
+#include <csignal>
 #include <set>
 
+#include "engine/ui/EventQueue.h"
 #include "tests/engine/UIFixture.h"
 
 namespace ty::test {
@@ -176,6 +178,51 @@ TEST_F(InputTest, PointerWentDownOnlyInThePressFrame) {
   engine->beforeFrame = nullptr;
   EXPECT_TRUE(Input::AnyPointerDown());
   EXPECT_EQ(Input::touchCount(), 1);
+}
+
+TEST_F(InputTest, SdlEventsCountInTheFrameTheyCameAfterAnyRunOfIdleFrames) {
+  OpenScene("Idle", [](Scene&) {});
+  // Headless frames read SDL's queue only when something was added (and
+  // every few frames whatever the count): no run of idle frames may hide
+  // an event, however many come at once.
+  const SDL_Keycode keys[] = {SDLK_a, SDLK_b, SDLK_c, SDLK_d, SDLK_e, SDLK_f, SDLK_g,
+                              SDLK_h, SDLK_i, SDLK_j, SDLK_k, SDLK_l, SDLK_m, SDLK_n,
+                              SDLK_o, SDLK_p, SDLK_q, SDLK_r, SDLK_s, SDLK_t};
+  for (int idle : {0, 1, 14, 15, 16, 17, 31, 40}) {
+    SCOPED_TRACE(std::to_string(idle) + " idle frames");
+    for (int i = 0; i < idle; ++i) engine->Frame();
+    for (SDL_Keycode k : keys) Push(KeyEvent(k, true));
+    engine->Frame();
+    for (SDL_Keycode k : keys)
+      EXPECT_TRUE(Input::GetKeyDown(SDL_GetKeyName(k))) << SDL_GetKeyName(k);
+    for (SDL_Keycode k : keys) Push(KeyEvent(k, false));
+    engine->Frame();
+    EXPECT_TRUE(Input::GetKeyUp("t"));
+    EXPECT_FALSE(Input::GetKey("a"));
+  }
+  for (int i = 0; i < 7; ++i) engine->Frame();
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  Push(quit);
+  engine->Frame();
+  EXPECT_TRUE(engine->quitRequested());
+}
+
+TEST_F(InputTest, AnInterruptQuitsAHeadlessRunWithinAFewFrames) {
+  OpenScene("Interrupted", [](Scene&) {});
+  for (int i = 0; i < 5; ++i) engine->Frame();
+  struct sigaction now {};
+  sigaction(SIGINT, nullptr, &now);
+  if (now.sa_handler == SIG_DFL || now.sa_handler == SIG_IGN)
+    GTEST_SKIP() << "SDL did not take the interrupt signal";
+  raise(SIGINT);  // SDL notes it; a pump turns it into a quit event
+  int frames = 0;
+  while (!engine->quitRequested() && frames < 100) {
+    engine->Frame();
+    ++frames;
+  }
+  EXPECT_TRUE(engine->quitRequested());
+  EXPECT_LE(frames, static_cast<int>(EventQueue::kHeadlessPumpFrames));
 }
 
 }  // namespace
