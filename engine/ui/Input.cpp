@@ -36,8 +36,9 @@ void Input::BeginFrame() {
     ++it;
   }
   frameEvents_.clear();
-  wentDown_.clear();
-  wentUp_.clear();
+  // Most frames have nothing to clear.
+  if (!wentDown_.empty()) wentDown_.clear();
+  if (!wentUp_.empty()) wentUp_.clear();
   mouseDown_ = mouseUp_ = 0;
   ApplyQueued();
 }
