@@ -275,8 +275,9 @@ void UISystem::DispatchPointers(Input& input) {
     it = (!p || (!p->held && !p->wentUp)) ? captures_.erase(it) : std::next(it);
   }
   const auto& events = input.frameEvents();
-  // Every frame writes the layout; the graphics are gathered only when a
-  // pointer event needs a hit test.
+  // Every frame brings the written layout up to date (nothing to write when
+  // nothing changed); the graphics are gathered only when a pointer event
+  // needs a hit test.
   Build(true, !events.empty());
   bool stale = false;  // a handler ran and may have changed what is on screen
   auto fresh = [&] {
