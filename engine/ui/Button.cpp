@@ -158,11 +158,6 @@ void Button::FindParts() const {
   parts_ = {gStructureVersion, GetComponent<Graphic>(), GetComponent<RectTransform>()};
 }
 
-Graphic* Button::Target() const {
-  if (Graphic* g = targetGraphic.get()) return g;
-  return OwnParts().graphic;
-}
-
 bool Button::AnyOver() const {
   for (auto& [id, over] : pressers_)
     if (over) return true;

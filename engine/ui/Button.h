@@ -96,7 +96,6 @@ class Button : public Component, public PointerHandler {
   void LateUpdate() override;
 
  private:
-  Graphic* Target() const;
   bool AnyOver() const;
   void ShowState();
   // Lets go of every holder at once (up actions run unless the object goes).
