@@ -98,9 +98,9 @@ void LevelController::Missing(const std::string& what) {
   if (reported_.insert(what).second) ty::Log::Error(std::string(row_->name) + ": " + what);
 }
 
-ty::GameObject* LevelController::Named(const std::string& name) {
-  ty::GameObject* g = ty::GameObject::Find(name);
-  if (!g) Missing("no object named \"" + name + "\"");
+ty::GameObject* LevelController::Named(std::string_view name) {
+  ty::GameObject* g = found_.Find(name);
+  if (!g) Missing("no object named \"" + std::string(name) + "\"");
   return g;
 }
 

@@ -9,9 +9,11 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Family.h"
+#include "engine/core/StructureCache.h"
 
 namespace ty {
 class Image;
@@ -123,13 +125,13 @@ class LevelController : public ty::Component {
   bool& Watching() { return row_->watchedFlag ? *row_->watchedFlag : FinalDestination; }
 
   // The named active object; one error line the first time it is missing.
-  ty::GameObject* Named(const std::string& name);
+  ty::GameObject* Named(std::string_view name);
   template <class T>
-  T* NamedComponent(const std::string& name) {
+  T* NamedComponent(std::string_view name) {
     ty::GameObject* g = Named(name);
     if (!g) return nullptr;
     T* c = g->GetComponent<T>();
-    if (!c) Missing(name + " has no " + T::StaticType().name);
+    if (!c) Missing(std::string(name) + " has no " + T::StaticType().name);
     return c;
   }
   void Brake(const LevelBrake& brake);
@@ -162,6 +164,7 @@ class LevelController : public ty::Component {
   const Row* row_;
   ty::Ref<ty::GameObject> controls_;
   std::set<std::string> reported_;
+  ty::FoundByName found_;  // the goal's objects are looked up every frame
 };
 
 // All rows, in level order.

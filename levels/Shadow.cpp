@@ -10,7 +10,7 @@
 #include "levels/LevelController.h"
 
 ty::GameObject* Shadow::Named(const char* name) {
-  ty::GameObject* g = ty::GameObject::Find(name);
+  ty::GameObject* g = found_.Find(name);
   if (!g && !told_) {
     ty::Log::Error(std::string("shadow: no object named \"") + name + "\"");
     told_ = true;

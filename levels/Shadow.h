@@ -6,6 +6,7 @@
 // opens. Every spot runs the ring each frame; the first to find it full
 // clears World1Level3::FinalDestination, so the end runs once.
 #include "engine/core/Object.h"
+#include "engine/core/StructureCache.h"
 
 class Shadow : public ty::Component {
   TY_COMPONENT(Shadow, ty::Component)
@@ -23,4 +24,5 @@ class Shadow : public ty::Component {
  private:
   ty::GameObject* Named(const char* name);
   bool told_ = false;
+  ty::FoundByName found_;  // the zone and the ring are looked up every frame
 };

@@ -1,0 +1,65 @@
+#pragma once
+// Answers that components work out from the scene's structure every frame
+// (an object found by name, a child's component), kept until that structure
+// changes. gStructureVersion moves whenever objects come or go, switch on or
+// off, change parent or gain or lose components; a name can change without
+// moving it, so a found object's name is checked again on every read.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Object.h"
+
+namespace ty {
+
+// One answer worked out by a look-up; the look-up runs again once the
+// structure has changed or the answer's object is gone.
+template <class T>
+class StructureCache {
+ public:
+  template <class Lookup>
+  T* Get(Lookup&& lookup) {
+    if (version_ != gStructureVersion) {
+      value_ = Ref<T>(lookup());
+      version_ = gStructureVersion;
+    }
+    return value_.get();
+  }
+
+ private:
+  uint64_t version_ = ~0ull;
+  Ref<T> value_;
+};
+
+// GameObject::Find for the few names one component asks for again and
+// again, without building a string or hashing it per call. A name that
+// finds nothing is looked up afresh on every call, as Find does.
+class FoundByName {
+ public:
+  GameObject* Find(std::string_view name) {
+    for (Entry& e : entries_)
+      if (e.name == name) return e.Get();
+    if (entries_.size() >= kMostNames) return GameObject::Find(std::string(name));
+    entries_.push_back(Entry{std::string(name)});
+    return entries_.back().Get();
+  }
+
+ private:
+  static constexpr size_t kMostNames = 16;
+  struct Entry {
+    std::string name;
+    uint64_t version = ~0ull;
+    Ref<GameObject> object;
+    GameObject* Get() {
+      if (version == gStructureVersion)
+        if (GameObject* g = object.get(); g && g->name == name) return g;
+      GameObject* g = GameObject::Find(name);
+      object = Ref<GameObject>(g);
+      version = gStructureVersion;
+      return g;
+    }
+  };
+  std::vector<Entry> entries_;
+};
+
+}  // namespace ty
