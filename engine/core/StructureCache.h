@@ -37,8 +37,8 @@ class StructureCache {
 class FoundByName {
  public:
   GameObject* Find(std::string_view name) {
-    for (Entry& e : entries_)
-      if (e.name == name) return e.Get();
+    for (Entry& e : entries_)  // lengths first: the names differ mostly in length
+      if (e.name.size() == name.size() && e.name.compare(0, name.size(), name) == 0) return e.Get();
     if (entries_.size() >= kMostNames) return GameObject::Find(std::string(name));
     entries_.push_back(Entry{std::string(name)});
     return entries_.back().Get();
