@@ -37,8 +37,8 @@ class StructureCache {
 class FoundByName {
  public:
   GameObject* Find(std::string_view name) {
-    for (Entry& e : entries_)  // lengths first: the names differ mostly in length
-      if (e.name.size() == name.size() && e.name.compare(0, name.size(), name) == 0) return e.Get();
+    for (Entry& e : entries_)
+      if (Same(e.name, name)) return e.Get();
     if (entries_.size() >= kMostNames) return GameObject::Find(std::string(name));
     entries_.push_back(Entry{std::string(name)});
     return entries_.back().Get();
@@ -46,13 +46,21 @@ class FoundByName {
 
  private:
   static constexpr size_t kMostNames = 16;
+  // Names are short and differ mostly in length: compared in line, not
+  // through a library call per name.
+  static bool Same(const std::string& a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < b.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
   struct Entry {
     std::string name;
     uint64_t version = ~0ull;
     Ref<GameObject> object;
     GameObject* Get() {
       if (version == gStructureVersion)
-        if (GameObject* g = object.get(); g && g->name == name) return g;
+        if (GameObject* g = object.get(); g && Same(g->name, name)) return g;
       GameObject* g = GameObject::Find(name);
       object = Ref<GameObject>(g);
       version = gStructureVersion;
