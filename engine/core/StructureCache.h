@@ -4,6 +4,7 @@
 // changes. gStructureVersion moves whenever objects come or go, switch on or
 // off, change parent or gain or lose components; a name can change without
 // moving it, so a found object's name is checked again on every read.
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,13 +47,9 @@ class FoundByName {
 
  private:
   static constexpr size_t kMostNames = 16;
-  // Names are short and differ mostly in length: compared in line, not
-  // through a library call per name.
+  // The names differ mostly in length: that is looked at first.
   static bool Same(const std::string& a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < b.size(); ++i)
-      if (a[i] != b[i]) return false;
-    return true;
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size()) == 0;
   }
   struct Entry {
     std::string name;
