@@ -19,6 +19,7 @@ namespace ty {
 class Image;
 class Text;
 }  // namespace ty
+struct GoalRing;
 
 // A drive controller to brake: the object it sits on and its registered type.
 struct LevelBrake {
@@ -128,11 +129,7 @@ class LevelController : public ty::Component {
   ty::GameObject* Named(std::string_view name);
   template <class T>
   T* NamedComponent(std::string_view name) {
-    ty::GameObject* g = Named(name);
-    if (!g) return nullptr;
-    T* c = g->GetComponent<T>();
-    if (!c) Missing(std::string(name) + " has no " + T::StaticType().name);
-    return c;
+    return ComponentOf<T>(Named(name), name);
   }
   void Brake(const LevelBrake& brake);
   void StopParticles(const std::string& name);
@@ -142,14 +139,23 @@ class LevelController : public ty::Component {
   static void RegisterRow(ty::TypeBuilder<T>& t, const Row& row);
 
  protected:
-  explicit LevelController(const Row& row) : row_(&row) {}
+  explicit LevelController(const Row& row);
 
  private:
+  ty::GameObject* Named(ty::FoundObject& found);
+  template <class T>
+  T* ComponentOf(ty::GameObject* g, std::string_view name) {
+    if (!g) return nullptr;
+    T* c = g->GetComponent<T>();
+    if (!c) Missing(std::string(name) + " has no " + T::StaticType().name);
+    return c;
+  }
   void Missing(const std::string& what);
   void ReportStart();
   void SetUpMarker(bool reportAfterColour);
   void TweenHint(bool show);
   void GoalStep();
+  GoalRing Ring();
   void Fill();
   void Drain();
   void ShowNumber();
@@ -164,7 +170,9 @@ class LevelController : public ty::Component {
   const Row* row_;
   ty::Ref<ty::GameObject> controls_;
   std::set<std::string> reported_;
-  ty::FoundByName found_;  // the goal's objects are looked up every frame
+  ty::FoundByName found_;
+  // Looked up every frame: the goal's object, the target spot, the ring.
+  ty::FoundObject goalObject_, spot_{"Spot"}, ring_{"Radial"}, ringNumber_{"RadialNumber"};
 };
 
 // All rows, in level order.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -32,16 +33,37 @@ class StructureCache {
   Ref<T> value_;
 };
 
-// GameObject::Find for the few names one component asks for again and
-// again, without building a string or hashing it per call. A name that
-// finds nothing is looked up afresh on every call, as Find does.
+// GameObject::Find's answer for one name, for a part that asks for it again
+// and again (every frame). A name that finds nothing is looked up afresh on
+// every call, as Find does.
+class FoundObject {
+ public:
+  explicit FoundObject(std::string name = {}) : name_(std::move(name)) {}
+  const std::string& name() const { return name_; }
+  GameObject* Get() {
+    if (version_ == gStructureVersion)
+      if (GameObject* g = object_.get(); g && g->name == name_) return g;
+    GameObject* g = GameObject::Find(name_);
+    object_ = Ref<GameObject>(g);
+    version_ = gStructureVersion;
+    return g;
+  }
+
+ private:
+  std::string name_;
+  uint64_t version_ = ~0ull;
+  Ref<GameObject> object_;
+};
+
+// FoundObject for the few names one component asks for, by name, without
+// building a string or hashing it per call.
 class FoundByName {
  public:
   GameObject* Find(std::string_view name) {
-    for (Entry& e : entries_)
-      if (Same(e.name, name)) return e.Get();
+    for (FoundObject& e : entries_)
+      if (Same(e.name(), name)) return e.Get();
     if (entries_.size() >= kMostNames) return GameObject::Find(std::string(name));
-    entries_.push_back(Entry{std::string(name)});
+    entries_.emplace_back(std::string(name));
     return entries_.back().Get();
   }
 
@@ -51,20 +73,7 @@ class FoundByName {
   static bool Same(const std::string& a, std::string_view b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size()) == 0;
   }
-  struct Entry {
-    std::string name;
-    uint64_t version = ~0ull;
-    Ref<GameObject> object;
-    GameObject* Get() {
-      if (version == gStructureVersion)
-        if (GameObject* g = object.get(); g && Same(g->name, name)) return g;
-      GameObject* g = GameObject::Find(name);
-      object = Ref<GameObject>(g);
-      version = gStructureVersion;
-      return g;
-    }
-  };
-  std::vector<Entry> entries_;
+  std::vector<FoundObject> entries_;
 };
 
 }  // namespace ty

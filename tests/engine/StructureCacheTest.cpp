@@ -22,7 +22,7 @@ class StructureCacheTest : public test::EngineTest {
   static GameObject* Tagged(const char* tag) { return GameObject::FindWithTag(tag); }
 };
 
-TEST_F(StructureCacheTest, FoundByNameAnswersAsFindAfterEveryChange) {
+TEST_F(StructureCacheTest, KeptNamesAnswerAsFindAfterEveryChange) {
   struct Case {
     const char* what;
     void (*change)();
@@ -44,11 +44,14 @@ TEST_F(StructureCacheTest, FoundByNameAnswersAsFindAfterEveryChange) {
     SCOPED_TRACE(c.what);
     OpenTwins();
     FoundByName found;
+    FoundObject one("Target");
     ASSERT_EQ(found.Find("Target"), Tagged("First"));
+    ASSERT_EQ(one.Get(), Tagged("First"));
     c.change();
     engine->Frame();  // destroys take effect at the end of the frame
     GameObject* expected = c.expected ? Tagged(c.expected) : nullptr;
     EXPECT_EQ(found.Find("Target"), expected);
+    EXPECT_EQ(one.Get(), expected);
     EXPECT_EQ(found.Find("Target"), GameObject::Find("Target"));
   }
 }
