@@ -22,7 +22,8 @@ class Shadow : public ty::Component {
   void Update() override;
 
  private:
-  ty::GameObject* Named(const char* name);
+  ty::GameObject* Named(ty::FoundObject& found);
   bool told_ = false;
-  ty::FoundByName found_;  // the zone and the ring are looked up every frame
+  // Looked up every frame.
+  ty::FoundObject zone_{"KuchB"}, ring_{"Radial"}, number_{"RadialNumber"};
 };
