@@ -89,6 +89,29 @@ class Joystick : public ty::Component, public ty::PointerHandler {
   int holder_ = -1;
 };
 
+// One output of a joystick of a named class, as a part reads it every step.
+// A joystick's class and the names of its outputs never change, so the
+// look-up runs again only when the joystick (or the output asked for) does.
+class JoystickOutput {
+ public:
+  // The output's value; 0 without a joystick of that class or without the output.
+  float Read(const ty::Ref<Joystick>& stick, const char* type, const char* output) {
+    const Joystick* j = stick.get();
+    if (!j) return 0.0f;
+    if (of_.get() != j || output_ != output) {
+      of_ = stick;
+      output_ = output;
+      value_ = j->Type().name == type ? j->FindOutput(output) : nullptr;
+    }
+    return value_ ? *value_ : 0.0f;
+  }
+
+ private:
+  ty::Ref<Joystick> of_;
+  const char* output_ = nullptr;
+  const float* value_ = nullptr;
+};
+
 TY_FAMILY_CLASS(VirtualJoyStick, Joystick)
 TY_FAMILY_CLASS(Virtual1JoyStick, Joystick)
 TY_FAMILY_CLASS(World1Level5VirtualJoyStick, Joystick)

@@ -30,8 +30,13 @@ void GoalRing::Drain() {
   if (!ring) return;
   ring->SetFillAmount(ring->fillAmount() - kStep);
   if (!number) return;
-  number->text = NumberText(ring->fillAmount());
-  if (ring->fillAmount() == 0) number->color = kNumberHidden;
+  if (ring->fillAmount() != 0) {
+    number->text = NumberText(ring->fillAmount());
+    return;
+  }
+  // An empty ring drains every frame: its text is written without being made.
+  if (number->text != "0") number->text = "0";
+  number->color = kNumberHidden;
 }
 
 void GoalRing::FadeOut(std::function<void()> done) {

@@ -90,6 +90,11 @@ void StopFireEffects(LevelController& c) {
 
 }  // namespace
 
+LevelController::LevelController(const Row& row)
+    : row_(&row),
+      goalObject_(row.goal == LevelGoal::ChildCount ? (row.countObject ? row.countObject : "")
+                                                    : (row.subject ? row.subject : "")) {}
+
 LevelController::~LevelController() = default;
 
 // ---- lookups ----------------------------------------------------------------
@@ -98,9 +103,15 @@ void LevelController::Missing(const std::string& what) {
   if (reported_.insert(what).second) ty::Log::Error(std::string(row_->name) + ": " + what);
 }
 
-ty::GameObject* LevelController::Named(const std::string& name) {
-  ty::GameObject* g = ty::GameObject::Find(name);
-  if (!g) Missing("no object named \"" + name + "\"");
+ty::GameObject* LevelController::Named(std::string_view name) {
+  ty::GameObject* g = found_.Find(name);
+  if (!g) Missing("no object named \"" + std::string(name) + "\"");
+  return g;
+}
+
+ty::GameObject* LevelController::Named(ty::FoundObject& found) {
+  ty::GameObject* g = found.Get();
+  if (!g) Missing("no object named \"" + found.name() + "\"");
   return g;
 }
 
@@ -213,12 +224,12 @@ void LevelController::GoalStep() {
   const LevelRow& r = *row_;
   if (r.goal == LevelGoal::ChildCount) {
     if (!Watching()) return;
-    ty::GameObject* counted = Named(r.countObject);
+    ty::GameObject* counted = Named(goalObject_);
     if (counted && counted->transform().childCount() == r.count) Fill();
     return;
   }
-  ty::GameObject* subject = Named(r.subject);
-  ty::GameObject* spot = Named("Spot");
+  ty::GameObject* subject = Named(goalObject_);
+  ty::GameObject* spot = Named(spot_);
   if (!subject || !spot) return;
   Vec3 a = subject->transform().position(), b = spot->transform().position();
   if (r.goal == LevelGoal::Distance2D) a.z = b.z = 0;
@@ -235,13 +246,19 @@ void LevelController::GoalStep() {
     Drain();
 }
 
+GoalRing LevelController::Ring() {
+  // In this order: one error line each, the ring's first.
+  ty::Image* ring = ComponentOf<ty::Image>(Named(ring_), ring_.name());
+  return {ring, ComponentOf<ty::Text>(Named(ringNumber_), ringNumber_.name())};
+}
+
 void LevelController::Fill() {
-  GoalRing ring{NamedComponent<ty::Image>("Radial"), NamedComponent<ty::Text>("RadialNumber")};
+  GoalRing ring = Ring();
   if (ring.ring && !ring.Fill()) Complete();
 }
 
 void LevelController::Drain() {
-  GoalRing{NamedComponent<ty::Image>("Radial"), NamedComponent<ty::Text>("RadialNumber")}.Drain();
+  Ring().Drain();
 }
 
 void LevelController::Complete() {
@@ -253,10 +270,9 @@ void LevelController::Complete() {
   if (ty::GameObject* hint = Named("Text")) hint->transform().SetLocalScale(kHidden);
   ty::Ref<ty::Component> self(static_cast<ty::Component*>(this));
   // Without the number the popup still opens, at once.
-  GoalRing{NamedComponent<ty::Image>("Radial"), NamedComponent<ty::Text>("RadialNumber")}.FadeOut(
-      [self] {
-        if (auto* c = static_cast<LevelController*>(self.get())) c->FinalBoxShow();
-      });
+  Ring().FadeOut([self] {
+    if (auto* c = static_cast<LevelController*>(self.get())) c->FinalBoxShow();
+  });
   if (r.logNext) ty::Log::Debug("Next");
 }
 

@@ -9,14 +9,17 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Family.h"
+#include "engine/core/StructureCache.h"
 
 namespace ty {
 class Image;
 class Text;
 }  // namespace ty
+struct GoalRing;
 
 // A drive controller to brake: the object it sits on and its registered type.
 struct LevelBrake {
@@ -123,14 +126,10 @@ class LevelController : public ty::Component {
   bool& Watching() { return row_->watchedFlag ? *row_->watchedFlag : FinalDestination; }
 
   // The named active object; one error line the first time it is missing.
-  ty::GameObject* Named(const std::string& name);
+  ty::GameObject* Named(std::string_view name);
   template <class T>
-  T* NamedComponent(const std::string& name) {
-    ty::GameObject* g = Named(name);
-    if (!g) return nullptr;
-    T* c = g->GetComponent<T>();
-    if (!c) Missing(name + " has no " + T::StaticType().name);
-    return c;
+  T* NamedComponent(std::string_view name) {
+    return ComponentOf<T>(Named(name), name);
   }
   void Brake(const LevelBrake& brake);
   void StopParticles(const std::string& name);
@@ -140,14 +139,23 @@ class LevelController : public ty::Component {
   static void RegisterRow(ty::TypeBuilder<T>& t, const Row& row);
 
  protected:
-  explicit LevelController(const Row& row) : row_(&row) {}
+  explicit LevelController(const Row& row);
 
  private:
+  ty::GameObject* Named(ty::FoundObject& found);
+  template <class T>
+  T* ComponentOf(ty::GameObject* g, std::string_view name) {
+    if (!g) return nullptr;
+    T* c = g->GetComponent<T>();
+    if (!c) Missing(std::string(name) + " has no " + T::StaticType().name);
+    return c;
+  }
   void Missing(const std::string& what);
   void ReportStart();
   void SetUpMarker(bool reportAfterColour);
   void TweenHint(bool show);
   void GoalStep();
+  GoalRing Ring();
   void Fill();
   void Drain();
   void ShowNumber();
@@ -162,6 +170,9 @@ class LevelController : public ty::Component {
   const Row* row_;
   ty::Ref<ty::GameObject> controls_;
   std::set<std::string> reported_;
+  ty::FoundByName found_;
+  // Looked up every frame: the goal's object, the target spot, the ring.
+  ty::FoundObject goalObject_, spot_{"Spot"}, ring_{"Radial"}, ringNumber_{"RadialNumber"};
 };
 
 // All rows, in level order.

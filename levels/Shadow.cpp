@@ -9,10 +9,10 @@
 #include "levels/GoalRing.h"
 #include "levels/LevelController.h"
 
-ty::GameObject* Shadow::Named(const char* name) {
-  ty::GameObject* g = ty::GameObject::Find(name);
+ty::GameObject* Shadow::Named(ty::FoundObject& found) {
+  ty::GameObject* g = found.Get();
   if (!g && !told_) {
-    ty::Log::Error(std::string("shadow: no object named \"") + name + "\"");
+    ty::Log::Error("shadow: no object named \"" + found.name() + "\"");
     told_ = true;
   }
   return g;
@@ -28,7 +28,7 @@ void Shadow::OnTriggerStay2D(ty::Collider2D* other) {
   if (!World1Level3::FinalDestination) return;
   auto* sprite = box->GetComponent<ty::SpriteRenderer>();
   if (distance < kGather) {
-    ty::GameObject* zone = Named("KuchB");
+    ty::GameObject* zone = Named(zone_);
     if (!zone) return;
     if (box->parent() != zone) box->transform().SetParent(&zone->transform(), true);
     if (sprite) sprite->sortingOrder = kGatheredOrder;
@@ -40,10 +40,10 @@ void Shadow::OnTriggerStay2D(ty::Collider2D* other) {
 
 void Shadow::Update() {
   if (!World1Level3::FinalDestination) return;
-  ty::GameObject* zone = Named("KuchB");
-  ty::GameObject* ringObject = Named("Radial");
+  ty::GameObject* zone = Named(zone_);
+  ty::GameObject* ringObject = Named(ring_);
   if (!zone || !ringObject) return;
-  ty::GameObject* numberObject = Named("RadialNumber");
+  ty::GameObject* numberObject = Named(number_);
   GoalRing ring{ringObject->GetComponent<ty::Image>(),
                 numberObject ? numberObject->GetComponent<ty::Text>() : nullptr};
   if (!ring.ring) return;

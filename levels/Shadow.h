@@ -6,6 +6,7 @@
 // opens. Every spot runs the ring each frame; the first to find it full
 // clears World1Level3::FinalDestination, so the end runs once.
 #include "engine/core/Object.h"
+#include "engine/core/StructureCache.h"
 
 class Shadow : public ty::Component {
   TY_COMPONENT(Shadow, ty::Component)
@@ -21,6 +22,8 @@ class Shadow : public ty::Component {
   void Update() override;
 
  private:
-  ty::GameObject* Named(const char* name);
+  ty::GameObject* Named(ty::FoundObject& found);
   bool told_ = false;
+  // Looked up every frame.
+  ty::FoundObject zone_{"KuchB"}, ring_{"Radial"}, number_{"RadialNumber"};
 };

@@ -10,9 +10,7 @@ bool JoystickDrive::Suits(const Joystick* j) const {
 }
 
 float JoystickDrive::Direction() const {
-  const Joystick* j = joyStick.get();
-  const float* v = Suits(j) ? j->FindOutput(row_.output) : nullptr;
-  return v ? *v : 0.0f;
+  return output_.Read(joyStick, row_.joystick, row_.output);
 }
 
 void JoystickDrive::Start() {

@@ -48,6 +48,7 @@ class JoystickDrive : public ty::Component {
   explicit JoystickDrive(const Row& row) : row_(row) {}
 
  private:
+  mutable JoystickOutput output_;  // read every step
   bool Suits(const Joystick* j) const;
   const Row& row_;
 };

@@ -142,7 +142,7 @@ bool Presses(ty::Collider2D* other) {
 }  // namespace
 
 void World2Level5BtnPress::Press(bool down) {
-  ty::GameObject* g = ty::GameObject::Find("MovingRod");
+  ty::GameObject* g = found_.Find("MovingRod");
   auto* rod = g ? g->GetComponent<World2Level5Rod>() : nullptr;
   if (rod)
     rod->Rerp = down;

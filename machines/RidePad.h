@@ -5,6 +5,7 @@
 // family is one mechanism with its classes as rows of the tables in
 // RidePad.cpp.
 #include "engine/core/Family.h"
+#include "engine/core/StructureCache.h"
 #include "engine/core/Tween.h"
 #include "engine/physics/Joint2D.h"
 
@@ -125,4 +126,5 @@ class World2Level5BtnPress : public ty::Component {
   void Press(bool down);
   ty::Tween press_;
   bool pressedTarget_ = false;
+  ty::FoundByName found_;  // pressed: every physics step
 };

@@ -39,9 +39,7 @@ ty::DistanceJoint2D* FindRope(const char* objectName, const std::string& user) {
 TrolleyWinch::~TrolleyWinch() = default;
 
 float TrolleyWinch::Output(const char* name) const {
-  const Joystick* j = joyStick.get();
-  const float* v = j && j->Type().name == row_.joystick ? j->FindOutput(name) : nullptr;
-  return v ? *v : 0.0f;
+  return (name == row_.ropeOutput ? rope_ : rod_).Read(joyStick, row_.joystick, name);
 }
 
 ty::Vec3 TrolleyWinch::PoolInput() const {

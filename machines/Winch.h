@@ -64,6 +64,7 @@ class TrolleyWinch : public ty::Component {
  private:
   float Output(const char* name) const;
   const Row& row_;
+  mutable JoystickOutput rod_, rope_;  // read every step
 };
 
 TY_FAMILY_CLASS(MainScene, TrolleyWinch)

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/render/SpriteRenderer.h"
 #include "world/OrthoCamera.h"
 
 void CloudFlow::FindTheOrthographicCamera() {
@@ -48,18 +49,26 @@ void CloudFlow::Update() {
     }
   }
   const float dt = ty::Time::deltaTime;
-  for (Cloud& c : m_CloudList)
-    if (c.m_Cloud && c.m_Cloud->activeSelf()) Drift(c, dt);
+  sprites_.resize(m_CloudList.size());
+  for (size_t i = 0; i < m_CloudList.size(); ++i) {
+    Cloud& c = m_CloudList[i];
+    if (!c.m_Cloud || !c.m_Cloud->activeSelf()) continue;
+    // The sprite is looked up again only when the cloud or the structure changed.
+    KeptSprite& k = sprites_[i];
+    if (k.of != c.m_Cloud.get() || k.version != ty::gStructureVersion)
+      k = {c.m_Cloud.get(), ty::gStructureVersion, c.m_Cloud->GetComponent<ty::SpriteRenderer>()};
+    Drift(c, k.sprite, dt);
+  }
 }
 
-void CloudFlow::Drift(Cloud& c, float dt) {
+void CloudFlow::Drift(Cloud& c, const ty::SpriteRenderer* sprite, float dt) {
   ty::Transform& t = c.m_Cloud->transform();
   ty::Vec3 p = t.localPosition();
   p.x += c.m_MoveSpeed * dt;
   t.SetLocalPosition(p);
 
-  ty::Rect b;
-  if (!scenery::DrawnBounds(c.m_Cloud.get(), b) && !reportedMissingSprite_) {
+  const ty::Rect b = sprite ? sprite->bounds() : ty::Rect{};
+  if (!sprite && !reportedMissingSprite_) {
     reportedMissingSprite_ = true;
     ty::Log::Error("CloudFlow: cloud \"" + c.m_Cloud->name + "\" has no sprite");
   }

@@ -7,6 +7,10 @@
 #include "engine/core/Object.h"
 #include "engine/render/Camera.h"
 
+namespace ty {
+class SpriteRenderer;
+}  // namespace ty
+
 enum class eCloudFlowBehavior : int { SwitchLeftRight = 0, FlowTheSameWay = 1 };
 
 TY_ENUM_NAMES(eCloudFlowBehavior, {eCloudFlowBehavior::SwitchLeftRight, "SwitchLeftRight"},
@@ -47,6 +51,14 @@ class CloudFlow : public ty::Component {
   void FindTheOrthographicCamera();
 
  private:
-  void Drift(Cloud& c, float dt);
+  void Drift(Cloud& c, const ty::SpriteRenderer* sprite, float dt);
   bool reportedMissingSprite_ = false;
+  // Each cloud's sprite as last found; a cloud swaps with its follower in
+  // the large loop, so the object is part of the key.
+  struct KeptSprite {
+    const ty::GameObject* of = nullptr;
+    uint64_t version = ~0ull;
+    ty::SpriteRenderer* sprite = nullptr;
+  };
+  std::vector<KeptSprite> sprites_;
 };

@@ -28,6 +28,10 @@ void RadioActive::Error(const std::string& what) {
 }
 
 ty::SpriteRenderer* RadioActive::Bar() {
+  return bar_.Get([this] { return FindBar(); });
+}
+
+ty::SpriteRenderer* RadioActive::FindBar() {
   ty::Transform& t = gameObject()->transform();
   ty::Transform* holder = t.childCount() > 0 ? t.GetChild(0) : nullptr;
   ty::Transform* bar = holder && holder->childCount() > 0 ? holder->GetChild(0) : nullptr;
@@ -75,7 +79,7 @@ void RadioActive::OnCollisionEnter2D(const ty::Collision2D& collision) {
 
 void RadioActive::Update() {
   if (!row_.impacts || gameObject()->IsPendingDestroy()) return;
-  ty::GameObject* explosion = ty::GameObject::Find(kExplosion);
+  ty::GameObject* explosion = found_.Find(kExplosion);
   if (!explosion) return Error("no \"SpikyExplosionFire\"");
   if (ty::ParticleSystem* effect = EffectOf(explosion); effect && effect->isPlaying()) return;
   // Every drum moves it while none goes off, so it waits by the last one checked.

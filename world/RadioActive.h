@@ -8,6 +8,7 @@
 // One mechanism (RadioActive); each drum class is a row of the table in
 // RadioActive.cpp.
 #include "engine/core/Family.h"
+#include "engine/core/StructureCache.h"
 
 namespace ty {
 class SpriteRenderer;
@@ -53,10 +54,14 @@ class RadioActive : public ty::Component {
   explicit RadioActive(const Row& row) : row_(row) {}
 
  private:
+  ty::SpriteRenderer* FindBar();
   void Explode(ty::GameObject& explosion);
   void Error(const std::string& what);
   const Row& row_;
   bool reported_ = false;
+  // Looked up every frame.
+  ty::FoundByName found_;
+  ty::StructureCache<ty::SpriteRenderer> bar_;
 };
 
 TY_FAMILY_CLASS(World2Level4RadioActive, RadioActive)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <sstream>
@@ -160,6 +161,11 @@ void Terrain::EachSetting(const Fn& fn) const {
     fn(h.width);
     fn(h.height);
   }
+  EachScalarSetting(fn);
+}
+
+template <class Fn>
+void Terrain::EachScalarSetting(const Fn& fn) const {
   for (float v : {step, bottom, grassWidth, outlineWidth, deepDepth, pebbleSpacing}) fn(v);
   for (const Color& c :
        {soilColor, deepSoilColor, grassColor, grassShadeColor, highlightColor, outlineColor}) {
@@ -174,9 +180,24 @@ bool Terrain::Refresh() {
   // Asked every frame: the settings are compared where they stand, and
   // copied only when one changed.
   if (builtOnce_ && built_.size() == 2 * points.size() + 1 + 3 * hills.size() + 6 + 24) {
+    // Points and hills are compared as bits first, in two runs of memory:
+    // the same bits build the same ground (bad values included, which
+    // build none), and only a difference needs the value by value look.
+    static_assert(sizeof(Vec2) == 2 * sizeof(float) && sizeof(TerrainHill) == 3 * sizeof(float));
+    auto sameBits = [](const float* a, const void* b, size_t floats) {
+      return floats == 0 || std::memcmp(a, b, floats * sizeof(float)) == 0;
+    };
+    const size_t n = 2 * points.size();
+    bool same = sameBits(built_.data(), points.data(), n) &&
+                sameBits(built_.data() + n + 1, hills.data(), 3 * hills.size());
     size_t i = 0;
-    bool same = true;
-    EachSetting([&](float v) { same = same && built_[i++] == v; });
+    if (same) {
+      i = n + 1 + 3 * hills.size();
+      EachScalarSetting([&](float v) { same = same && built_[i++] == v; });
+    } else {
+      same = true;
+      EachSetting([&](float v) { same = same && built_[i++] == v; });
+    }
     if (same) return !surface_.empty();
   }
   scratch_.clear();

@@ -80,6 +80,8 @@ class Terrain : public ty::WorldDrawable {
   // Calls fn with every setting that shapes the ground, in a fixed order.
   template <class Fn>
   void EachSetting(const Fn& fn) const;
+  template <class Fn>
+  void EachScalarSetting(const Fn& fn) const;  // the last part of EachSetting
 
   std::vector<float> built_, scratch_;
   bool builtOnce_ = false;

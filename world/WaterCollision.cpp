@@ -8,17 +8,13 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/ParticleSystem.h"
 
-namespace {
+Fire::~Fire() = default;
 
-ty::GameObject* Named(const char* name) {
-  ty::GameObject* g = ty::GameObject::Find(name);
+ty::GameObject* Fire::Named(const char* name) const {
+  ty::GameObject* g = found_.Find(name);
   if (!g) ty::Log::Error(std::string("fire: no object named \"") + name + "\"");
   return g;
 }
-
-}  // namespace
-
-Fire::~Fire() = default;
 
 void Fire::Start() {
   // Every level load re-arms the out handling of both fires.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Family.h"
+#include "engine/core/StructureCache.h"
 
 // One fire a class handles.
 struct FireSet {
@@ -53,9 +54,11 @@ class Fire : public ty::Component {
   explicit Fire(const Row& row) : row_(row) {}
 
  private:
+  ty::GameObject* Named(const char* name) const;
   void Fade(const char* effect, const char* container) const;
   void PutOut(const FireSet& fire) const;
   const Row& row_;
+  mutable ty::FoundByName found_;  // the containers are looked up every frame
 };
 
 class WaterCollision : public Fire {

@@ -148,7 +148,7 @@ void Audio::Update(float dt) {
   still_.clear();
   advancing_.swap(sources_);
   for (auto& r : advancing_)
-    if (AudioSource* s = r.get(); s && s->Advance(*this, dt)) still_.push_back(r);
+    if (AudioSource* s = r.get(); s && s->Advance(*this, dt)) still_.push_back(std::move(r));
   // Sources that started while the others advanced were appended to sources_.
   for (auto& r : sources_)
     if (std::find(still_.begin(), still_.end(), r) == still_.end()) still_.push_back(r);

@@ -325,16 +325,29 @@ void Engine::ForEachLiveComponent(Phase phase, const Fn& fn) {
   // Callbacks create, destroy and move objects: while the structure is as
   // collected a component needs only its own switch checked; after a change
   // each one gets the full check.
+  const Component::Callback call = phase == Phase::Fixed    ? Component::kFixedUpdate
+                                   : phase == Phase::Update ? Component::kUpdate
+                                                            : Component::kLateUpdate;
+  if (walkingLists_) {
+    // A walk begun from inside a callback leaves the lists to the walk that
+    // holds them and collects its own.
+    std::vector<Component*> list;
+    CollectComponents(list);
+    const uint64_t version = gStructureVersion;
+    for (Component* c : list)
+      if (c->Listens(call) && (gStructureVersion == version ? c->enabledAndAwake() : c->IsLive()))
+        fn(*c);
+    return;
+  }
   RefreshCallLists();
-  const std::vector<Component*>& source =
+  const std::vector<Component*>& list =
       phase == Phase::Fixed ? fixedList_ : phase == Phase::Update ? updateList_ : lateList_;
-  std::vector<Component*> list;
-  list.swap(scratch_);
-  list.assign(source.begin(), source.end());
+  // Read in place: only RefreshCallLists changes the lists, and not while this walk holds them.
+  walkingLists_ = true;
   const uint64_t version = gStructureVersion;
   for (Component* c : list)
     if (gStructureVersion == version ? c->enabledAndAwake() : c->IsLive()) fn(*c);
-  list.swap(scratch_);
+  walkingLists_ = false;
 }
 
 void Engine::RunStarts() {

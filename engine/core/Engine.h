@@ -174,6 +174,7 @@ class Engine {
   // override that phase's call, as of listsVersion_.
   std::vector<Component*> fixedList_, updateList_, lateList_;
   uint64_t listsVersion_ = ~0ull;
+  bool walkingLists_ = false;  // a ForEachLiveComponent is reading them
   std::vector<Ref<Component>> unstarted_, timed_;
   // The components waiting in unstarted_ were all checked as of
   // startsVersion_ and none could start (disabled or inactive).

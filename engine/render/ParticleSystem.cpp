@@ -100,6 +100,14 @@ const Checked<ParticleSystem, int> kCounts[] = {
 }  // namespace
 
 void ParticleSystem::KeepSettings() {
+  // Nothing set since the last look (the values then were good).
+  if (rateOverTime == keptRate_ && maxParticles == keptCount_ && bursts == goodBursts_) return;
+  KeepChangedSettings();
+  keptRate_ = rateOverTime;
+  keptCount_ = maxParticles;
+}
+
+void ParticleSystem::KeepChangedSettings() {
   goodRate_.Keep(*this, kRates);
   goodCount_.Keep(*this, kCounts);
   if (bursts == goodBursts_) return;
@@ -223,10 +231,14 @@ void ParticleSystem::Emission(float dt) {
 
 void ParticleSystem::Update() {
   KeepSettings();
+  // Most systems in a level sit stopped and empty, waiting for their moment.
+  if (!playing_ && particles_.empty()) return;
   const float dt = Time::deltaTime;
-  const Vec2 g = GravityInSim();
-  for (Particle& p : particles_) Advance(p, dt, g);
-  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+  if (!particles_.empty()) {
+    const Vec2 g = GravityInSim();
+    for (Particle& p : particles_) Advance(p, dt, g);
+    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+  }
   Emission(dt);
   if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
 }

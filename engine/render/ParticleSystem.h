@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <vector>
 
 #include "engine/core/Picture.h"
@@ -114,6 +115,7 @@ class ParticleSystem : public WorldDrawable {
   void Collide();
   // Refuses rates and counts past kMaxParticles (see ValueGuard.h).
   void KeepSettings();
+  void KeepChangedSettings();
 
   std::vector<Particle> particles_;
   std::vector<Collider2D*> hits_;
@@ -123,6 +125,9 @@ class ParticleSystem : public WorldDrawable {
   LastGood<ParticleSystem> goodRate_;
   LastGood<ParticleSystem, int> goodCount_;
   std::vector<ParticleBurst> goodBursts_;
+  // The values as the last check left them; NaN: not checked yet.
+  float keptRate_ = std::nanf("");
+  int keptCount_ = -1;
 };
 
 }  // namespace ty

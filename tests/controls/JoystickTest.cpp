@@ -382,5 +382,35 @@ TEST_F(JoystickFingersTest, HidingAHeldStickLetsGo) {
   EXPECT_EQ(*a->FindOutput("jawDir"), 1);
 }
 
+// A part keeps where its output is; a stick swapped for another, of the same
+// class or not, or gone, is read afresh.
+TEST_F(JoystickTest, KeptOutputFollowsTheStickItIsGiven) {
+  Joystick *a = nullptr, *b = nullptr, *other = nullptr;
+  OpenScene("Sticks", [&](Scene& s) {
+    GameObject* canvas = MakeCanvas(s, "Canvas");
+    a = AddJoystick(s, canvas, "VirtualJoyStick", "A", {-400, 0});
+    b = AddJoystick(s, canvas, "VirtualJoyStick", "B", {0, 0});
+    other = AddJoystick(s, canvas, "Virtual1JoyStick", "Other", {400, 0});
+  });
+  a->firstOutput = 1;
+  b->firstOutput = -1;
+  other->firstOutput = 1;
+  JoystickOutput out;
+  Ref<Joystick> stick(a);
+  EXPECT_EQ(out.Read(stick, "VirtualJoyStick", "armDir"), 1);
+  a->firstOutput = 0;  // read where it stands, not kept as a value
+  EXPECT_EQ(out.Read(stick, "VirtualJoyStick", "armDir"), 0);
+  EXPECT_EQ(out.Read(stick, "VirtualJoyStick", "jawDir"), a->secondOutput);
+  stick = Ref<Joystick>(b);
+  EXPECT_EQ(out.Read(stick, "VirtualJoyStick", "armDir"), -1);
+  stick = Ref<Joystick>(other);  // another class: not this part's stick
+  EXPECT_EQ(out.Read(stick, "VirtualJoyStick", "armDir"), 0);
+  stick = Ref<Joystick>(b);
+  EXPECT_EQ(out.Read(stick, "VirtualJoyStick", "armDir"), -1);
+  GameObject::Destroy(b->gameObject());
+  engine->Frame();
+  EXPECT_EQ(out.Read(stick, "VirtualJoyStick", "armDir"), 0);
+}
+
 }  // namespace
 }  // namespace ty::test

@@ -73,6 +73,38 @@ TEST_F(ParticleTest, MaxParticlesAndEmissionSwitchLimitBirths) {
   EXPECT_EQ(ps->particleCount(), 3);
 }
 
+// Settings are checked again only once one changed; a change is checked and
+// takes effect whether the system is emitting or sits stopped and empty.
+TEST_F(ParticleTest, SettingsChangedMidRunAreCheckedAndTakeEffect) {
+  for (bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "stopped" : "playing");
+    ParticleSystem* ps = System([](ParticleSystem& p) {
+      p.rateOverTime = 0;
+      p.startLifetime = 5;
+    });
+    engine->RunFrames(10);
+    if (stopped) ps->Stop();
+    EXPECT_EQ(ps->particleCount(), 0);
+    {
+      test::LogCapture log;
+      ps->rateOverTime = 1e30f;
+      engine->RunFrames(1);
+      EXPECT_EQ(ps->rateOverTime, 0);  // refused, back to the last good value
+      EXPECT_TRUE(log.Contains("rateOverTime"));
+    }
+    ps->rateOverTime = 50;
+    ps->maxParticles = 7;
+    if (stopped) {
+      engine->RunFrames(5);
+      EXPECT_EQ(ps->particleCount(), 0);
+      ps->Play();
+    }
+    engine->RunFrames(30);
+    EXPECT_EQ(ps->rateOverTime, 50);
+    EXPECT_EQ(ps->particleCount(), 7);
+  }
+}
+
 TEST_F(ParticleTest, StopEndsEmissionAndIsPlaying) {
   ParticleSystem* ps = System([](ParticleSystem& p) {
     p.rateOverTime = 50;

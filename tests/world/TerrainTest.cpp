@@ -111,6 +111,57 @@ TEST_F(TerrainTest, ColliderFollowsTheSurfaceAndReusesTheObjectsEdge) {
   }
 }
 
+// Each part of the settings is compared on its own way (points and hills as
+// runs of memory, the rest value by value): a change to any one of them is
+// built by the next frame, and a value put back as it was builds nothing new.
+TEST_F(TerrainTest, EveryKindOfSettingChangedAtRunTimeIsBuiltByTheNextFrame) {
+  struct Case {
+    const char* what;
+    void (*change)(Terrain&);
+    bool rebuilt;
+  };
+  const Case cases[] = {
+      {"a point", [](Terrain& t) { t.points[1].y = 1; }, true},
+      {"a point added",
+       [](Terrain& t) {
+         t.points.push_back({12, 0});
+       },
+       true},
+      {"a hill", [](Terrain& t) { t.hills[0].width = 6; }, true},
+      {"a hill added",
+       [](Terrain& t) {
+         t.hills.push_back({-5, 2, 1});
+       },
+       true},
+      {"the step", [](Terrain& t) { t.step = 0.1f; }, true},
+      {"a colour", [](Terrain& t) { t.grassColor.g = 0.5f; }, true},
+      {"a point set back", [](Terrain& t) { t.points[1].y = t.points[1].y; }, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Terrain* t = Open("Change" + std::to_string(++n), [](Terrain& tr) {
+      tr.points = {{-10, 0}, {10, 0}};
+      tr.hills = {{2, 4, 1}};
+    });
+    auto* edge = t->gameObject()->GetComponent<ty::EdgeCollider2D>();
+    ASSERT_NE(edge, nullptr);
+    engine->Frame();
+    const std::vector<Vec2> before = edge->points;
+    // Replaced, so that any rebuild (a colour's too) shows as the surface handed to the edge again.
+    const std::vector<Vec2> marker{{-1, 0}, {1, 0}};
+    edge->points = marker;
+    c.change(*t);
+    engine->Frame();
+    EXPECT_EQ(edge->points != marker, c.rebuilt);
+    if (c.rebuilt) {
+      EXPECT_EQ(edge->points, t->surface());
+    } else {
+      EXPECT_EQ(t->surface(), before);
+    }
+  }
+}
+
 TEST_F(TerrainTest, ABallDroppedOnAHillRestsOnItsTop) {
   struct Case {
     Vec2 groundAt;
