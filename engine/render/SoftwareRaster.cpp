@@ -537,8 +537,9 @@ void FillTriangle(Pixels& dst, const MeshVertex& a, const MeshVertex& b, const M
   // is most of the work.
   static std::vector<int> spans;  // scratch; drawing is single-threaded
   spans.resize(static_cast<size_t>(y1 - y0) * 2);
-  int ySplit = y0;
-  while (ySplit < y1 && ySplit + 0.5 < p1.y) ++ySplit;
+  // The first row whose centre is not above p1.
+  const int ySplit = static_cast<int>(std::clamp(std::ceil(static_cast<double>(p1.y) - 0.5),
+                                                 static_cast<double>(y0), static_cast<double>(y1)));
   Spans(spans.data(), y0, ySplit, p0, p2, p0, p1, dst.width);
   Spans(spans.data() + static_cast<std::ptrdiff_t>(ySplit - y0) * 2, ySplit, y1, p0, p2, p1, p2,
         dst.width);
