@@ -23,16 +23,25 @@ SDL_Color ToSDL(uint32_t argb) {
           static_cast<Uint8>(argb >> 24)};
 }
 
+// The live renderers, so that a copy asked of an SDL renderer finds its frame.
+std::vector<Renderer*>& Live() {
+  static std::vector<Renderer*> live;
+  return live;
+}
+
 }  // namespace
 
 TY_REGISTER_ABSTRACT(WorldDrawable) {
   t.Field("sortingOrder", &WorldDrawable::sortingOrder);
 }
 
-Renderer::Renderer() = default;
+Renderer::Renderer() {
+  Live().push_back(this);
+}
 
 Renderer::~Renderer() {
   FreeFrame();
+  std::erase(Live(), this);
 }
 
 void Renderer::FreeFrame() {
@@ -257,6 +266,52 @@ void Renderer::DrawQuads(SDL_Texture* texture, const raster::Quad* quads, int co
   SDL_SetTextureColorMod(texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(texture, 255);
   DrawGeometry(texture, verts.data(), count);
+}
+
+void Renderer::Copy(SDL_Renderer* sdl, SDL_Texture* texture, const SDL_Rect& src,
+                    const SDL_FRect& dst, SDL_Color mod) {
+  if (!sdl || !texture) return;
+  for (Renderer* r : Live())
+    if (r->renderer_ == sdl && r->CopyDirect(texture, src, dst, mod)) return;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(texture, mod.r, mod.g, mod.b);
+  SDL_SetTextureAlphaMod(texture, mod.a);
+  SDL_RenderCopyF(sdl, texture, &src, &dst);
+}
+
+bool Renderer::CopyDirect(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
+                          SDL_Color mod) {
+  if (!direct()) return false;
+  Uint32 format = 0;
+  int access = 0, tw = 0, th = 0;
+  if (SDL_QueryTexture(texture, &format, &access, &tw, &th) != 0 ||
+      format != SDL_PIXELFORMAT_ARGB8888 || access != SDL_TEXTUREACCESS_STREAMING)
+    return false;
+  if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 || src.x + src.w > tw ||
+      src.y + src.h > th)
+    return false;
+  // The frame rectangle SDL's software renderer makes of the float one.
+  const int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
+  const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+  if (w <= 0 || h <= 0) return false;
+  const bool scaled = w != src.w || h != src.h;
+  if (scaled && (x < 0 || y < 0 || x + w > target_->w || y + h > target_->h)) return false;
+  ClearIfDue();
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
+  SyncDirect();
+  const int stride = pitch / 4;
+  raster::ConstPixels from{static_cast<const uint32_t*>(pixels) +
+                               static_cast<std::ptrdiff_t>(src.y) * stride + src.x,
+                           src.w, src.h, stride};
+  raster::Pixels to{static_cast<uint32_t*>(target_->pixels), target_->w, target_->h,
+                    target_->pitch / 4};
+  const uint32_t tint = (uint32_t{mod.a} << 24) | (uint32_t{mod.r} << 16) |
+                        (uint32_t{mod.g} << 8) | mod.b;
+  const bool done = raster::BlendCopy(to, from, x, y, w, h, tint);
+  SDL_UnlockTexture(texture);
+  return done;
 }
 
 void Renderer::Present() {

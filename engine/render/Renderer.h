@@ -12,6 +12,9 @@ struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
 struct SDL_FPoint;
+struct SDL_Rect;
+struct SDL_FRect;
+struct SDL_Color;
 
 namespace ty {
 
@@ -91,8 +94,15 @@ class Renderer {
                 int indexCount);
   // True when world drawing writes straight into the frame's pixels.
   bool direct() const { return target_ != nullptr; }
+  // SDL_RenderCopyF of part of a texture, tinted by mod and blended, through
+  // `sdl`. Into a software frame of ours the copy is written straight into
+  // its pixels, byte for byte as SDL would (see raster::BlendCopy).
+  static void Copy(SDL_Renderer* sdl, SDL_Texture* texture, const SDL_Rect& src,
+                   const SDL_FRect& dst, SDL_Color mod);
 
  private:
+  // The copy straight into the frame; false when SDL must make it.
+  bool CopyDirect(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color mod);
   // Runs queued SDL drawing before pixels are written directly.
   void SyncDirect();
   // The black clear BeginFrame asks for, done when the frame is first drawn

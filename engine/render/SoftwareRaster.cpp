@@ -114,10 +114,43 @@ void BlendRow(uint32_t* out, const uint32_t* texels, int count, uint32_t tint) {
       [texels](int i) { return texels[i]; });
 }
 
+// True when texels [from, to] of a row are all one colour (a sky's
+// gradient, a flat panel): such a row is blended as that colour.
+bool Uniform(const uint32_t* row, int from, int to) {
+  const uint32_t c = row[from];
+  int i = from + 1;
+#if defined(__SSE2__)
+  const __m128i c4 = _mm_set1_epi32(static_cast<int>(c));
+  for (; i + 4 <= to + 1; i += 4)
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)), c4)) != 0xffff)
+      return false;
+#endif
+  for (; i <= to; ++i)
+    if (row[i] != c) return false;
+  return true;
+}
+
 // Samples and blends one row of a quad whose row lies in one texture row
 // (u in 16.16 texels, every step inside it), without a copy between.
 void SampleRow(uint32_t* out, int count, const uint32_t* row, int32_t u, int32_t du,
                uint32_t tint) {
+  const int first = u >> 16, last = (u + (count - 1) * du) >> 16;
+  if (Uniform(row, std::min(first, last), std::max(first, last))) {
+    // Every pixel samples the same texel: the same bytes as sampling each.
+    const uint32_t c = row[first];
+    BlendWith(
+        out, count, tint,
+        [c](int) {
+#if defined(__SSE2__)
+          return _mm_set1_epi32(static_cast<int>(c));
+#else
+          return c;
+#endif
+        },
+        [c](int) { return c; });
+    return;
+  }
   BlendWith(
       out, count, tint,
       [row, u, du](int i) {
@@ -504,8 +537,9 @@ void FillTriangle(Pixels& dst, const MeshVertex& a, const MeshVertex& b, const M
   // is most of the work.
   static std::vector<int> spans;  // scratch; drawing is single-threaded
   spans.resize(static_cast<size_t>(y1 - y0) * 2);
-  int ySplit = y0;
-  while (ySplit < y1 && ySplit + 0.5 < p1.y) ++ySplit;
+  // The first row whose centre is not above p1.
+  const int ySplit = static_cast<int>(std::clamp(std::ceil(static_cast<double>(p1.y) - 0.5),
+                                                 static_cast<double>(y0), static_cast<double>(y1)));
   Spans(spans.data(), y0, ySplit, p0, p2, p0, p1, dst.width);
   Spans(spans.data() + static_cast<std::ptrdiff_t>(ySplit - y0) * 2, ySplit, y1, p0, p2, p1, p2,
         dst.width);
@@ -566,6 +600,108 @@ void FillTriangle(Pixels& dst, const MeshVertex& a, const MeshVertex& b, const M
 }
 
 }  // namespace
+
+namespace {
+
+// v / 255, truncated, as SDL's general blitters divide.
+inline uint32_t Div255(uint32_t v) {
+  return v / 255;
+}
+
+// SDL's general blend of one texel over a pixel, tint first (its
+// generated blitters' arithmetic).
+inline uint32_t BlendTinted(uint32_t d, uint32_t s, uint32_t mod) {
+  uint32_t sa = Div255((s >> 24) * (mod >> 24));
+  if (sa == 0) return d;
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    uint32_t sc = Div255(((s >> shift) & 0xff) * ((mod >> shift) & 0xff));
+    if (sa < 255) sc = Div255(sc * sa);
+    out |= ((sc + Div255((255 - sa) * ((d >> shift) & 0xff))) & 0xff) << shift;
+  }
+  return out | ((sa + Div255((255 - sa) * (d >> 24))) & 0xff) << 24;
+}
+
+// SDL's blend of an untinted texel at its own size (its pixel-alpha
+// blitter's arithmetic: each part shifted down on its own; the alpha
+// channel weighs the source as 255).
+inline uint32_t BlendPlain(uint32_t d, uint32_t s) {
+  const uint32_t a = s >> 24;
+  if (a == 0) return d;
+  if (a == 255) return s;
+  const uint32_t inv = 255 - a;
+  uint32_t out = ((255 * a) >> 8) + (((d >> 24) * inv) >> 8);
+  out <<= 24;
+  for (int shift = 0; shift < 24; shift += 8)
+    out |= (((((s >> shift) & 0xff) * a) >> 8) + ((((d >> shift) & 0xff) * inv) >> 8)) << shift;
+  return out;
+}
+
+// An untinted row at its own size: runs of opaque or clear texels (most of
+// a picture) are copied or skipped four at a time.
+void PlainRow(uint32_t* out, const uint32_t* in, int count) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u)), zero = _mm_setzero_si128();
+  for (; i + 4 <= count; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i alphas = _mm_and_si128(s, opaque);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, opaque)) == 0xffff) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s);
+      continue;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xffff) continue;
+    for (int k = i; k < i + 4; ++k) out[k] = BlendPlain(out[k], in[k]);
+  }
+#endif
+  for (; i < count; ++i) out[i] = BlendPlain(out[i], in[i]);
+}
+
+}  // namespace
+
+bool BlendCopy(Pixels& dst, const ConstPixels& src, int x, int y, int w, int h, uint32_t mod) {
+  if (!dst.data || !src.data || src.width <= 0 || src.height <= 0 || w <= 0 || h <= 0) return false;
+  if (w == src.width && h == src.height) {
+    const int x0 = std::max(0, x), x1 = std::min(dst.width, x + w);
+    const int y0 = std::max(0, y), y1 = std::min(dst.height, y + h);
+    for (int row = y0; row < y1; ++row) {
+      uint32_t* out = dst.data + static_cast<std::ptrdiff_t>(row) * dst.pitch + x0;
+      const uint32_t* in = src.data + static_cast<std::ptrdiff_t>(row - y) * src.pitch + (x0 - x);
+      if (mod == 0xffffffffu)
+        PlainRow(out, in, x1 - x0);
+      else
+        for (int i = 0; i < x1 - x0; ++i) out[i] = BlendTinted(out[i], in[i], mod);
+    }
+    return true;
+  }
+  if (x < 0 || y < 0 || x + w > dst.width || y + h > dst.height) return false;
+  // Nearest texels stepped in 16.16 from half a step in, as SDL steps them.
+  const int64_t incX = (int64_t{src.width} << 16) / w, incY = (int64_t{src.height} << 16) / h;
+  static std::vector<int> columns;  // scratch; drawing is single-threaded
+  columns.resize(static_cast<size_t>(w));
+  for (int i = 0; i < w; ++i)
+    columns[static_cast<size_t>(i)] = static_cast<int>((incX / 2 + i * incX) >> 16);
+  for (int j = 0; j < h; ++j) {
+    const uint32_t* in =
+        src.data + static_cast<std::ptrdiff_t>((incY / 2 + j * incY) >> 16) * src.pitch;
+    uint32_t* out = dst.data + static_cast<std::ptrdiff_t>(y + j) * dst.pitch + x;
+    if (mod == 0xffffffffu) {
+      for (int i = 0; i < w; ++i) {
+        // An opaque texel is copied and a clear one leaves the pixel, as the
+        // general blend would.
+        const uint32_t s = in[columns[static_cast<size_t>(i)]], a = s >> 24;
+        if (a == 255)
+          out[i] = s;
+        else if (a != 0)
+          out[i] = BlendTinted(out[i], s, mod);
+      }
+    } else {
+      for (int i = 0; i < w; ++i)
+        out[i] = BlendTinted(out[i], in[columns[static_cast<size_t>(i)]], mod);
+    }
+  }
+  return true;
+}
 
 void FillTriangles(Pixels& dst, const MeshVertex* vertices, int vertexCount, const int* indices,
                    int indexCount) {

@@ -46,6 +46,15 @@ struct MeshVertex {
 void FillTriangles(Pixels& dst, const MeshVertex* vertices, int vertexCount, const int* indices,
                    int indexCount);
 
+// A picture copied into the rectangle [x, x + w) x [y, y + h) of dst and
+// blended, tinted by mod (ARGB multiplier), byte for byte as SDL's software
+// renderer copies it (SDL_RenderCopy with SDL_BLENDMODE_BLEND onto an
+// ARGB8888 frame), without its slow general paths for a scaled or tinted
+// copy: at the picture's own size the rectangle is clipped to dst; scaled,
+// each pixel takes the nearest texel and the rectangle must lie inside dst
+// (false, drawing nothing, when it does not: SDL then goes its own way).
+bool BlendCopy(Pixels& dst, const ConstPixels& src, int x, int y, int w, int h, uint32_t mod);
+
 uint32_t PackTint(Color c);
 
 }  // namespace ty::raster

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/render/Renderer.h"
+
 namespace ty {
 
 TY_REGISTER_ABSTRACT(Graphic) {
@@ -52,10 +54,7 @@ void Quad(const UIDrawContext& ctx, const Affine2D& m, const Rect& local, SDL_Te
                  static_cast<int>(std::lround(uv.w * static_cast<float>(tw))),
                  static_cast<int>(std::lround(uv.h * static_cast<float>(th)))};
     if (src.w <= 0 || src.h <= 0) return;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(texture, c.a);
-    SDL_RenderCopyF(ctx.sdl, texture, &src, &dst);
+    Renderer::Copy(ctx.sdl, texture, src, dst, c);
     return;
   }
   Vec2 corners[4] = {{local.x, local.y},

@@ -511,6 +511,101 @@ TEST_F(RenderMeshTest, CornerColoursBlendAcrossAndBothPathsAgree) {
   EXPECT_LE(differ, covered / 50) << differ << " of " << covered << " pixels differ";
 }
 
+// ---- Copies of pictures (the UI's) ------------------------------------------------------------
+
+class RenderCopyTest : public test::RenderFixture {
+ protected:
+  static constexpr int kW = 96, kH = 64;
+  // Repeatable texels: mostly clear or opaque, as pictures are, the rest
+  // anything.
+  static std::vector<uint32_t> Texels(int n, uint32_t seed, bool opaqueAlpha = false) {
+    std::vector<uint32_t> out(static_cast<size_t>(n));
+    for (uint32_t& p : out) {
+      seed = seed * 1664525u + 1013904223u;
+      uint32_t v = seed ^ (seed >> 13) * 2654435761u;
+      uint32_t kind = (seed >> 28) & 3;
+      uint32_t a = opaqueAlpha ? (v >> 24) : kind == 0 ? 0 : kind == 1 ? 255 : (v >> 24);
+      p = (a << 24) | (v & 0xffffff);
+    }
+    return out;
+  }
+  struct Case {
+    int texW, texH;
+    SDL_Rect src;
+    SDL_FRect dst;
+    SDL_Color mod;
+  };
+  // The frame after the copy: drawn by `ours` through Renderer::Copy, else
+  // through SDL's own software renderer, over the same frame of any alpha.
+  static std::vector<uint32_t> Frame(const Case& c, bool ours) {
+    std::vector<uint32_t> px(kW * kH);
+    Renderer r;
+    SDL_Surface* surf = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::string error;
+    if (ours) {
+      EXPECT_TRUE(r.Init(nullptr, kW, kH, error)) << error;
+      sdl = r.sdl();
+    } else {
+      surf = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+      sdl = SDL_CreateSoftwareRenderer(surf);
+    }
+    auto texture = [&](int w, int h, const std::vector<uint32_t>& texels) {
+      SDL_Texture* t = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, w, h);
+      SDL_UpdateTexture(t, nullptr, texels.data(), w * 4);
+      return t;
+    };
+    SDL_Texture* under = texture(kW, kH, Texels(kW * kH, 7, true));
+    SDL_SetTextureBlendMode(under, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(sdl, under, nullptr, nullptr);
+    SDL_Texture* t = texture(c.texW, c.texH, Texels(c.texW * c.texH, 99));
+    if (ours) {
+      Renderer::Copy(sdl, t, c.src, c.dst, c.mod);
+    } else {
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureColorMod(t, c.mod.r, c.mod.g, c.mod.b);
+      SDL_SetTextureAlphaMod(t, c.mod.a);
+      SDL_RenderCopyF(sdl, t, &c.src, &c.dst);
+    }
+    SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), kW * 4);
+    SDL_DestroyTexture(t);
+    SDL_DestroyTexture(under);
+    if (!ours) {
+      SDL_DestroyRenderer(sdl);
+      SDL_FreeSurface(surf);
+    }
+    return px;
+  }
+};
+
+TEST_F(RenderCopyTest, TheFrameGetsTheBytesSDLWouldWrite) {
+  const SDL_Color plain{255, 255, 255, 255}, ink{43, 46, 66, 255}, faded{255, 255, 255, 128},
+      both{200, 90, 30, 170};
+  const Case cases[] = {
+      {40, 30, {0, 0, 40, 30}, {10, 8, 40, 30}, plain},                   // own size
+      {40, 30, {0, 0, 40, 30}, {10.7f, 8.9f, 40.4f, 30.6f}, plain},       // fractions cut off
+      {40, 30, {0, 0, 40, 30}, {-12.5f, -9, 40, 30}, plain},              // off the top left
+      {40, 30, {0, 0, 40, 30}, {70, 50, 40, 30}, plain},                  // off the bottom right
+      {40, 30, {0, 0, 40, 30}, {10, 8, 40, 30}, ink},                     // tinted
+      {40, 30, {0, 0, 40, 30}, {-3, 40, 40, 30}, faded},                  // faded, clipped
+      {40, 30, {5, 4, 20, 12}, {30, 20, 20, 12}, both},                   // part of a texture
+      {40, 30, {0, 0, 40, 30}, {10, 8, 39.9f, 29.5f}, plain},             // a pixel smaller
+      {23, 17, {0, 0, 23, 17}, {2, 3, 80, 55}, plain},                    // enlarged
+      {90, 60, {0, 0, 90, 60}, {5, 5, 31, 47}, faded},                    // shrunk, faded
+      {40, 30, {0, 0, 40, 30}, {1.5f, 2.5f, 61.3f, 44.8f}, both},         // scaled and tinted
+      {40, 30, {0, 0, 40, 30}, {60, 40, 50, 40}, plain},                  // scaled, past the edge
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> ours = Frame(c, true), sdl = Frame(c, false);
+    int differ = 0, first = -1;
+    for (size_t i = 0; i < ours.size(); ++i)
+      if (ours[i] != sdl[i] && differ++ == 0) first = static_cast<int>(i);
+    EXPECT_EQ(differ, 0) << "copy to " << c.dst.x << ", " << c.dst.y << " " << c.dst.w << "x"
+                         << c.dst.h << ": first at " << first % kW << ", " << first / kW;
+  }
+}
+
 // ---- A whole frame -------------------------------------------------------------------------
 
 class RenderSceneTest : public test::RenderFixture {};
