@@ -45,6 +45,7 @@ class LoadingSceneTest : public AppTest {
     });
   }
   ty::Image* Bar() { return scene().FindByName("Bar", false)->GetComponent<ty::Image>(); }
+  void ExpectTargetsThatCannotOpenFallBack();
 };
 
 TEST_F(LoadingSceneTest, FillsTheBarForOneSecondThenOpensTheTarget) {
@@ -88,6 +89,10 @@ TEST_F(LoadingSceneTest, TheTargetOpensOnlyAfterTheBarIsFull) {
 }
 
 TEST_F(LoadingSceneTest, ATargetThatCannotOpenFallsBackToLevelSelection) {
+  ExpectTargetsThatCannotOpenFallBack();
+}
+
+void LoadingSceneTest::ExpectTargetsThatCannotOpenFallBack() {
   struct Case {
     const char* target;
     const char* why;
@@ -165,6 +170,26 @@ TEST_F(LoadingSceneWindowTest, TheTargetsFirstPicturesAreMadeWhileTheBarFills) {
   const int side = static_cast<int>(std::lround(4 * engine->renderer().height() / 10.0f));
   EXPECT_NE(cache.Picture("fixture/halves", side, side), nullptr);
   EXPECT_EQ(cache.rasterizations(), before) << "the sprite's picture was not made ahead";
+}
+
+// What opens is the target as it was loaded when the bar began, not a
+// second reading of its file.
+TEST_F(LoadingSceneWindowTest, TheTargetOpensAsItWasLoadedWhenTheBarBegan) {
+  int builds = 0;
+  Register("Counted", [&builds](ty::Scene& s) {
+    ++builds;
+    s.CreateObject("CountedMarker");
+  });
+  LoadingScene::SceneName = "Counted";
+  OpenLoading();
+  ASSERT_TRUE(RunUntilScene("Counted", 3));
+  EXPECT_EQ(builds, 1);
+  EXPECT_TRUE(ty::GameObject::Find("CountedMarker"));
+}
+
+// In a window too, a target that cannot be loaded gives its error and falls back.
+TEST_F(LoadingSceneWindowTest, ATargetThatCannotOpenFallsBackToLevelSelection) {
+  ExpectTargetsThatCannotOpenFallBack();
 }
 
 }  // namespace
