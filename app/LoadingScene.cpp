@@ -52,6 +52,7 @@ void LoadingScene::Update() {
         plan.insert(plan.end(), more.begin(), more.end());
       }
     cache.MakeAhead(target_->name(), plan);
+    ty::MakeFirstFrameTexts(*target_);
     // Its sounds that play as it opens are made ready now, not in its first frame.
     target_->ForEach([](ty::GameObject& g) {
       if (!g.activeInHierarchy()) return;
