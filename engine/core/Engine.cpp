@@ -223,6 +223,7 @@ bool Engine::OpenScene(const std::string& name, std::string* errorOut) {
   activeActivated_ = true;
   active_->Activate();
   TextureCache::Get().NoteSceneChange(name);
+  ui_->texts().SceneOpened();
   return true;
 }
 

@@ -20,7 +20,7 @@ Rect Text::Placed(const Rect& r, float w, float h) const {
   return {x, y, w, h};
 }
 
-RenderedText Text::Rendered(const UIDrawContext& ctx, const UILayout& layout) const {
+RenderedText Text::Rendered(const UIDrawContext& ctx, const UILayout& layout, bool ahead) const {
   if (text.empty() || drawColor().a <= 0 || !ctx.ui || layout.canvasScale <= 0) return {};
   float s = layout.canvasScale;
   int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * s)));
@@ -29,11 +29,11 @@ RenderedText Text::Rendered(const UIDrawContext& ctx, const UILayout& layout) co
   auto align = colIndex == 0   ? TextTextureCache::Align::Left
                : colIndex == 1 ? TextTextureCache::Align::Center
                                : TextTextureCache::Align::Right;
-  return ctx.ui->texts().Get(ctx.sdl, ctx.ui->fonts(), text, px, bold, wrap, align);
+  return ctx.ui->texts().Get(ctx.sdl, ctx.ui->fonts(), text, px, bold, wrap, align, ahead);
 }
 
 void Text::Draw(const UIDrawContext& ctx, const UILayout& layout) {
-  RenderedText rt = Rendered(ctx, layout);
+  RenderedText rt = Rendered(ctx, layout, false);
   if (!rt.texture) return;
   const float s = layout.canvasScale;
   Rect at =
@@ -42,7 +42,7 @@ void Text::Draw(const UIDrawContext& ctx, const UILayout& layout) {
 }
 
 void Text::MakeAhead(const UIDrawContext& ctx, const UILayout& layout) const {
-  Rendered(ctx, layout);
+  Rendered(ctx, layout, true);
 }
 
 }  // namespace ty

@@ -40,7 +40,7 @@ class Text : public Graphic {
 
  private:
   // The text as this layout draws it; no texture when there is nothing to draw.
-  RenderedText Rendered(const UIDrawContext& ctx, const UILayout& layout) const;
+  RenderedText Rendered(const UIDrawContext& ctx, const UILayout& layout, bool ahead) const;
 };
 
 }  // namespace ty

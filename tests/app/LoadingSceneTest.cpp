@@ -12,6 +12,9 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextRendering.h"
+#include "engine/ui/UISystem.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace app::test {
@@ -170,6 +173,28 @@ TEST_F(LoadingSceneWindowTest, TheTargetsFirstPicturesAreMadeWhileTheBarFills) {
   const int side = static_cast<int>(std::lround(4 * engine->renderer().height() / 10.0f));
   EXPECT_NE(cache.Picture("fixture/halves", side, side), nullptr);
   EXPECT_EQ(cache.rasterizations(), before) << "the sprite's picture was not made ahead";
+}
+
+TEST_F(LoadingSceneWindowTest, TheTargetsFirstTextsAreRenderedWhileTheBarFills) {
+  Register("Label", [](ty::Scene& s) {
+    ty::GameObject* canvas = MakeCanvas(s, "Canvas");
+    auto* text = MakeRect(s, "Label", canvas)->AddComponent<ty::Text>();
+    text->text = "Level 1";
+    text->fontSize = 40;
+  });
+  LoadingScene::SceneName = "Label";
+  OpenLoading();
+  const ty::TextTextureCache& texts = engine->ui().texts();
+  const int64_t atStart = texts.renderCount();
+  for (int i = 0; i < 3; ++i) {
+    engine->Frame();
+    while (!ty::TextureCache::Get().WaitAhead(100)) {
+    }
+  }
+  const int64_t ahead = texts.renderCount();
+  EXPECT_EQ(ahead, atStart + 1);
+  ASSERT_TRUE(RunUntilScene("Label", 3));
+  EXPECT_EQ(texts.renderCount(), ahead) << "the first frame rendered its text again";
 }
 
 // What opens is the target as it was loaded when the bar began, not a
