@@ -197,6 +197,28 @@ TEST_F(LoadingSceneWindowTest, TheTargetsFirstTextsAreRenderedWhileTheBarFills) 
   EXPECT_EQ(texts.renderCount(), ahead) << "the first frame rendered its text again";
 }
 
+// What a scene drew as it opened is listed in the data folder (written
+// behind the frames), and made ahead from that list the next time.
+TEST_F(LoadingSceneWindowTest, WhatAScenesFirstFramesDrewIsMadeAheadNextTime) {
+  Open("Picture", [](ty::Scene& s) {
+    ty::GameObject* cam = s.CreateObject("Main Camera");
+    cam->tag = "MainCamera";
+    cam->AddComponent<ty::Camera>()->orthographicSize = 5;
+    auto* sprite = s.CreateObject("Sprite")->AddComponent<ty::SpriteRenderer>();
+    sprite->sprite = "fixture/halves";
+    sprite->size = {4, 4};
+  });
+  engine->RunFrames(2);
+  Open("Elsewhere", [](ty::Scene& s) { s.CreateObject("Else"); });
+  ty::TextureCache& cache = ty::TextureCache::Get();
+  while (!cache.WaitAhead(100)) {
+  }
+  cache.Clear();
+  cache.Prefetch("Picture");
+  EXPECT_EQ(cache.madeAheadWaiting(), 1u);
+  cache.Clear();
+}
+
 // What opens is the target as it was loaded when the bar began, not a
 // second reading of its file.
 TEST_F(LoadingSceneWindowTest, TheTargetOpensAsItWasLoadedWhenTheBarBegan) {
