@@ -148,17 +148,19 @@ class LoadingSceneWindowTest : public LoadingSceneTest {
     std::filesystem::remove_all(windowData_, ec);
   }
   std::string windowData_;
-};
-
-TEST_F(LoadingSceneWindowTest, TheTargetsFirstPicturesAreMadeWhileTheBarFills) {
-  Register("Picture", [](ty::Scene& s) {
+  // A camera and a sprite of 4 x 4 units at its centre.
+  static void PictureScene(ty::Scene& s) {
     ty::GameObject* cam = s.CreateObject("Main Camera");
     cam->tag = "MainCamera";
     cam->AddComponent<ty::Camera>()->orthographicSize = 5;
     auto* sprite = s.CreateObject("Sprite")->AddComponent<ty::SpriteRenderer>();
     sprite->sprite = "fixture/halves";
     sprite->size = {4, 4};
-  });
+  }
+};
+
+TEST_F(LoadingSceneWindowTest, TheTargetsFirstPicturesAreMadeWhileTheBarFills) {
+  Register("Picture", PictureScene);
   LoadingScene::SceneName = "Picture";
   OpenLoading();
   ty::TextureCache& cache = ty::TextureCache::Get();
@@ -200,14 +202,7 @@ TEST_F(LoadingSceneWindowTest, TheTargetsFirstTextsAreRenderedWhileTheBarFills) 
 // What a scene drew as it opened is listed in the data folder (written
 // behind the frames), and made ahead from that list the next time.
 TEST_F(LoadingSceneWindowTest, WhatAScenesFirstFramesDrewIsMadeAheadNextTime) {
-  Open("Picture", [](ty::Scene& s) {
-    ty::GameObject* cam = s.CreateObject("Main Camera");
-    cam->tag = "MainCamera";
-    cam->AddComponent<ty::Camera>()->orthographicSize = 5;
-    auto* sprite = s.CreateObject("Sprite")->AddComponent<ty::SpriteRenderer>();
-    sprite->sprite = "fixture/halves";
-    sprite->size = {4, 4};
-  });
+  Open("Picture", PictureScene);
   engine->RunFrames(2);
   Open("Elsewhere", [](ty::Scene& s) { s.CreateObject("Else"); });
   ty::TextureCache& cache = ty::TextureCache::Get();
