@@ -190,7 +190,7 @@ class TextureCache {
   std::mutex mutex_;  // guards the jobs' states and results, and the queue
   std::condition_variable wake_, finished_;
   std::deque<std::shared_ptr<Job>> queue_;
-  std::deque<ManifestWrite> writes_;  // before any picture: they are quick
+  std::deque<ManifestWrite> writes_;         // before any picture: they are quick
   std::vector<std::shared_ptr<Job>> ahead_;  // every job of aheadScene_ not yet taken
   std::string aheadScene_;
   std::thread worker_;
