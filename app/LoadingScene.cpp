@@ -2,6 +2,7 @@
 
 #include "ads/MobAdsNetwork.h"
 #include "app/AppShell.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Tween.h"
@@ -41,7 +42,7 @@ void LoadingScene::Start() {
 void LoadingScene::Update() {
   if (finished_) return;
   ty::TextureCache& cache = ty::TextureCache::Get();
-  if (target_ && !cache.workingAhead()) {
+  if (target_ && !planned_ && !cache.workingAhead()) {
     std::vector<ty::TextureCache::Made> plan = ty::FirstFramePictures(*target_);
     // A level asks for an interstitial as it opens: the ad manager's waiting
     // panel may come up in its first frame.
@@ -51,7 +52,14 @@ void LoadingScene::Update() {
         plan.insert(plan.end(), more.begin(), more.end());
       }
     cache.MakeAhead(target_->name(), plan);
-    target_.reset();
+    ty::MakeFirstFrameTexts(*target_);
+    // Its sounds that play as it opens are made ready now, not in its first frame.
+    target_->ForEach([](ty::GameObject& g) {
+      if (!g.activeInHierarchy()) return;
+      for (ty::AudioSource* a : g.GetComponents<ty::AudioSource>())
+        if (a->enabled() && a->playOnAwake) a->MakeReady();
+    });
+    planned_ = true;
   }
   cache.WaitAhead(kAheadWaitMs);
 }
@@ -66,6 +74,10 @@ void LoadingScene::OpenTarget() {
     ty::Log::Error("LoadingScene: no scene to open; opening MainMenu");
     target = "MainMenu";
   }
+  // Opened as it was loaded at the start of the bar, not read again.
+  if (ty::Engine* e = ty::Engine::Current(); e && target_ && target_->name() == target)
+    e->KeepForOpening(std::move(target_));
+  target_.reset();
   ty::SceneManager::LoadScene(target);
   StartCoroutine(WatchOpening(target));
 }

@@ -32,8 +32,10 @@ class LoadingScene : public ty::Component {
 
  private:
   void OpenTarget();
-  // The target as loaded, until its first frame's pictures are planned.
+  // The target as loaded: its first frame's pictures are planned from it,
+  // then it is what opens when the bar is full.
   std::unique_ptr<ty::Scene> target_;
+  bool planned_ = false;
   ty::Sequence WatchOpening(std::string target);
   bool finished_ = false;
 };

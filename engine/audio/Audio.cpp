@@ -190,6 +190,12 @@ Mix_Chunk* Audio::Chunk(const std::string& clip, double rate) {
   return chunk;
 }
 
+void Audio::MakeReady(const std::string& clip, double rate) {
+  if (!device_ || (AudioClips::Length(clip) > kMadeBehindSeconds && !AudioClips::IsMade(clip)))
+    return;
+  Chunk(clip, rate);
+}
+
 bool Audio::Owns(int channel, uint64_t voiceId) const {
   return device_ && channel >= 0 && channel < static_cast<int>(owners_.size()) &&
          owners_[static_cast<size_t>(channel)] == voiceId;

@@ -60,6 +60,9 @@ class Audio {
   uint64_t NewVoiceId() { return ++lastVoiceId_; }
   // Starts a clip on a free channel; -1 when silent or no channel is free.
   int StartVoice(const std::string& clip, double rate, bool loop, float volume, uint64_t voiceId);
+  // Makes a short clip ready to voice at this rate, so that its first voice
+  // starts without the work (a scene about to open plays it at once).
+  void MakeReady(const std::string& clip, double rate);
   // Each acts only while the channel still belongs to that voice.
   void StopVoice(int channel, uint64_t voiceId);
   void PauseVoice(int channel, uint64_t voiceId, bool paused);

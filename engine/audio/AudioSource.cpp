@@ -84,6 +84,10 @@ void AudioSource::Play() {
   Start(main_, clip_, loop, 1);
 }
 
+void AudioSource::MakeReady() const {
+  if (Audio* a = Audio::Current(); a && !clip_.empty()) a->MakeReady(clip_, VoiceRate(pitch));
+}
+
 void AudioSource::PlayOneShot() {
   PlayOneShot(clip_, 1);
 }

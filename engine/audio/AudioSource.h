@@ -35,6 +35,10 @@ class AudioSource : public Component {
   void Pause();
   void UnPause();
 
+  // Readies what its main voice needs to start, ahead of its object being
+  // created in an opening scene (playing on awake, it starts at once).
+  void MakeReady() const;
+
   bool isPlaying() const;
   bool isPaused() const { return main_.active && main_.paused; }
   float time() const {

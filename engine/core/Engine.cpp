@@ -96,6 +96,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
 
 Engine::~Engine() {
   // Scenes go before the subsystems that their components use.
+  kept_.reset();
   active_->Unload();
   persistent_->Unload();
   destroys_.clear();
@@ -206,9 +207,10 @@ std::unique_ptr<Scene> Engine::LoadDetached(const std::string& name, std::string
 }
 
 bool Engine::OpenScene(const std::string& name, std::string* errorOut) {
-  auto next = std::make_unique<Scene>(name);
+  std::unique_ptr<Scene> next = std::move(kept_);
+  if (next && next->name() != name) next.reset();
   std::string error;
-  if (!LoadInto(name, *next, error)) {
+  if (!next && !LoadInto(name, *(next = std::make_unique<Scene>(name)), error)) {
     Log::Error("cannot open scene " + name + ": " + error);
     if (errorOut) *errorOut = error;
     return false;
@@ -223,6 +225,7 @@ bool Engine::OpenScene(const std::string& name, std::string* errorOut) {
   activeActivated_ = true;
   active_->Activate();
   TextureCache::Get().NoteSceneChange(name);
+  ui_->texts().SceneOpened();
   return true;
 }
 

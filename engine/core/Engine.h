@@ -77,6 +77,10 @@ class Engine {
   // Builds a scene as it is loaded, without opening it: nothing of it runs
   // and the game does not see it. Null with a message when it cannot be built.
   std::unique_ptr<Scene> LoadDetached(const std::string& name, std::string* error = nullptr);
+  // A scene loaded detached and left as loaded, handed back to be opened as
+  // it is: the next OpenScene of its name takes it instead of reading its
+  // file again; opening any other scene drops it.
+  void KeepForOpening(std::unique_ptr<Scene> scene) { kept_ = std::move(scene); }
   // Opens a scene at the end of the frame (SceneManager.LoadScene).
   void RequestScene(const std::string& name) { pendingScene_ = name; }
   const std::string& pendingScene() const { return pendingScene_; }
@@ -159,6 +163,7 @@ class Engine {
   Settings settings_;
   std::string dataDir_, assetsDir_, scenesDir_, prefabsDir_;
   std::unique_ptr<Scene> active_, persistent_;
+  std::unique_ptr<Scene> kept_;  // see KeepForOpening
   bool activeActivated_ = false;
   SceneRegistry sceneRegistry_;
   std::string pendingScene_;

@@ -604,21 +604,44 @@ std::string TextureCache::ManifestPath(const std::string& sceneName) const {
 
 void TextureCache::WriteManifest() {
   const std::string file = ManifestPath(sceneName_);
-  if (file.empty() || made_.empty()) return;
+  if (file.empty() || made_.empty()) {
+    made_.clear();
+    return;
+  }
+  // Written by the worker: a scene change is often the frame of a tap.
+  std::lock_guard lock(mutex_);
+  writes_.push_back({file, std::move(made_)});
+  made_.clear();
+  WakeWorker();
+}
+
+void TextureCache::WriteManifestFile(const ManifestWrite& write) {
   // What the scene made ahead last time is not made again now: keep it.
   std::vector<Made> all;
-  std::ifstream in(file);
-  for (Made m; in >> m.w >> m.h && std::getline(in >> std::ws, m.path);) all.push_back(m);
-  for (const Made& m : made_)
+  {
+    std::ifstream in(write.file);
+    for (Made m; in >> m.w >> m.h && std::getline(in >> std::ws, m.path);) all.push_back(m);
+  }
+  for (const Made& m : write.made)
     if (std::none_of(all.begin(), all.end(), [&](const Made& o) {
           return o.path == m.path && o.w == m.w && o.h == m.h;
         }))
       all.push_back(m);
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-  std::ofstream out(file);
-  for (const Made& m : all) out << m.w << ' ' << m.h << ' ' << m.path << '\n';
-  made_.clear();
+  std::filesystem::create_directories(std::filesystem::path(write.file).parent_path(), ec);
+  // Written aside and renamed: a Prefetch meanwhile reads the old list or the new one.
+  const std::string part = write.file + ".part";
+  {
+    std::ofstream out(part);
+    for (const Made& m : all) out << m.w << ' ' << m.h << ' ' << m.path << '\n';
+    if (!out) {
+      out.close();
+      std::filesystem::remove(part, ec);
+      return;
+    }
+  }
+  std::filesystem::rename(part, write.file, ec);
+  if (ec) std::filesystem::remove(part, ec);
 }
 
 void TextureCache::Prefetch(const std::string& sceneName) {
@@ -691,7 +714,7 @@ void TextureCache::QueueJob(const std::string& sceneName, const std::string& pat
 }
 
 void TextureCache::WakeWorker() {
-  if (queue_.empty()) return;
+  if (queue_.empty() && writes_.empty()) return;
   if (!worker_.joinable()) {
 #if defined(__GLIBC__)
     // One heap for all threads: the worker's pictures are freed on the
@@ -755,8 +778,19 @@ void TextureCache::WorkerLoop() {
 #endif
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || !writes_.empty(); });
     if (stopping_) return;
+    if (!writes_.empty()) {
+      ManifestWrite write = std::move(writes_.front());
+      writes_.pop_front();
+      ++running_;
+      lock.unlock();
+      WriteManifestFile(write);
+      lock.lock();
+      --running_;
+      finished_.notify_all();
+      continue;
+    }
     std::shared_ptr<Job> job = queue_.front();
     queue_.pop_front();
     job->state = Job::State::Running;
@@ -777,12 +811,12 @@ void TextureCache::WorkerLoop() {
 bool TextureCache::WaitAhead(double ms) {
   std::unique_lock lock(mutex_);
   return finished_.wait_for(lock, std::chrono::duration<double, std::milli>(ms),
-                            [this] { return queue_.empty() && running_ == 0; });
+                            [this] { return queue_.empty() && writes_.empty() && running_ == 0; });
 }
 
 bool TextureCache::workingAhead() {
   std::lock_guard lock(mutex_);
-  return !queue_.empty() || running_ > 0;
+  return !queue_.empty() || !writes_.empty() || running_ > 0;
 }
 
 size_t TextureCache::madeAheadWaiting() {
@@ -797,6 +831,7 @@ TextureCache::~TextureCache() {
   }
   wake_.notify_all();
   if (worker_.joinable()) worker_.join();
+  for (const ManifestWrite& write : writes_) WriteManifestFile(write);
   DropAhead();
 }
 

@@ -176,7 +176,13 @@ class TextureCache {
   size_t bytes_ = 0;
   int64_t sceneChangeFrame_ = -1;  // the frame of the last scene change not yet swept
   std::string ManifestPath(const std::string& sceneName) const;
+  // Hands what the scene made to the worker, to be added to its list.
   void WriteManifest();
+  struct ManifestWrite {
+    std::string file;
+    std::vector<Made> made;
+  };
+  static void WriteManifestFile(const ManifestWrite& write);
   std::string sceneName_;   // the scene whose first moment is being noted
   std::vector<Made> made_;  // pictures made in that moment
   int64_t rasterizations_ = 0;
@@ -184,6 +190,7 @@ class TextureCache {
   std::mutex mutex_;  // guards the jobs' states and results, and the queue
   std::condition_variable wake_, finished_;
   std::deque<std::shared_ptr<Job>> queue_;
+  std::deque<ManifestWrite> writes_;         // before any picture: they are quick
   std::vector<std::shared_ptr<Job>> ahead_;  // every job of aheadScene_ not yet taken
   std::string aheadScene_;
   std::thread worker_;

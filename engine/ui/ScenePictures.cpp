@@ -1,6 +1,7 @@
 #include "engine/ui/ScenePictures.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
@@ -9,6 +10,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
 
 namespace ty {
 
@@ -33,20 +36,37 @@ const Camera* MainCameraOf(const Scene& scene) {
   return tagged ? tagged : first;
 }
 
-// Down a canvas tree as the UI layout walks it, without writing the layout.
-void Lay(const GameObject& g, const UILayout& layout, std::vector<TextureCache::Made>& out) {
-  for (auto& c : g.components())
-    if (auto* image = GameObject::As<Image>(c.get());
-        image && image->enabled() && !image->sprite.path.empty())
-      if (int w = 0, h = 0; image->PictureSize(layout, w, h))
-        out.push_back({image->sprite.path, w, h});
+// Down a canvas tree as the UI layout walks it, without writing the layout:
+// each object shown with its layout.
+using LaidOut = std::function<void(const GameObject&, const UILayout&)>;
+void Lay(const GameObject& g, const UILayout& layout, const LaidOut& at) {
+  at(g, layout);
   for (auto& child : g.children()) {
     if (!child->activeSelf() || child->IsPendingDestroy()) continue;
     const Canvas* nested = child->GetComponent<Canvas>();
     if (nested && !nested->enabled()) continue;
     auto* rt = child->GetComponent<RectTransform>();
-    Lay(*child, rt ? rt->Place(layout, false) : PlaceUIObject(*child, layout, false), out);
+    Lay(*child, rt ? rt->Place(layout, false) : PlaceUIObject(*child, layout, false), at);
   }
+}
+
+void LayCanvases(const Scene& scene, const LaidOut& at) {
+  scene.ForEach([&](GameObject& g) {
+    const Canvas* canvas = g.GetComponent<Canvas>();
+    if (!canvas || !canvas->enabled() || !Shown(g) || !canvas->isRootCanvas()) return;
+    Lay(g, canvas->RootLayout(), at);
+  });
+}
+
+// The pictures of the images on an object, at their laid-out sizes.
+LaidOut ImagesInto(std::vector<TextureCache::Made>& out) {
+  return [&out](const GameObject& g, const UILayout& layout) {
+    for (auto& c : g.components())
+      if (auto* image = GameObject::As<Image>(c.get());
+          image && image->enabled() && !image->sprite.path.empty())
+        if (int w = 0, h = 0; image->PictureSize(layout, w, h))
+          out.push_back({image->sprite.path, w, h});
+  };
 }
 
 }  // namespace
@@ -68,12 +88,22 @@ std::vector<TextureCache::Made> FirstFramePictures(const Scene& scene) {
           out.push_back({s->sprite.path, w, h});
     });
   }
-  scene.ForEach([&](GameObject& g) {
-    const Canvas* canvas = g.GetComponent<Canvas>();
-    if (!canvas || !canvas->enabled() || !Shown(g) || !canvas->isRootCanvas()) return;
-    Lay(g, canvas->RootLayout(), out);
-  });
+  LayCanvases(scene, ImagesInto(out));
   return out;
+}
+
+void MakeFirstFrameTexts(const Scene& scene) {
+  Engine* e = Engine::Current();
+  if (!e || !e->renderer().sdl()) return;
+  UIDrawContext ctx;
+  ctx.sdl = e->renderer().sdl();
+  ctx.screenHeight = static_cast<float>(e->renderer().height());
+  ctx.ui = &e->ui();
+  LayCanvases(scene, [&](const GameObject& g, const UILayout& layout) {
+    for (auto& c : g.components())
+      if (auto* text = GameObject::As<Text>(c.get()); text && text->enabled())
+        text->MakeAhead(ctx, layout);
+  });
 }
 
 std::vector<TextureCache::Made> PanelPictures(GameObject& panel) {
@@ -91,7 +121,7 @@ std::vector<TextureCache::Made> PanelPictures(GameObject& panel) {
     auto* rt = chain[i]->GetComponent<RectTransform>();
     layout = rt ? rt->Place(layout, false) : PlaceUIObject(*chain[i], layout, false);
   }
-  Lay(panel, layout, out);
+  Lay(panel, layout, ImagesInto(out));
   return out;
 }
 

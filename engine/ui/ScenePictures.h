@@ -15,6 +15,9 @@ class GameObject;
 class Scene;
 
 std::vector<TextureCache::Made> FirstFramePictures(const Scene& scene);
+// Renders the texts its canvases show in its first frame, as that frame
+// will ask for them (window runs; on the renderer's thread).
+void MakeFirstFrameTexts(const Scene& scene);
 // What a hidden panel shows once switched on, laid out by its root canvas at
 // the current frame size; none when a parent of it is off.
 std::vector<TextureCache::Made> PanelPictures(GameObject& panel);

@@ -20,9 +20,8 @@ Rect Text::Placed(const Rect& r, float w, float h) const {
   return {x, y, w, h};
 }
 
-void Text::Draw(const UIDrawContext& ctx, const UILayout& layout) {
-  Color col = drawColor();
-  if (text.empty() || col.a <= 0 || !ctx.ui || layout.canvasScale <= 0) return;
+RenderedText Text::Rendered(const UIDrawContext& ctx, const UILayout& layout, bool ahead) const {
+  if (text.empty() || drawColor().a <= 0 || !ctx.ui || layout.canvasScale <= 0) return {};
   float s = layout.canvasScale;
   int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * s)));
   int wrap = std::max(1, static_cast<int>(std::lround(layout.rect.w * s)));
@@ -30,11 +29,20 @@ void Text::Draw(const UIDrawContext& ctx, const UILayout& layout) {
   auto align = colIndex == 0   ? TextTextureCache::Align::Left
                : colIndex == 1 ? TextTextureCache::Align::Center
                                : TextTextureCache::Align::Right;
-  RenderedText rt = ctx.ui->texts().Get(ctx.sdl, ctx.ui->fonts(), text, px, bold, wrap, align);
+  return ctx.ui->texts().Get(ctx.sdl, ctx.ui->fonts(), text, px, bold, wrap, align, ahead);
+}
+
+void Text::Draw(const UIDrawContext& ctx, const UILayout& layout) {
+  RenderedText rt = Rendered(ctx, layout, false);
   if (!rt.texture) return;
+  const float s = layout.canvasScale;
   Rect at =
       Placed(layout.rect, static_cast<float>(rt.width) / s, static_cast<float>(rt.height) / s);
-  UIDraw::Quad(ctx, layout.toScreen, at, rt.texture, {0, 0, 1, 1}, col);
+  UIDraw::Quad(ctx, layout.toScreen, at, rt.texture, {0, 0, 1, 1}, drawColor());
+}
+
+void Text::MakeAhead(const UIDrawContext& ctx, const UILayout& layout) const {
+  Rendered(ctx, layout, true);
 }
 
 }  // namespace ty

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/ui/Graphic.h"
+#include "engine/ui/TextRendering.h"
 
 namespace ty {
 
@@ -31,8 +32,15 @@ class Text : public Graphic {
   bool bold = false;
 
   void Draw(const UIDrawContext& ctx, const UILayout& layout) override;
+  // Renders the text as Draw laid out like this would ask for it, ahead of
+  // its first drawing (a scene about to open).
+  void MakeAhead(const UIDrawContext& ctx, const UILayout& layout) const;
   // Where the rendered text of the given size (local units) sits in a rectangle.
   Rect Placed(const Rect& r, float width, float height) const;
+
+ private:
+  // The text as this layout draws it; no texture when there is nothing to draw.
+  RenderedText Rendered(const UIDrawContext& ctx, const UILayout& layout, bool ahead) const;
 };
 
 }  // namespace ty

@@ -206,12 +206,14 @@ TTF_Font* FontLibrary::Get(int pixelSize, bool bold) {
 }
 
 RenderedText TextTextureCache::Get(SDL_Renderer* sdl, FontLibrary& fonts, const std::string& text,
-                                   int pixelSize, bool bold, int wrapPixels, Align align) {
+                                   int pixelSize, bool bold, int wrapPixels, Align align,
+                                   bool ahead) {
   if (text.empty() || !sdl) return {};
   std::string key = std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(wrapPixels) +
                     std::to_string(static_cast<int>(align)) + '\x1f' + text;
   if (auto it = entries_.find(key); it != entries_.end()) {
     it->second.lastUsed = frame_;
+    it->second.ahead = it->second.ahead && ahead;
     return it->second.text;
   }
   TTF_Font* font = fonts.Get(pixelSize, bold);
@@ -220,6 +222,7 @@ RenderedText TextTextureCache::Get(SDL_Renderer* sdl, FontLibrary& fonts, const 
   ++renders_;
   Entry e;
   e.lastUsed = frame_;
+  e.ahead = ahead;
   if (s) {
     e.text.texture = SDL_CreateTextureFromSurface(sdl, s);
     e.text.width = s->w;
@@ -234,13 +237,21 @@ RenderedText TextTextureCache::Get(SDL_Renderer* sdl, FontLibrary& fonts, const 
 void TextTextureCache::EndFrame() {
   ++frame_;
   for (auto it = entries_.begin(); it != entries_.end();) {
-    if (frame_ - it->second.lastUsed > kKeepFrames) {
+    if (!it->second.ahead && frame_ - it->second.lastUsed > kKeepFrames) {
       if (it->second.text.texture) SDL_DestroyTexture(it->second.text.texture);
       it = entries_.erase(it);
     } else {
       ++it;
     }
   }
+}
+
+void TextTextureCache::SceneOpened() {
+  for (auto& [k, e] : entries_)
+    if (e.ahead) {
+      e.ahead = false;
+      e.lastUsed = frame_;
+    }
 }
 
 void TextTextureCache::Clear() {

@@ -58,8 +58,12 @@ class TextTextureCache {
 
   // Null texture when the text is empty or no font is available. wrapPixels 0
   // breaks lines only at newlines.
+  // Ahead: rendered before it is drawn (a scene about to open); kept unused
+  // until a scene opens (SceneOpened), however many frames that takes.
   RenderedText Get(SDL_Renderer* sdl, FontLibrary& fonts, const std::string& text, int pixelSize,
-                   bool bold, int wrapPixels, Align align);
+                   bool bold, int wrapPixels, Align align, bool ahead = false);
+  // From here texts made ahead are kept like any other.
+  void SceneOpened();
   // Drops textures not used for a while (call once per drawn frame).
   void EndFrame();
   void Clear();
@@ -70,6 +74,7 @@ class TextTextureCache {
   struct Entry {
     RenderedText text;
     int64_t lastUsed = 0;
+    bool ahead = false;
   };
   std::map<std::string, Entry> entries_;
   int64_t frame_ = 0, renders_ = 0;

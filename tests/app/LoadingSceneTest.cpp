@@ -12,6 +12,9 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextRendering.h"
+#include "engine/ui/UISystem.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace app::test {
@@ -45,6 +48,7 @@ class LoadingSceneTest : public AppTest {
     });
   }
   ty::Image* Bar() { return scene().FindByName("Bar", false)->GetComponent<ty::Image>(); }
+  void ExpectTargetsThatCannotOpenFallBack();
 };
 
 TEST_F(LoadingSceneTest, FillsTheBarForOneSecondThenOpensTheTarget) {
@@ -88,6 +92,10 @@ TEST_F(LoadingSceneTest, TheTargetOpensOnlyAfterTheBarIsFull) {
 }
 
 TEST_F(LoadingSceneTest, ATargetThatCannotOpenFallsBackToLevelSelection) {
+  ExpectTargetsThatCannotOpenFallBack();
+}
+
+void LoadingSceneTest::ExpectTargetsThatCannotOpenFallBack() {
   struct Case {
     const char* target;
     const char* why;
@@ -140,17 +148,19 @@ class LoadingSceneWindowTest : public LoadingSceneTest {
     std::filesystem::remove_all(windowData_, ec);
   }
   std::string windowData_;
-};
-
-TEST_F(LoadingSceneWindowTest, TheTargetsFirstPicturesAreMadeWhileTheBarFills) {
-  Register("Picture", [](ty::Scene& s) {
+  // A camera and a sprite of 4 x 4 units at its centre.
+  static void PictureScene(ty::Scene& s) {
     ty::GameObject* cam = s.CreateObject("Main Camera");
     cam->tag = "MainCamera";
     cam->AddComponent<ty::Camera>()->orthographicSize = 5;
     auto* sprite = s.CreateObject("Sprite")->AddComponent<ty::SpriteRenderer>();
     sprite->sprite = "fixture/halves";
     sprite->size = {4, 4};
-  });
+  }
+};
+
+TEST_F(LoadingSceneWindowTest, TheTargetsFirstPicturesAreMadeWhileTheBarFills) {
+  Register("Picture", PictureScene);
   LoadingScene::SceneName = "Picture";
   OpenLoading();
   ty::TextureCache& cache = ty::TextureCache::Get();
@@ -165,6 +175,63 @@ TEST_F(LoadingSceneWindowTest, TheTargetsFirstPicturesAreMadeWhileTheBarFills) {
   const int side = static_cast<int>(std::lround(4 * engine->renderer().height() / 10.0f));
   EXPECT_NE(cache.Picture("fixture/halves", side, side), nullptr);
   EXPECT_EQ(cache.rasterizations(), before) << "the sprite's picture was not made ahead";
+}
+
+TEST_F(LoadingSceneWindowTest, TheTargetsFirstTextsAreRenderedWhileTheBarFills) {
+  Register("Label", [](ty::Scene& s) {
+    ty::GameObject* canvas = MakeCanvas(s, "Canvas");
+    auto* text = MakeRect(s, "Label", canvas)->AddComponent<ty::Text>();
+    text->text = "Level 1";
+    text->fontSize = 40;
+  });
+  LoadingScene::SceneName = "Label";
+  OpenLoading();
+  const ty::TextTextureCache& texts = engine->ui().texts();
+  const int64_t atStart = texts.renderCount();
+  for (int i = 0; i < 3; ++i) {
+    engine->Frame();
+    while (!ty::TextureCache::Get().WaitAhead(100)) {
+    }
+  }
+  const int64_t ahead = texts.renderCount();
+  EXPECT_EQ(ahead, atStart + 1);
+  ASSERT_TRUE(RunUntilScene("Label", 3));
+  EXPECT_EQ(texts.renderCount(), ahead) << "the first frame rendered its text again";
+}
+
+// What a scene drew as it opened is listed in the data folder (written
+// behind the frames), and made ahead from that list the next time.
+TEST_F(LoadingSceneWindowTest, WhatAScenesFirstFramesDrewIsMadeAheadNextTime) {
+  Open("Picture", PictureScene);
+  engine->RunFrames(2);
+  Open("Elsewhere", [](ty::Scene& s) { s.CreateObject("Else"); });
+  ty::TextureCache& cache = ty::TextureCache::Get();
+  while (!cache.WaitAhead(100)) {
+  }
+  cache.Clear();
+  cache.Prefetch("Picture");
+  EXPECT_EQ(cache.madeAheadWaiting(), 1u);
+  cache.Clear();
+}
+
+// What opens is the target as it was loaded when the bar began, not a
+// second reading of its file.
+TEST_F(LoadingSceneWindowTest, TheTargetOpensAsItWasLoadedWhenTheBarBegan) {
+  int builds = 0;
+  Register("Counted", [&builds](ty::Scene& s) {
+    ++builds;
+    s.CreateObject("CountedMarker");
+  });
+  LoadingScene::SceneName = "Counted";
+  OpenLoading();
+  ASSERT_TRUE(RunUntilScene("Counted", 3));
+  EXPECT_EQ(builds, 1);
+  EXPECT_TRUE(ty::GameObject::Find("CountedMarker"));
+}
+
+// In a window too, a target that cannot be loaded gives its error and falls back.
+TEST_F(LoadingSceneWindowTest, ATargetThatCannotOpenFallsBackToLevelSelection) {
+  ExpectTargetsThatCannotOpenFallBack();
 }
 
 }  // namespace

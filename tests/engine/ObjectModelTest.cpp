@@ -314,6 +314,38 @@ TEST_F(ObjectModelTest, PersistentObjectsSurviveSceneChange) {
   EXPECT_EQ(std::find(calls.begin(), calls.end(), "k.OnDestroy"), calls.end());
 }
 
+// A scene loaded ahead (behind a loading screen) opens as it was loaded, with
+// nothing of it run before: its objects get their lifecycle as it opens.
+TEST_F(ObjectModelTest, ASceneKeptForOpeningOpensAsItWasLoaded) {
+  OpenScene("Before", [](Scene& s) { s.CreateObject("Here"); });
+  int builds = 0;
+  engine->sceneRegistry().Register("Ahead", [&builds](Scene& s) {
+    ++builds;
+    s.CreateObject("Early")->AddComponent<Recorder>()->label = "e";
+  });
+  engine->sceneRegistry().Register("Other", [](Scene& s) { s.CreateObject("Else"); });
+  std::unique_ptr<Scene> ahead = engine->LoadDetached("Ahead");
+  ASSERT_TRUE(ahead);
+  const Scene* loaded = ahead.get();
+  GameObject* early = ahead->FindByName("Early", false);
+  engine->KeepForOpening(std::move(ahead));
+  calls.clear();
+  engine->RunFrames(2);
+  EXPECT_TRUE(calls.empty()) << "a kept scene ran before it opened";
+
+  ASSERT_TRUE(engine->OpenScene("Ahead"));
+  EXPECT_EQ(&scene(), loaded);
+  EXPECT_EQ(GameObject::Find("Early"), early);
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"e.Awake", "e.OnEnable"}));
+
+  // Kept under one name, another opening drops it: the next read is fresh.
+  engine->KeepForOpening(engine->LoadDetached("Ahead"));
+  ASSERT_TRUE(engine->OpenScene("Other"));
+  ASSERT_TRUE(engine->OpenScene("Ahead"));
+  EXPECT_EQ(builds, 3);
+}
+
 TEST_F(ObjectModelTest, UnknownSceneKeepsTheOpenOne) {
   OpenScene("Stay", [](Scene& s) { s.CreateObject("Here"); });
   test::LogCapture log;
