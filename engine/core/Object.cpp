@@ -59,6 +59,7 @@ void Transform::Recompute() const {
   // The same arithmetic, in the same order, as walking the chain on every
   // read did, so cached and fresh values are the same bits.
   const Transform* p = parent();
+  const float kept = world_.rotation;
   if (!p) {
     world_.position = localPosition_;
     world_.rotation = localRotation_;
@@ -71,16 +72,48 @@ void Transform::Recompute() const {
     world_.rotation = pw.rotation + localRotation_;
     world_.scale = {s.x * localScale_.x, s.y * localScale_.y, s.z * localScale_.z};
   }
-  if (world_.rotation != 0) {
+  if (world_.rotation == kept) {
+    // cos and sin are those of this same angle
+  } else if (p && world_.rotation == p->world_.rotation) {
+    // Turned with its parent only (as most children are): the same angle.
+    world_.cos = p->world_.cos;
+    world_.sin = p->world_.sin;
+    world_.inverseKnown = false;
+  } else if (world_.rotation != 0) {
     float rad = world_.rotation * kDeg2Rad;
     world_.cos = std::cos(rad);
     world_.sin = std::sin(rad);
+    world_.inverseKnown = false;
   } else {
     world_.cos = 1;
     world_.sin = 0;
+    world_.inverseKnown = false;
   }
   worldVersion_ = ++gWorldPoses;
   dirty_ = false;
+}
+
+Vec2 Transform::TurnBack(Vec2 v) const {
+  WorldPose& w = world_;
+  const float degrees = -w.rotation;
+  if (degrees == 0) return v;
+  // Bodies under one parent all turn back by its angle after each step.
+  if (!w.inverseKnown) {
+    float r = degrees * kDeg2Rad;
+    w.icos = std::cos(r);
+    w.isin = std::sin(r);
+    w.inverseKnown = true;
+  }
+  return {v.x * w.icos - v.y * w.isin, v.x * w.isin + v.y * w.icos};
+}
+
+bool Transform::EditedSince(uint64_t since, const Transform* frame) const {
+  const GameObject* g = owner_;
+  for (; g && &g->transform_ != frame; g = g->parent_)
+    if (g->transform_.localEdit_ > since) return true;
+  for (; g; g = g->parent_)
+    if (g->transform_.scaleEdit_ > since) return true;
+  return false;
 }
 
 void Transform::SetPosition(Vec3 world) {
@@ -103,7 +136,7 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
   const WorldPose& w = World();
   const Vec3 p = w.position, s = w.scale;
-  Vec2 r = Vec2::Rotate({world.x - p.x, world.y - p.y}, -w.rotation);
+  Vec2 r = TurnBack({world.x - p.x, world.y - p.y});
   auto safeDiv = [](float a, float b) { return std::fabs(b) < 1e-8f ? 0.0f : a / b; };
   return {safeDiv(r.x, s.x), safeDiv(r.y, s.y), safeDiv(world.z - p.z, s.z)};
 }

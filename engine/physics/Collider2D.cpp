@@ -137,6 +137,7 @@ void Collider2D::WorldGone() {
   rb_ = nullptr;
   builtTarget_ = nullptr;
   attached_ = false;
+  inLine_ = false;
   world_ = nullptr;
 }
 
@@ -268,6 +269,8 @@ void Collider2D::Reconcile() {
     return;
   }
   if (world_->world().IsLocked()) return;
+  if (StillInLine()) return;
+  inLine_ = false;
   // Settings as they were kept and built need no second look.
   const bool asBuilt = attached_ && !ShapeChanged() && isTrigger == builtTrigger_ &&
                        offset == builtOffset_ && kept_ == Material();
@@ -309,10 +312,27 @@ void Collider2D::Reconcile() {
          std::fabs(r * kDeg2Rad - ownBody_->GetAngle()) > angleTol * kDeg2Rad))
       ownBody_->SetTransform(ToB2(p), r * kDeg2Rad);
   }
+  inLine_ = true;
+  inLineStructure_ = gStructureVersion;
+  inLineEdits_ = Transform::EditCount();
+  inLineBody_ = builtTarget_ ? builtTarget_->body_ : nullptr;
+}
+
+bool Collider2D::StillInLine() const {
+  if (!inLine_ || !attached_ || inLineStructure_ != gStructureVersion) return false;
+  // FindTarget keeps its answer while the tree stands, unless the body goes.
+  if (builtTarget_ && (builtTarget_->body_ != inLineBody_ || builtTarget_->dying_)) return false;
+  // The same comparisons as Reconcile's and ApplyMaterial's.
+  if (isTrigger != builtTrigger_ || !(offset == builtOffset_) || !(kept_ == Material()) ||
+      friction != builtFriction_ || bounciness != builtBounciness_ || density != builtDensity_ ||
+      gameObject()->layer != builtLayer_ || excludeLayers != builtExclude_ || ShapeChanged())
+    return false;
+  return !transform().EditedSince(inLineEdits_, builtTarget_ ? &builtTarget_->transform() : nullptr);
 }
 
 void Collider2D::Attach(Rigidbody2D* target) {
   attached_ = true;
+  inLine_ = false;
   builtTarget_ = target;
   builtTrigger_ = isTrigger;
   builtOffset_ = offset;
@@ -427,6 +447,7 @@ void Collider2D::Detach() {
     world_->world().DestroyBody(b);
   }
   attached_ = false;
+  inLine_ = false;
   builtTarget_ = nullptr;
   world_->Flush();
 }
@@ -667,31 +688,31 @@ bool BoxCollider2D::ShapeChanged() const {
   return built_.Differs(ShapeFields());
 }
 void BoxCollider2D::RememberShape() {
-  built_.Remember(ShapeFields());
+  built_.Take(ShapeFields());
 }
 bool CircleCollider2D::ShapeChanged() const {
   return built_.Differs(ShapeFields());
 }
 void CircleCollider2D::RememberShape() {
-  built_.Remember(ShapeFields());
+  built_.Take(ShapeFields());
 }
 bool PolygonCollider2D::ShapeChanged() const {
   return built_.Differs(ShapeFields());
 }
 void PolygonCollider2D::RememberShape() {
-  built_.Remember(ShapeFields());
+  built_.Take(ShapeFields());
 }
 bool EdgeCollider2D::ShapeChanged() const {
   return built_.Differs(ShapeFields());
 }
 void EdgeCollider2D::RememberShape() {
-  built_.Remember(ShapeFields());
+  built_.Take(ShapeFields());
 }
 bool ChainCollider2D::ShapeChanged() const {
   return built_.Differs(ShapeFields());
 }
 void ChainCollider2D::RememberShape() {
-  built_.Remember(ShapeFields());
+  built_.Take(ShapeFields());
 }
 
 TY_REGISTER_ABSTRACT(Collider2D) {

@@ -147,6 +147,8 @@ void Joint2D::Sync() {
     return;
   }
   if (world_->world().IsLocked()) return;
+  if (StillSynced()) return;
+  synced_ = false;
   KeepSettings();
   Rigidbody2D* a = attachedRigidbody();
   if (!a) {
@@ -175,6 +177,9 @@ void Joint2D::Sync() {
   if (joint_ && (a != builtA_ || b != builtB_ || bodyA != builtBodyA_ || bodyB != builtBodyB_ ||
                  !(structure == builtStructure_)))
     DestroyJoint();
+  // A joint just built wrote the settings it configures; the next Sync
+  // looks at them once more before any is taken as it stands.
+  const bool built = !joint_;
   if (!joint_) {
     if (!Finite(anchor) || !Finite(connectedAnchor)) {
       ReportError("has an anchor that is not a number");
@@ -229,6 +234,25 @@ void Joint2D::Sync() {
     lastError_.clear();
   }
   ApplyRuntime();
+  if (built) return;
+  synced_ = true;
+  syncedStructure_ = gStructureVersion;
+  syncedMassA_ = bodyA->GetMass();
+  syncedMassB_ = bodyB->GetMass();
+  syncedBase_.Take(BaseSettings());
+  NoteSettings();
+}
+
+bool Joint2D::StillSynced() const {
+  if (!synced_ || !joint_ || syncedStructure_ != gStructureVersion) return false;
+  // The tree stands, so the attached body is builtA_; the bodies may still go.
+  Rigidbody2D* b = connectedBody.get();
+  if (b != builtB_ || !builtA_->usable() || builtA_->body() != builtBodyA_) return false;
+  if (b ? !b->usable() || b->body() != builtBodyB_ : Orphaned(connectedBody)) return false;
+  // Springs follow the masses.
+  if (builtBodyA_->GetMass() != syncedMassA_ || builtBodyB_->GetMass() != syncedMassB_)
+    return false;
+  return syncedBase_.Same(BaseSettings()) && SettingsAsSynced();
 }
 
 // ---- WheelJoint2D -------------------------------------------------------------------
@@ -454,6 +478,33 @@ void DistanceJoint2D::ApplyRuntime() {
 
 float DistanceJoint2D::currentDistance() const {
   return joint_ ? static_cast<b2DistanceJoint*>(joint_)->GetCurrentLength() : 0.0f;
+}
+
+// ---- Settings as synced -------------------------------------------------------------
+
+bool WheelJoint2D::SettingsAsSynced() const {
+  return syncedOwn_.Same(Settings());
+}
+void WheelJoint2D::NoteSettings() {
+  syncedOwn_.Take(Settings());
+}
+bool HingeJoint2D::SettingsAsSynced() const {
+  return syncedOwn_.Same(Settings());
+}
+void HingeJoint2D::NoteSettings() {
+  syncedOwn_.Take(Settings());
+}
+bool SliderJoint2D::SettingsAsSynced() const {
+  return syncedOwn_.Same(Settings());
+}
+void SliderJoint2D::NoteSettings() {
+  syncedOwn_.Take(Settings());
+}
+bool DistanceJoint2D::SettingsAsSynced() const {
+  return syncedOwn_.Same(Settings());
+}
+void DistanceJoint2D::NoteSettings() {
+  syncedOwn_.Take(Settings());
 }
 
 // ---- Registration -------------------------------------------------------------------

@@ -161,6 +161,7 @@ void Rigidbody2D::WorldGone() {
 void Rigidbody2D::RememberPose() {
   lastPosition_ = transform().position().xy();
   lastRotation_ = transform().rotation();
+  poseEdits_ = Transform::EditCount();
 }
 
 void Rigidbody2D::ApplySettings() {
@@ -241,22 +242,26 @@ void Rigidbody2D::PreStep(float dt) {
   if (!body_) return;
   if (!SettingsApplied()) ApplySettings();
   // Game code moved the transform: the body follows (switched off or not).
-  Vec2 p = transform().position().xy();
-  float r = transform().rotation();
-  bool wroteBack = false;
-  if ((Moved(p, lastPosition_) || Turned(r, lastRotation_)) && Finite(p) && std::isfinite(r)) {
-    if (AcceptValue(*this, "position", p, ToVec(body_->GetPosition()), limits::kPosition)) {
-      body_->SetTransform(ToB2(p), r * kDeg2Rad);
-      body_->SetAwake(true);
-    } else {
-      WriteBack();  // the object stays where its body is, and remembers it
-      wroteBack = true;
+  // Unedited since it was last read, it reads as lastPosition_ did.
+  if (transform().EditedSince(poseEdits_, nullptr)) {
+    Vec2 p = transform().position().xy();
+    float r = transform().rotation();
+    bool wroteBack = false;
+    if ((Moved(p, lastPosition_) || Turned(r, lastRotation_)) && Finite(p) && std::isfinite(r)) {
+      if (AcceptValue(*this, "position", p, ToVec(body_->GetPosition()), limits::kPosition)) {
+        body_->SetTransform(ToB2(p), r * kDeg2Rad);
+        body_->SetAwake(true);
+      } else {
+        WriteBack();  // the object stays where its body is, and remembers it
+        wroteBack = true;
+      }
     }
-  }
-  // The transform is as read above unless it was written back.
-  if (!wroteBack) {
-    lastPosition_ = p;
-    lastRotation_ = r;
+    // The transform is as read above unless it was written back.
+    if (!wroteBack) {
+      lastPosition_ = p;
+      lastRotation_ = r;
+      poseEdits_ = Transform::EditCount();
+    }
   }
   if (movePending_ || rotatePending_) {
     bool kinematic = body_->GetType() == b2_kinematicBody && body_->IsEnabled();

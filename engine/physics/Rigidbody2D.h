@@ -130,6 +130,8 @@ class Rigidbody2D : public Component {
   // The pose the transform showed when the body last wrote or read it.
   Vec2 lastPosition_;
   float lastRotation_ = 0;
+  // Transform::EditCount() when it was read: unedited since, it reads the same.
+  uint64_t poseEdits_ = 0;
   // The body's pose at the last WriteBack and the transform's pose it gave.
   bool wrote_ = false;
   Vec2 wrotePosition_, wroteTransformPosition_;
