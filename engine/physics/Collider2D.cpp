@@ -262,6 +262,9 @@ bool Collider2D::Fits(const Pose& pose, const Rigidbody2D* target) {
 }
 
 void Collider2D::Reconcile() {
+  // In line means attached, awake, enabled and not being destroyed (each of
+  // which the tree's version tells), so it goes first.
+  if (StillInLine()) return;
   if (!world_) return;
   bool want = awoken && enableDelivered && !gameObject()->IsPendingDestroy();
   if (!want) {
@@ -269,7 +272,6 @@ void Collider2D::Reconcile() {
     return;
   }
   if (world_->world().IsLocked()) return;
-  if (StillInLine()) return;
   inLine_ = false;
   // Settings as they were kept and built need no second look.
   const bool asBuilt = attached_ && !ShapeChanged() && isTrigger == builtTrigger_ &&
@@ -316,16 +318,17 @@ void Collider2D::Reconcile() {
   inLineStructure_ = gStructureVersion;
   inLineEdits_ = Transform::EditCount();
   inLineBody_ = builtTarget_ ? builtTarget_->body_ : nullptr;
+  inLineLayer_ = gameObject()->layer;
+  inLineSettings_.Take(isTrigger, excludeLayers);
 }
 
 bool Collider2D::StillInLine() const {
-  if (!inLine_ || !attached_ || inLineStructure_ != gStructureVersion) return false;
+  if (!inLine_ || inLineStructure_ != gStructureVersion) return false;
   // FindTarget keeps its answer while the tree stands, unless the body goes.
   if (builtTarget_ && (builtTarget_->body_ != inLineBody_ || builtTarget_->dying_)) return false;
-  // The same comparisons as Reconcile's and ApplyMaterial's.
-  if (isTrigger != builtTrigger_ || !(offset == builtOffset_) || !(kept_ == Material()) ||
-      friction != builtFriction_ || bounciness != builtBounciness_ || density != builtDensity_ ||
-      gameObject()->layer != builtLayer_ || excludeLayers != builtExclude_ || ShapeChanged())
+  // Settings with the bits they had then compare as they did then.
+  if (!inLineSettings_.Same(isTrigger, excludeLayers) || gameObject()->layer != inLineLayer_ ||
+      ShapeChanged())
     return false;
   return !transform().EditedSince(inLineEdits_, builtTarget_ ? &builtTarget_->transform() : nullptr);
 }

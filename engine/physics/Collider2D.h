@@ -146,10 +146,13 @@ class Collider2D : public Component {
   Pose builtPose_;
   float builtFriction_ = 0, builtBounciness_ = 0, builtDensity_ = 0;
   int builtLayer_ = 0, builtExclude_ = 0;
-  // When Reconcile last found nothing to do, for StillInLine.
+  // When Reconcile last found nothing to do, for StillInLine: the public
+  // settings from isTrigger to excludeLayers as they were then.
   bool inLine_ = false;
+  int inLineLayer_ = 0;
   uint64_t inLineStructure_ = 0, inLineEdits_ = 0;
   b2Body* inLineBody_ = nullptr;
+  RunSnapshot<32> inLineSettings_;
   std::string lastError_;
 };
 

@@ -62,11 +62,13 @@ void Joint2D::OnDestroy() {
 }
 
 void Joint2D::WorldGone() {
+  synced_ = false;
   joint_ = nullptr;
   world_ = nullptr;
 }
 
 void Joint2D::JointGone() {
+  synced_ = false;
   joint_ = nullptr;
 }
 
@@ -111,6 +113,7 @@ Joint2D::Structure Joint2D::CurrentStructure() const {
 }
 
 void Joint2D::DestroyJoint() {
+  synced_ = false;
   if (!joint_) return;
   if (!world_) {
     joint_ = nullptr;
@@ -140,6 +143,9 @@ void Joint2D::KeepSettings() {
 }
 
 void Joint2D::Sync() {
+  // Synced means awake, enabled and not being destroyed (each of which the
+  // tree's version tells), so it goes first.
+  if (StillSynced()) return;
   if (!world_) return;
   bool want = awoken && enableDelivered && !gameObject()->IsPendingDestroy();
   if (!want) {
@@ -147,7 +153,6 @@ void Joint2D::Sync() {
     return;
   }
   if (world_->world().IsLocked()) return;
-  if (StillSynced()) return;
   synced_ = false;
   KeepSettings();
   Rigidbody2D* a = attachedRigidbody();
@@ -169,6 +174,7 @@ void Joint2D::Sync() {
   if (b == a) {
     DestroyJoint();
     referenceValid_ = false;
+    NoteSynced(a, nullptr, nullptr);
     return;
   }
   b2Body* bodyA = a->body();
@@ -234,24 +240,35 @@ void Joint2D::Sync() {
     lastError_.clear();
   }
   ApplyRuntime();
-  if (built) return;
+  if (!built) NoteSynced(a, bodyA, bodyB);
+}
+
+void Joint2D::NoteSynced(Rigidbody2D* a, b2Body* bodyA, b2Body* bodyB) {
   synced_ = true;
   syncedStructure_ = gStructureVersion;
-  syncedMassA_ = bodyA->GetMass();
-  syncedMassB_ = bodyB->GetMass();
+  syncedA_ = a;
+  syncedB_ = connectedBody.get();
+  syncedMassA_ = bodyA ? bodyA->GetMass() : 0;
+  syncedMassB_ = bodyB ? bodyB->GetMass() : 0;
   syncedBase_.Take(BaseSettings());
   NoteSettings();
 }
 
 bool Joint2D::StillSynced() const {
-  if (!synced_ || !joint_ || syncedStructure_ != gStructureVersion) return false;
-  // The tree stands, so the attached body is builtA_; the bodies may still go.
+  if (!synced_ || syncedStructure_ != gStructureVersion) return false;
+  // The tree stands, so the attached body is the same; the bodies may still go.
   Rigidbody2D* b = connectedBody.get();
-  if (b != builtB_ || !builtA_->usable() || builtA_->body() != builtBodyA_) return false;
-  if (b ? !b->usable() || b->body() != builtBodyB_ : Orphaned(connectedBody)) return false;
-  // Springs follow the masses.
-  if (builtBodyA_->GetMass() != syncedMassA_ || builtBodyB_->GetMass() != syncedMassB_)
-    return false;
+  if (b != syncedB_ || !syncedA_->usable()) return false;
+  if (!joint_) {
+    // Free on its own body: a Sync would only look at the settings.
+    if (b != syncedA_) return false;
+  } else {
+    if (syncedA_->body() != builtBodyA_) return false;
+    if (b ? !b->usable() || b->body() != builtBodyB_ : Orphaned(connectedBody)) return false;
+    // Springs follow the masses.
+    if (builtBodyA_->GetMass() != syncedMassA_ || builtBodyB_->GetMass() != syncedMassB_)
+      return false;
+  }
   return syncedBase_.Same(BaseSettings()) && SettingsAsSynced();
 }
 

@@ -114,6 +114,9 @@ class Joint2D : public Component {
   // Whether a Sync would find all as the last one left it: the same object
   // tree, bodies and masses, and every setting the same.
   bool StillSynced() const;
+  // Remembers what StillSynced compares, after a Sync that found a joint to
+  // keep (or the joint free on its own body).
+  void NoteSynced(Rigidbody2D* a, b2Body* bodyA, b2Body* bodyB);
   auto BaseSettings() const {
     return std::tie(enableCollision, anchor, connectedAnchor, autoConfigureConnectedAnchor);
   }
@@ -143,6 +146,8 @@ class Joint2D : public Component {
   Rigidbody2D* referenceB_ = nullptr;
   bool synced_ = false;
   uint64_t syncedStructure_ = 0;
+  Rigidbody2D* syncedA_ = nullptr;
+  Rigidbody2D* syncedB_ = nullptr;
   float syncedMassA_ = 0, syncedMassB_ = 0;
   Snapshot<bool, Vec2, Vec2, bool> syncedBase_;
   std::string lastError_;

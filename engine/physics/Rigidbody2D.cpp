@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -30,6 +31,9 @@ b2BodyType ToB2(RigidbodyType2D t) {
 bool Moved(Vec2 a, Vec2 b) {
   float tol = 1e-5f + 2e-6f * std::max(std::fabs(a.x) + std::fabs(a.y), 1.0f);
   return std::fabs(a.x - b.x) > tol || std::fabs(a.y - b.y) > tol;
+}
+bool SameBits(Vec2 a, Vec2 b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
 }
 bool Turned(float a, float b) {
   return std::fabs(a - b) > 1e-4f + 1e-6f * std::fabs(a);
@@ -190,12 +194,18 @@ void Rigidbody2D::ApplySettings() {
   body_->SetBullet(collisionDetectionMode == CollisionDetectionMode2D::Continuous);
   bool on = simulated && enableDelivered;
   if (body_->IsEnabled() != on) body_->SetEnabled(on);
-  applied_ = Settings();
+  applied_.Take(bodyType, autoCenterOfMass);
+  appliedCustomCenter_ = customCenterOfMass_;
+  appliedEnable_ = enableDelivered;
 }
 
 bool Rigidbody2D::SettingsApplied() const {
-  // The body's own switches are looked at too: only these settings set them.
-  return applied_ == Settings() && body_->GetType() == ToB2(bodyType) &&
+  // The settings ApplySettings hands to Box2D, applied only on change (the
+  // same bits apply the same way), and the body's own switches: only these
+  // settings set them.
+  return applied_.Same(bodyType, autoCenterOfMass) &&
+         SameBits(appliedCustomCenter_, customCenterOfMass_) && appliedEnable_ == enableDelivered &&
+         body_->GetType() == ToB2(bodyType) &&
          body_->IsEnabled() == (simulated && enableDelivered) &&
          body_->IsFixedRotation() == freezeRotation &&
          body_->IsBullet() == (collisionDetectionMode == CollisionDetectionMode2D::Continuous);

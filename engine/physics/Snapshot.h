@@ -44,3 +44,38 @@ class Snapshot {
 };
 
 }  // namespace ty
+
+namespace ty {
+
+// The bytes of a run of fields declared one after another, from `first` to
+// `last` of one object, to tell with one comparison that none was set since.
+// Padding between them can only make a change seen where there is none,
+// which costs one full look and no more.
+template <size_t N>
+class RunSnapshot {
+ public:
+  // A run longer than N is never the same.
+  template <class A, class B>
+  bool Same(const A& first, const B& last) const {
+    const size_t n = Length(first, last);
+    return taken_ && n <= N && std::memcmp(bytes_, &first, n) == 0;
+  }
+  template <class A, class B>
+  void Take(const A& first, const B& last) {
+    const size_t n = Length(first, last);
+    std::memcpy(bytes_, &first, n <= N ? n : N);
+    taken_ = true;
+  }
+  void Forget() { taken_ = false; }
+
+ private:
+  template <class A, class B>
+  static size_t Length(const A& first, const B& last) {
+    return static_cast<size_t>(reinterpret_cast<const char*>(&last) + sizeof(B) -
+                               reinterpret_cast<const char*>(&first));
+  }
+  unsigned char bytes_[N] = {};
+  bool taken_ = false;
+};
+
+}  // namespace ty
