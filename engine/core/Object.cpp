@@ -121,6 +121,25 @@ void Transform::SetPosition(Vec3 world) {
   SetLocalPosition(p ? p->InverseTransformPoint(world) : world);
 }
 
+void Transform::SetPose(Vec2 world, float worldDeg) {
+  const Transform* p = parent();
+  Vec3 local;
+  float localDeg = worldDeg;
+  if (!p) {
+    local = {world.x, world.y, localPosition_.z};
+  } else {
+    const WorldPose& pw = p->World();
+    // The world z as Recompute has it.
+    const float z = pw.position.z + localPosition_.z * pw.scale.z;
+    local = p->InverseTransformPoint({world.x, world.y, z});
+    localDeg = worldDeg - pw.rotation;
+  }
+  if (SameBits(localPosition_, local) && SameBits(localRotation_, localDeg)) return;
+  localPosition_ = local;
+  localRotation_ = localDeg;
+  Edited(false);
+}
+
 void Transform::SetRotation(float worldDeg) {
   const Transform* p = parent();
   SetLocalRotation(p ? worldDeg - p->rotation() : worldDeg);

@@ -79,6 +79,9 @@ class Transform {
   float rotation() const { return World().rotation; }  // world angle in degrees
   void SetRotation(float worldDeg);
   Vec3 lossyScale() const { return World().scale; }
+  // SetPosition (keeping the world z) and SetRotation in one: the same local
+  // values, one edit, and this object's world placement not worked out.
+  void SetPose(Vec2 world, float worldDeg);
 
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;

@@ -308,10 +308,8 @@ void Rigidbody2D::PostStep() {
 
 void Rigidbody2D::WriteBack() {
   if (!body_) return;
-  Vec3 old = transform().position();
   Vec2 p = ToVec(body_->GetPosition());
-  transform().SetPosition({p.x, p.y, old.z});
-  transform().SetRotation(body_->GetAngle() * kRad2Deg);
+  transform().SetPose(p, body_->GetAngle() * kRad2Deg);
   RememberPose();
   wrote_ = true;
   wrotePosition_ = p;

@@ -166,6 +166,36 @@ TEST_F(WorldPlacementTest, EditsAreSeenUpToTheFrameAndScalesAboveIt) {
   }
 }
 
+// Bodies write their pose back in one call; it sets what the two setters set.
+TEST_F(WorldPlacementTest, SetPoseSetsWhatSetPositionAndSetRotationSet) {
+  OpenScene("Poses", [](Scene& s) {
+    GameObject* turned = s.CreateObject("Turned");
+    turned->transform().SetLocalPosition({3, -2, 0.5f});
+    turned->transform().SetLocalRotation(37.5f);
+    turned->transform().SetLocalScale({1.5f, 0.5f, 2});
+    for (GameObject* parent : {static_cast<GameObject*>(nullptr), turned})
+      for (const char* name : {"A", "B"}) {
+        GameObject* g = s.CreateObject(std::string(name) + (parent ? "Under" : "Root"), parent);
+        g->transform().SetLocalPosition({1, 2, 0.25f});
+        g->transform().SetLocalRotation(10);
+      }
+  });
+  for (const char* where : {"Root", "Under"}) {
+    SCOPED_TRACE(where);
+    Transform& a = GameObject::Find(std::string("A") + where)->transform();
+    Transform& b = GameObject::Find(std::string("B") + where)->transform();
+    for (float deg : {10.0f, -1234.5f, 0.0f}) {
+      const Vec2 to{7.25f + deg, -3.5f};
+      a.SetPose(to, deg);
+      b.SetPosition({to.x, to.y, b.position().z});
+      b.SetRotation(deg);
+      EXPECT_TRUE(SameBits(a.localPosition(), b.localPosition()));
+      EXPECT_TRUE(SameBits(a.localRotation(), b.localRotation()));
+      ExpectSamePlacement(a, b);
+    }
+  }
+}
+
 TEST_F(WorldPlacementTest, AnInstantiatedCopyIsPlacedUnderItsNewParent) {
   OpenScene("Copies", [](Scene& s) {
     GameObject* a = s.CreateObject("A");
