@@ -107,15 +107,6 @@ Vec2 Transform::TurnBack(Vec2 v) const {
   return {v.x * w.icos - v.y * w.isin, v.x * w.isin + v.y * w.icos};
 }
 
-bool Transform::EditedSince(uint64_t since, const Transform* frame) const {
-  const GameObject* g = owner_;
-  for (; g && &g->transform_ != frame; g = g->parent_)
-    if (g->transform_.localEdit_ > since) return true;
-  for (; g; g = g->parent_)
-    if (g->transform_.scaleEdit_ > since) return true;
-  return false;
-}
-
 void Transform::SetPosition(Vec3 world) {
   const Transform* p = parent();
   SetLocalPosition(p ? p->InverseTransformPoint(world) : world);

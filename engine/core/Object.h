@@ -297,6 +297,16 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   std::vector<Component*> removed_;
 };
 
+// Inline: asked for each collider and body at every physics step.
+inline bool Transform::EditedSince(uint64_t since, const Transform* frame) const {
+  const GameObject* g = owner_;
+  for (; g && &g->transform_ != frame; g = g->parent_)
+    if (g->transform_.localEdit_ > since) return true;
+  for (; g; g = g->parent_)
+    if (g->transform_.scaleEdit_ > since) return true;
+  return false;
+}
+
 class Component {
  public:
   virtual ~Component();

@@ -165,19 +165,16 @@ Rigidbody2D* Collider2D::FindTarget(bool& wait) const {
   return nearest_ && nearest_->body_ ? nearest_ : nullptr;
 }
 
-bool Collider2D::HeardBy(Component::Callback cb) const {
-  if (listenersVersion_ != gStructureVersion) {
-    listeners_ = 0;
-    auto gather = [this](const GameObject* g) {
-      for (auto& c : g->components())
-        if (c->IsLive()) listeners_ |= ~c->Type().notListening;
-    };
-    gather(gameObject());
-    if (Rigidbody2D* rb = attachedRigidbody(); rb && rb->gameObject() != gameObject())
-      gather(rb->gameObject());
-    listenersVersion_ = gStructureVersion;
-  }
-  return (listeners_ & cb) != 0;
+void Collider2D::GatherListeners() const {
+  listeners_ = 0;
+  auto gather = [this](const GameObject* g) {
+    for (auto& c : g->components())
+      if (c->IsLive()) listeners_ |= ~c->Type().notListening;
+  };
+  gather(gameObject());
+  if (Rigidbody2D* rb = attachedRigidbody(); rb && rb->gameObject() != gameObject())
+    gather(rb->gameObject());
+  listenersVersion_ = gStructureVersion;
 }
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {

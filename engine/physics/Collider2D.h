@@ -50,7 +50,10 @@ class Collider2D : public Component {
   Rigidbody2D* attachedRigidbody() const;
   // Whether a live component on this collider's object or its body's object
   // overrides the contact callback; remembered until the structure changes.
-  bool HeardBy(Component::Callback cb) const;
+  bool HeardBy(Component::Callback cb) const {
+    if (listenersVersion_ != gStructureVersion) GatherListeners();
+    return (listeners_ & cb) != 0;
+  }
   // World-space box around the shape; empty at the object's position when
   // the collider has no shape.
   Rect bounds() const;
@@ -99,6 +102,7 @@ class Collider2D : public Component {
   void KeepPoints(std::vector<Vec2>& points, std::vector<Vec2>& good);
 
  private:
+  void GatherListeners() const;
   mutable uint64_t listenersVersion_ = ~0ull;
   mutable uint64_t nearestVersion_ = ~0ull;
   mutable Rigidbody2D* nearest_ = nullptr;  // the nearest live body up the parents

@@ -66,7 +66,6 @@ class RunSnapshot {
     std::memcpy(bytes_, &first, n <= N ? n : N);
     taken_ = true;
   }
-  void Forget() { taken_ = false; }
 
  private:
   template <class A, class B>
