@@ -59,6 +59,7 @@ void Transform::Recompute() const {
   // The same arithmetic, in the same order, as walking the chain on every
   // read did, so cached and fresh values are the same bits.
   const Transform* p = parent();
+  const float kept = world_.rotation;
   if (!p) {
     world_.position = localPosition_;
     world_.rotation = localRotation_;
@@ -71,21 +72,63 @@ void Transform::Recompute() const {
     world_.rotation = pw.rotation + localRotation_;
     world_.scale = {s.x * localScale_.x, s.y * localScale_.y, s.z * localScale_.z};
   }
-  if (world_.rotation != 0) {
+  if (world_.rotation == kept) {
+    // cos and sin are those of this same angle
+  } else if (p && world_.rotation == p->world_.rotation) {
+    // Turned with its parent only (as most children are): the same angle.
+    world_.cos = p->world_.cos;
+    world_.sin = p->world_.sin;
+    world_.inverseKnown = false;
+  } else if (world_.rotation != 0) {
     float rad = world_.rotation * kDeg2Rad;
     world_.cos = std::cos(rad);
     world_.sin = std::sin(rad);
+    world_.inverseKnown = false;
   } else {
     world_.cos = 1;
     world_.sin = 0;
+    world_.inverseKnown = false;
   }
   worldVersion_ = ++gWorldPoses;
   dirty_ = false;
 }
 
+Vec2 Transform::TurnBack(Vec2 v) const {
+  WorldPose& w = world_;
+  const float degrees = -w.rotation;
+  if (degrees == 0) return v;
+  // Bodies under one parent all turn back by its angle after each step.
+  if (!w.inverseKnown) {
+    float r = degrees * kDeg2Rad;
+    w.icos = std::cos(r);
+    w.isin = std::sin(r);
+    w.inverseKnown = true;
+  }
+  return {v.x * w.icos - v.y * w.isin, v.x * w.isin + v.y * w.icos};
+}
+
 void Transform::SetPosition(Vec3 world) {
   const Transform* p = parent();
   SetLocalPosition(p ? p->InverseTransformPoint(world) : world);
+}
+
+void Transform::SetPose(Vec2 world, float worldDeg) {
+  const Transform* p = parent();
+  Vec3 local;
+  float localDeg = worldDeg;
+  if (!p) {
+    local = {world.x, world.y, localPosition_.z};
+  } else {
+    const WorldPose& pw = p->World();
+    // The world z as Recompute has it.
+    const float z = pw.position.z + localPosition_.z * pw.scale.z;
+    local = p->InverseTransformPoint({world.x, world.y, z});
+    localDeg = worldDeg - pw.rotation;
+  }
+  if (SameBits(localPosition_, local) && SameBits(localRotation_, localDeg)) return;
+  localPosition_ = local;
+  localRotation_ = localDeg;
+  Edited(false);
 }
 
 void Transform::SetRotation(float worldDeg) {
@@ -103,7 +146,7 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
   const WorldPose& w = World();
   const Vec3 p = w.position, s = w.scale;
-  Vec2 r = Vec2::Rotate({world.x - p.x, world.y - p.y}, -w.rotation);
+  Vec2 r = TurnBack({world.x - p.x, world.y - p.y});
   auto safeDiv = [](float a, float b) { return std::fabs(b) < 1e-8f ? 0.0f : a / b; };
   return {safeDiv(r.x, s.x), safeDiv(r.y, s.y), safeDiv(world.z - p.z, s.z)};
 }

@@ -56,21 +56,21 @@ class Transform {
   void SetLocalPosition(Vec3 p) {
     if (!SameBits(localPosition_, p)) {
       localPosition_ = p;
-      Moved();
+      Edited(false);
     }
   }
   float localRotation() const { return localRotation_; }  // degrees about z
   void SetLocalRotation(float deg) {
     if (!SameBits(localRotation_, deg)) {
       localRotation_ = deg;
-      Moved();
+      Edited(false);
     }
   }
   Vec3 localScale() const { return localScale_; }
   void SetLocalScale(Vec3 s) {
     if (!SameBits(localScale_, s)) {
       localScale_ = s;
-      Moved();
+      Edited(true);
     }
   }
 
@@ -79,6 +79,9 @@ class Transform {
   float rotation() const { return World().rotation; }  // world angle in degrees
   void SetRotation(float worldDeg);
   Vec3 lossyScale() const { return World().scale; }
+  // SetPosition (keeping the world z) and SetRotation in one: the same local
+  // values, one edit, and this object's world placement not worked out.
+  void SetPose(Vec2 world, float worldDeg);
 
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
@@ -95,7 +98,17 @@ class Transform {
   }
 
   // Engine internals: the parent changed.
-  void ParentChanged() { Moved(); }
+  void ParentChanged() { Edited(true); }
+
+  // Every change to an object's local values (or its parent) takes the next
+  // number of one count that only grows. A caller that noted EditCount()
+  // when it last read a pose can tell that the pose is still the same bits
+  // without working it out again.
+  static uint64_t EditCount() { return edits_; }
+  // Whether this object's pose relative to `frame` (itself or an ancestor;
+  // null: the world) may have changed since EditCount() was `since`: an
+  // object from here up to `frame` was edited, or a scale from `frame` up.
+  bool EditedSince(uint64_t since, const Transform* frame) const;
 
  private:
   // The world placement, worked out from the parent's as the chain walk
@@ -106,6 +119,9 @@ class Transform {
     float rotation = 0;
     Vec3 scale{1, 1, 1};
     float cos = 1, sin = 0;  // of rotation, when it is not 0
+    // Of -rotation, as Vec2::Rotate works them out, once asked for.
+    bool inverseKnown = false;
+    float icos = 1, isin = 0;
     Vec2 Turn(Vec2 v) const {
       if (rotation == 0) return v;
       return {v.x * cos - v.y * sin, v.x * sin + v.y * cos};
@@ -120,7 +136,14 @@ class Transform {
     return world_;
   }
   void Recompute() const;
+  // Vec2::Rotate(v, -rotation()), its cos and sin kept with the pose.
+  Vec2 TurnBack(Vec2 v) const;
   void Moved();
+  void Edited(bool scaleOrParent) {
+    localEdit_ = ++edits_;
+    if (scaleOrParent) scaleEdit_ = localEdit_;
+    Moved();
+  }
 
   GameObject* owner_;
   Vec3 localPosition_{};
@@ -129,6 +152,8 @@ class Transform {
   mutable WorldPose world_;
   mutable bool dirty_ = true;
   mutable uint64_t worldVersion_ = 0;
+  inline static uint64_t edits_ = 0;
+  uint64_t localEdit_ = 0, scaleEdit_ = 0;
 };
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
@@ -271,6 +296,16 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   std::vector<std::shared_ptr<Component>> components_;
   std::vector<Component*> removed_;
 };
+
+// Inline: asked for each collider and body at every physics step.
+inline bool Transform::EditedSince(uint64_t since, const Transform* frame) const {
+  const GameObject* g = owner_;
+  for (; g && &g->transform_ != frame; g = g->parent_)
+    if (g->transform_.localEdit_ > since) return true;
+  for (; g; g = g->parent_)
+    if (g->transform_.scaleEdit_ > since) return true;
+  return false;
+}
 
 class Component {
  public:

@@ -137,6 +137,7 @@ void Collider2D::WorldGone() {
   rb_ = nullptr;
   builtTarget_ = nullptr;
   attached_ = false;
+  inLine_ = false;
   world_ = nullptr;
 }
 
@@ -164,19 +165,16 @@ Rigidbody2D* Collider2D::FindTarget(bool& wait) const {
   return nearest_ && nearest_->body_ ? nearest_ : nullptr;
 }
 
-bool Collider2D::HeardBy(Component::Callback cb) const {
-  if (listenersVersion_ != gStructureVersion) {
-    listeners_ = 0;
-    auto gather = [this](const GameObject* g) {
-      for (auto& c : g->components())
-        if (c->IsLive()) listeners_ |= ~c->Type().notListening;
-    };
-    gather(gameObject());
-    if (Rigidbody2D* rb = attachedRigidbody(); rb && rb->gameObject() != gameObject())
-      gather(rb->gameObject());
-    listenersVersion_ = gStructureVersion;
-  }
-  return (listeners_ & cb) != 0;
+void Collider2D::GatherListeners() const {
+  listeners_ = 0;
+  auto gather = [this](const GameObject* g) {
+    for (auto& c : g->components())
+      if (c->IsLive()) listeners_ |= ~c->Type().notListening;
+  };
+  gather(gameObject());
+  if (Rigidbody2D* rb = attachedRigidbody(); rb && rb->gameObject() != gameObject())
+    gather(rb->gameObject());
+  listenersVersion_ = gStructureVersion;
 }
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {
@@ -261,6 +259,9 @@ bool Collider2D::Fits(const Pose& pose, const Rigidbody2D* target) {
 }
 
 void Collider2D::Reconcile() {
+  // In line means attached, awake, enabled and not being destroyed (each of
+  // which the tree's version tells), so it goes first.
+  if (StillInLine()) return;
   if (!world_) return;
   bool want = awoken && enableDelivered && !gameObject()->IsPendingDestroy();
   if (!want) {
@@ -268,6 +269,7 @@ void Collider2D::Reconcile() {
     return;
   }
   if (world_->world().IsLocked()) return;
+  inLine_ = false;
   // Settings as they were kept and built need no second look.
   const bool asBuilt = attached_ && !ShapeChanged() && isTrigger == builtTrigger_ &&
                        offset == builtOffset_ && kept_ == Material();
@@ -309,10 +311,28 @@ void Collider2D::Reconcile() {
          std::fabs(r * kDeg2Rad - ownBody_->GetAngle()) > angleTol * kDeg2Rad))
       ownBody_->SetTransform(ToB2(p), r * kDeg2Rad);
   }
+  inLine_ = true;
+  inLineStructure_ = gStructureVersion;
+  inLineEdits_ = Transform::EditCount();
+  inLineBody_ = builtTarget_ ? builtTarget_->body_ : nullptr;
+  inLineLayer_ = gameObject()->layer;
+  inLineSettings_.Take(isTrigger, excludeLayers);
+}
+
+bool Collider2D::StillInLine() const {
+  if (!inLine_ || inLineStructure_ != gStructureVersion) return false;
+  // FindTarget keeps its answer while the tree stands, unless the body goes.
+  if (builtTarget_ && (builtTarget_->body_ != inLineBody_ || builtTarget_->dying_)) return false;
+  // Settings with the bits they had then compare as they did then.
+  if (!inLineSettings_.Same(isTrigger, excludeLayers) || gameObject()->layer != inLineLayer_ ||
+      ShapeChanged())
+    return false;
+  return !transform().EditedSince(inLineEdits_, builtTarget_ ? &builtTarget_->transform() : nullptr);
 }
 
 void Collider2D::Attach(Rigidbody2D* target) {
   attached_ = true;
+  inLine_ = false;
   builtTarget_ = target;
   builtTrigger_ = isTrigger;
   builtOffset_ = offset;
@@ -427,6 +447,7 @@ void Collider2D::Detach() {
     world_->world().DestroyBody(b);
   }
   attached_ = false;
+  inLine_ = false;
   builtTarget_ = nullptr;
   world_->Flush();
 }
@@ -667,31 +688,31 @@ bool BoxCollider2D::ShapeChanged() const {
   return built_.Differs(ShapeFields());
 }
 void BoxCollider2D::RememberShape() {
-  built_.Remember(ShapeFields());
+  built_.Take(ShapeFields());
 }
 bool CircleCollider2D::ShapeChanged() const {
   return built_.Differs(ShapeFields());
 }
 void CircleCollider2D::RememberShape() {
-  built_.Remember(ShapeFields());
+  built_.Take(ShapeFields());
 }
 bool PolygonCollider2D::ShapeChanged() const {
   return built_.Differs(ShapeFields());
 }
 void PolygonCollider2D::RememberShape() {
-  built_.Remember(ShapeFields());
+  built_.Take(ShapeFields());
 }
 bool EdgeCollider2D::ShapeChanged() const {
   return built_.Differs(ShapeFields());
 }
 void EdgeCollider2D::RememberShape() {
-  built_.Remember(ShapeFields());
+  built_.Take(ShapeFields());
 }
 bool ChainCollider2D::ShapeChanged() const {
   return built_.Differs(ShapeFields());
 }
 void ChainCollider2D::RememberShape() {
-  built_.Remember(ShapeFields());
+  built_.Take(ShapeFields());
 }
 
 TY_REGISTER_ABSTRACT(Collider2D) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/physics/PhysicsLimits.h"
+#include "engine/physics/Snapshot.h"
 
 class b2Body;
 class b2Fixture;
@@ -49,7 +50,10 @@ class Collider2D : public Component {
   Rigidbody2D* attachedRigidbody() const;
   // Whether a live component on this collider's object or its body's object
   // overrides the contact callback; remembered until the structure changes.
-  bool HeardBy(Component::Callback cb) const;
+  bool HeardBy(Component::Callback cb) const {
+    if (listenersVersion_ != gStructureVersion) GatherListeners();
+    return (listeners_ & cb) != 0;
+  }
   // World-space box around the shape; empty at the object's position when
   // the collider has no shape.
   Rect bounds() const;
@@ -89,17 +93,6 @@ class Collider2D : public Component {
   virtual bool ShapeChanged() const = 0;
   virtual void RememberShape() = 0;
 
-  // The fields a shape was built from, to tell when they change: compared
-  // where they stand (ShapeFields() ties them), with no list made.
-  template <class... T>
-  class BuiltFrom {
-   public:
-    bool Differs(const std::tuple<const T&...>& now) const { return !(built_ == now); }
-    void Remember(const std::tuple<const T&...>& now) { built_ = now; }
-
-   private:
-    std::tuple<T...> built_;
-  };
   // Puts settings outside Box2D's range back to their last good values
   // (see PhysicsLimits.h); overrides call the base first.
   virtual void KeepSettings();
@@ -109,6 +102,7 @@ class Collider2D : public Component {
   void KeepPoints(std::vector<Vec2>& points, std::vector<Vec2>& good);
 
  private:
+  void GatherListeners() const;
   mutable uint64_t listenersVersion_ = ~0ull;
   mutable uint64_t nearestVersion_ = ~0ull;
   mutable Rigidbody2D* nearest_ = nullptr;  // the nearest live body up the parents
@@ -122,6 +116,11 @@ class Collider2D : public Component {
   };
   // Brings the fixtures in line with the settings, the body and the pose.
   void Reconcile();
+  // Whether a look by Reconcile would find all as its last one left it: the
+  // same object tree and body, no transform edited between this object and
+  // its body (nor a scale above), the same settings. Moving bodies carry
+  // their colliders with them; only a change relative to the body counts.
+  bool StillInLine() const;
   void Attach(Rigidbody2D* target);
   void Detach();
   // New pose or scale with the same kinds of shapes: the fixtures are reshaped
@@ -151,6 +150,13 @@ class Collider2D : public Component {
   Pose builtPose_;
   float builtFriction_ = 0, builtBounciness_ = 0, builtDensity_ = 0;
   int builtLayer_ = 0, builtExclude_ = 0;
+  // When Reconcile last found nothing to do, for StillInLine: the public
+  // settings from isTrigger to excludeLayers as they were then.
+  bool inLine_ = false;
+  int inLineLayer_ = 0;
+  uint64_t inLineStructure_ = 0, inLineEdits_ = 0;
+  b2Body* inLineBody_ = nullptr;
+  RunSnapshot<32> inLineSettings_;
   std::string lastError_;
 };
 
@@ -169,7 +175,7 @@ class BoxCollider2D : public Collider2D {
 
  private:
   auto ShapeFields() const { return std::tie(size, edgeRadius); }
-  BuiltFrom<Vec2, float> built_;
+  Snapshot<Vec2, float> built_;
   LastGood<BoxCollider2D> goodShape_;
 };
 
@@ -187,7 +193,7 @@ class CircleCollider2D : public Collider2D {
 
  private:
   auto ShapeFields() const { return std::tie(radius); }
-  BuiltFrom<float> built_;
+  Snapshot<float> built_;
   LastGood<CircleCollider2D> goodShape_;
 };
 
@@ -207,7 +213,7 @@ class PolygonCollider2D : public Collider2D {
 
  private:
   auto ShapeFields() const { return std::tie(points); }
-  BuiltFrom<std::vector<Vec2>> built_;
+  Snapshot<std::vector<Vec2>> built_;
   std::vector<Vec2> goodPoints_ = points;
 };
 
@@ -234,7 +240,7 @@ class EdgeCollider2D : public Collider2D {
 
  private:
   auto ShapeFields() const { return std::tie(points, edgeRadius, oneSided); }
-  BuiltFrom<std::vector<Vec2>, float, bool> built_;
+  Snapshot<std::vector<Vec2>, float, bool> built_;
   std::vector<Vec2> goodPoints_ = points;
   LastGood<EdgeCollider2D> goodShape_;
 };
@@ -256,7 +262,7 @@ class ChainCollider2D : public Collider2D {
 
  private:
   auto ShapeFields() const { return std::tie(points, loop); }
-  BuiltFrom<std::vector<Vec2>, bool> built_;
+  Snapshot<std::vector<Vec2>, bool> built_;
   std::vector<Vec2> goodPoints_ = points;
 };
 

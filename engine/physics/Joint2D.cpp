@@ -62,11 +62,13 @@ void Joint2D::OnDestroy() {
 }
 
 void Joint2D::WorldGone() {
+  synced_ = false;
   joint_ = nullptr;
   world_ = nullptr;
 }
 
 void Joint2D::JointGone() {
+  synced_ = false;
   joint_ = nullptr;
 }
 
@@ -111,6 +113,7 @@ Joint2D::Structure Joint2D::CurrentStructure() const {
 }
 
 void Joint2D::DestroyJoint() {
+  synced_ = false;
   if (!joint_) return;
   if (!world_) {
     joint_ = nullptr;
@@ -140,6 +143,9 @@ void Joint2D::KeepSettings() {
 }
 
 void Joint2D::Sync() {
+  // Synced means awake, enabled and not being destroyed (each of which the
+  // tree's version tells), so it goes first.
+  if (StillSynced()) return;
   if (!world_) return;
   bool want = awoken && enableDelivered && !gameObject()->IsPendingDestroy();
   if (!want) {
@@ -147,6 +153,7 @@ void Joint2D::Sync() {
     return;
   }
   if (world_->world().IsLocked()) return;
+  synced_ = false;
   KeepSettings();
   Rigidbody2D* a = attachedRigidbody();
   if (!a) {
@@ -167,6 +174,7 @@ void Joint2D::Sync() {
   if (b == a) {
     DestroyJoint();
     referenceValid_ = false;
+    NoteSynced(a, nullptr, nullptr);
     return;
   }
   b2Body* bodyA = a->body();
@@ -175,6 +183,9 @@ void Joint2D::Sync() {
   if (joint_ && (a != builtA_ || b != builtB_ || bodyA != builtBodyA_ || bodyB != builtBodyB_ ||
                  !(structure == builtStructure_)))
     DestroyJoint();
+  // A joint just built wrote the settings it configures; the next Sync
+  // looks at them once more before any is taken as it stands.
+  const bool built = !joint_;
   if (!joint_) {
     if (!Finite(anchor) || !Finite(connectedAnchor)) {
       ReportError("has an anchor that is not a number");
@@ -229,6 +240,36 @@ void Joint2D::Sync() {
     lastError_.clear();
   }
   ApplyRuntime();
+  if (!built) NoteSynced(a, bodyA, bodyB);
+}
+
+void Joint2D::NoteSynced(Rigidbody2D* a, b2Body* bodyA, b2Body* bodyB) {
+  synced_ = true;
+  syncedStructure_ = gStructureVersion;
+  syncedA_ = a;
+  syncedB_ = connectedBody.get();
+  syncedMassA_ = bodyA ? bodyA->GetMass() : 0;
+  syncedMassB_ = bodyB ? bodyB->GetMass() : 0;
+  syncedBase_.Take(BaseSettings());
+  NoteSettings();
+}
+
+bool Joint2D::StillSynced() const {
+  if (!synced_ || syncedStructure_ != gStructureVersion) return false;
+  // The tree stands, so the attached body is the same; the bodies may still go.
+  Rigidbody2D* b = connectedBody.get();
+  if (b != syncedB_ || !syncedA_->usable()) return false;
+  if (!joint_) {
+    // Free on its own body: a Sync would only look at the settings.
+    if (b != syncedA_) return false;
+  } else {
+    if (syncedA_->body() != builtBodyA_) return false;
+    if (b ? !b->usable() || b->body() != builtBodyB_ : Orphaned(connectedBody)) return false;
+    // Springs follow the masses.
+    if (builtBodyA_->GetMass() != syncedMassA_ || builtBodyB_->GetMass() != syncedMassB_)
+      return false;
+  }
+  return syncedBase_.Same(BaseSettings()) && SettingsAsSynced();
 }
 
 // ---- WheelJoint2D -------------------------------------------------------------------
@@ -454,6 +495,33 @@ void DistanceJoint2D::ApplyRuntime() {
 
 float DistanceJoint2D::currentDistance() const {
   return joint_ ? static_cast<b2DistanceJoint*>(joint_)->GetCurrentLength() : 0.0f;
+}
+
+// ---- Settings as synced -------------------------------------------------------------
+
+bool WheelJoint2D::SettingsAsSynced() const {
+  return syncedOwn_.Same(Settings());
+}
+void WheelJoint2D::NoteSettings() {
+  syncedOwn_.Take(Settings());
+}
+bool HingeJoint2D::SettingsAsSynced() const {
+  return syncedOwn_.Same(Settings());
+}
+void HingeJoint2D::NoteSettings() {
+  syncedOwn_.Take(Settings());
+}
+bool SliderJoint2D::SettingsAsSynced() const {
+  return syncedOwn_.Same(Settings());
+}
+void SliderJoint2D::NoteSettings() {
+  syncedOwn_.Take(Settings());
+}
+bool DistanceJoint2D::SettingsAsSynced() const {
+  return syncedOwn_.Same(Settings());
+}
+void DistanceJoint2D::NoteSettings() {
+  syncedOwn_.Take(Settings());
 }
 
 // ---- Registration -------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/physics/PhysicsLimits.h"
+#include "engine/physics/Snapshot.h"
 
 class b2Body;
 class b2Joint;
@@ -100,12 +101,25 @@ class Joint2D : public Component {
   // False when the live joint already has settings made from these values:
   // Box2D's setters do nothing for values it has, and they cost each step.
   bool RuntimeChanged(std::initializer_list<float> values);
+  // Each kind's own settings as the last Sync with nothing to rebuild left
+  // them (see StillSynced).
+  virtual bool SettingsAsSynced() const = 0;
+  virtual void NoteSettings() = 0;
 
   b2Joint* joint_ = nullptr;
 
  private:
   friend class PhysicsWorld;
   void Sync();
+  // Whether a Sync would find all as the last one left it: the same object
+  // tree, bodies and masses, and every setting the same.
+  bool StillSynced() const;
+  // Remembers what StillSynced compares, after a Sync that found a joint to
+  // keep (or the joint free on its own body).
+  void NoteSynced(Rigidbody2D* a, b2Body* bodyA, b2Body* bodyB);
+  auto BaseSettings() const {
+    return std::tie(enableCollision, anchor, connectedAnchor, autoConfigureConnectedAnchor);
+  }
   void DestroyJoint();
   void JointGone();
   void WorldGone();
@@ -130,6 +144,12 @@ class Joint2D : public Component {
   float referenceAngle_ = 0;
   Rigidbody2D* referenceA_ = nullptr;
   Rigidbody2D* referenceB_ = nullptr;
+  bool synced_ = false;
+  uint64_t syncedStructure_ = 0;
+  Rigidbody2D* syncedA_ = nullptr;
+  Rigidbody2D* syncedB_ = nullptr;
+  float syncedMassA_ = 0, syncedMassB_ = 0;
+  Snapshot<bool, Vec2, Vec2, bool> syncedBase_;
   std::string lastError_;
   LastGood<Joint2D> good_;
 };
@@ -151,7 +171,12 @@ class WheelJoint2D : public Joint2D {
   void ApplyRuntime() override;
   void KeepSettings() override;
 
+  bool SettingsAsSynced() const override;
+  void NoteSettings() override;
+
  private:
+  auto Settings() const { return std::tie(suspension, useMotor, motor); }
+  Snapshot<JointSuspension2D, bool, JointMotor2D> syncedOwn_;
   LastGood<WheelJoint2D> goodValues_;
 };
 
@@ -171,7 +196,12 @@ class HingeJoint2D : public Joint2D {
   void ApplyRuntime() override;
   void KeepSettings() override;
 
+  bool SettingsAsSynced() const override;
+  void NoteSettings() override;
+
  private:
+  auto Settings() const { return std::tie(useMotor, motor, useLimits, limits); }
+  Snapshot<bool, JointMotor2D, bool, JointAngleLimits2D> syncedOwn_;
   LastGood<HingeJoint2D> goodValues_;
 };
 
@@ -193,7 +223,12 @@ class SliderJoint2D : public Joint2D {
   void ApplyRuntime() override;
   void KeepSettings() override;
 
+  bool SettingsAsSynced() const override;
+  void NoteSettings() override;
+
  private:
+  auto Settings() const { return std::tie(angle, useMotor, motor, useLimits, limits); }
+  Snapshot<float, bool, JointMotor2D, bool, JointTranslationLimits2D> syncedOwn_;
   LastGood<SliderJoint2D> goodValues_;
 };
 
@@ -217,7 +252,12 @@ class DistanceJoint2D : public Joint2D {
   void ApplyRuntime() override;
   void KeepSettings() override;
 
+  bool SettingsAsSynced() const override;
+  void NoteSettings() override;
+
  private:
+  auto Settings() const { return std::tie(distance, autoConfigureDistance, maxDistanceOnly); }
+  Snapshot<float, bool, bool> syncedOwn_;
   float appliedLength_ = -1;
   bool appliedRope_ = false;
   LastGood<DistanceJoint2D> goodValues_;

@@ -419,10 +419,13 @@ void PhysicsWorld::DispatchStays() {
   told.clear();
   auto triggerStay = [&](const Party& self, const Party& other) {
     const void* otherBody = other.body ? static_cast<const void*>(other.body) : other.collider;
+    // A side nobody on it hears is only noted as told.
+    const bool heard = self.collider->HeardBy(Component::kTriggerStay);
     for (GameObject* g : Receivers(self.collider, self.body)) {
       const std::pair<const GameObject*, const void*> pair{g, otherBody};
       if (std::find(told.begin(), told.end(), pair) != told.end()) continue;
       told.push_back(pair);
+      if (!heard) continue;
       SendTo(g, Component::kTriggerStay,
              [&](Component& comp) { comp.OnTriggerStay2D(other.collider); });
     }
@@ -437,12 +440,12 @@ void PhysicsWorld::DispatchStays() {
     if (!alive(st.key)) continue;
     if (st.sensor)
       triggerStay(st.a, st.b);
-    else
+    else if (st.a.collider->HeardBy(Component::kCollisionStay))
       DeliverCollision(Phase::Stay, st.a, st.b, st.point, -st.normal);
     if (!alive(st.key)) continue;
     if (st.sensor)
       triggerStay(st.b, st.a);
-    else
+    else if (st.b.collider->HeardBy(Component::kCollisionStay))
       DeliverCollision(Phase::Stay, st.b, st.a, st.point, st.normal);
   }
   ProcessRecords();

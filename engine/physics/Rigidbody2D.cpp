@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -30,6 +31,9 @@ b2BodyType ToB2(RigidbodyType2D t) {
 bool Moved(Vec2 a, Vec2 b) {
   float tol = 1e-5f + 2e-6f * std::max(std::fabs(a.x) + std::fabs(a.y), 1.0f);
   return std::fabs(a.x - b.x) > tol || std::fabs(a.y - b.y) > tol;
+}
+bool SameBits(Vec2 a, Vec2 b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
 }
 bool Turned(float a, float b) {
   return std::fabs(a - b) > 1e-4f + 1e-6f * std::fabs(a);
@@ -161,6 +165,7 @@ void Rigidbody2D::WorldGone() {
 void Rigidbody2D::RememberPose() {
   lastPosition_ = transform().position().xy();
   lastRotation_ = transform().rotation();
+  poseEdits_ = Transform::EditCount();
 }
 
 void Rigidbody2D::ApplySettings() {
@@ -189,12 +194,18 @@ void Rigidbody2D::ApplySettings() {
   body_->SetBullet(collisionDetectionMode == CollisionDetectionMode2D::Continuous);
   bool on = simulated && enableDelivered;
   if (body_->IsEnabled() != on) body_->SetEnabled(on);
-  applied_ = Settings();
+  applied_.Take(bodyType, autoCenterOfMass);
+  appliedCustomCenter_ = customCenterOfMass_;
+  appliedEnable_ = enableDelivered;
 }
 
 bool Rigidbody2D::SettingsApplied() const {
-  // The body's own switches are looked at too: only these settings set them.
-  return applied_ == Settings() && body_->GetType() == ToB2(bodyType) &&
+  // The settings ApplySettings hands to Box2D, applied only on change (the
+  // same bits apply the same way), and the body's own switches: only these
+  // settings set them.
+  return applied_.Same(bodyType, autoCenterOfMass) &&
+         SameBits(appliedCustomCenter_, customCenterOfMass_) && appliedEnable_ == enableDelivered &&
+         body_->GetType() == ToB2(bodyType) &&
          body_->IsEnabled() == (simulated && enableDelivered) &&
          body_->IsFixedRotation() == freezeRotation &&
          body_->IsBullet() == (collisionDetectionMode == CollisionDetectionMode2D::Continuous);
@@ -241,22 +252,26 @@ void Rigidbody2D::PreStep(float dt) {
   if (!body_) return;
   if (!SettingsApplied()) ApplySettings();
   // Game code moved the transform: the body follows (switched off or not).
-  Vec2 p = transform().position().xy();
-  float r = transform().rotation();
-  bool wroteBack = false;
-  if ((Moved(p, lastPosition_) || Turned(r, lastRotation_)) && Finite(p) && std::isfinite(r)) {
-    if (AcceptValue(*this, "position", p, ToVec(body_->GetPosition()), limits::kPosition)) {
-      body_->SetTransform(ToB2(p), r * kDeg2Rad);
-      body_->SetAwake(true);
-    } else {
-      WriteBack();  // the object stays where its body is, and remembers it
-      wroteBack = true;
+  // Unedited since it was last read, it reads as lastPosition_ did.
+  if (transform().EditedSince(poseEdits_, nullptr)) {
+    Vec2 p = transform().position().xy();
+    float r = transform().rotation();
+    bool wroteBack = false;
+    if ((Moved(p, lastPosition_) || Turned(r, lastRotation_)) && Finite(p) && std::isfinite(r)) {
+      if (AcceptValue(*this, "position", p, ToVec(body_->GetPosition()), limits::kPosition)) {
+        body_->SetTransform(ToB2(p), r * kDeg2Rad);
+        body_->SetAwake(true);
+      } else {
+        WriteBack();  // the object stays where its body is, and remembers it
+        wroteBack = true;
+      }
     }
-  }
-  // The transform is as read above unless it was written back.
-  if (!wroteBack) {
-    lastPosition_ = p;
-    lastRotation_ = r;
+    // The transform is as read above unless it was written back.
+    if (!wroteBack) {
+      lastPosition_ = p;
+      lastRotation_ = r;
+      poseEdits_ = Transform::EditCount();
+    }
   }
   if (movePending_ || rotatePending_) {
     bool kinematic = body_->GetType() == b2_kinematicBody && body_->IsEnabled();
@@ -293,10 +308,8 @@ void Rigidbody2D::PostStep() {
 
 void Rigidbody2D::WriteBack() {
   if (!body_) return;
-  Vec3 old = transform().position();
   Vec2 p = ToVec(body_->GetPosition());
-  transform().SetPosition({p.x, p.y, old.z});
-  transform().SetRotation(body_->GetAngle() * kRad2Deg);
+  transform().SetPose(p, body_->GetAngle() * kRad2Deg);
   RememberPose();
   wrote_ = true;
   wrotePosition_ = p;

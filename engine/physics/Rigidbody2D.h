@@ -4,6 +4,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/physics/PhysicsLimits.h"
+#include "engine/physics/Snapshot.h"
 
 class b2Body;
 
@@ -101,12 +102,6 @@ class Rigidbody2D : public Component {
   void CreateBody();
   void DestroyBody(bool reattachColliders);
   void ApplySettings();
-  // The settings ApplySettings hands to Box2D, to apply them only on change.
-  auto Settings() const {
-    return std::tie(bodyType, mass, gravityScale, linearDrag, angularDrag, freezeRotation,
-                    simulated, collisionDetectionMode, autoCenterOfMass, customCenterOfMass_,
-                    enableDelivered);
-  }
   bool SettingsApplied() const;
   // The transform's pose, or the origin (with one error line) when it is
   // out of Box2D's range.
@@ -130,6 +125,8 @@ class Rigidbody2D : public Component {
   // The pose the transform showed when the body last wrote or read it.
   Vec2 lastPosition_;
   float lastRotation_ = 0;
+  // Transform::EditCount() when it was read: unedited since, it reads the same.
+  uint64_t poseEdits_ = 0;
   // The body's pose at the last WriteBack and the transform's pose it gave.
   bool wrote_ = false;
   Vec2 wrotePosition_, wroteTransformPosition_;
@@ -141,19 +138,10 @@ class Rigidbody2D : public Component {
   Vec2 savedVelocity_;
   float savedAngular_ = 0;
   LastGood<Rigidbody2D> good_;  // mass, gravity scale and drags
-  std::tuple<RigidbodyType2D, float, float, float, float, bool, bool, CollisionDetectionMode2D,
-             bool, Vec2, bool>
-      applied_{RigidbodyType2D::Static,
-               -1.0f,
-               0.0f,
-               0.0f,
-               0.0f,
-               false,
-               false,
-               CollisionDetectionMode2D::Discrete,
-               false,
-               Vec2{},
-               false};
+  // The public settings from bodyType to autoCenterOfMass as last applied.
+  RunSnapshot<48> applied_;
+  Vec2 appliedCustomCenter_;
+  bool appliedEnable_ = false;
   float appliedMass_ = -1;
   bool appliedAutoCenter_ = true;
   Vec2 appliedCenter_;

@@ -3,6 +3,7 @@
 // copy of the same chain gives.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -45,6 +46,17 @@ void ExpectSamePlacement(const Transform& got, const Transform& fresh) {
   const Vec3 probe{0.75f, -2.5f, 1};
   EXPECT_TRUE(SameBits(got.TransformPoint(probe), fresh.TransformPoint(probe)));
   EXPECT_TRUE(SameBits(got.right(), fresh.right()));
+  // The kept cos and sin are those of the angle as it stands.
+  EXPECT_TRUE(SameBits(got.right(), Vec2::Rotate({1, 0}, got.rotation())));
+  const Vec3 d = Vec3{probe.x + got.position().x, probe.y - got.position().y, 0};
+  EXPECT_TRUE(SameBits(got.InverseTransformPoint(d), fresh.InverseTransformPoint(d)));
+  Vec2 back = Vec2::Rotate({d.x - got.position().x, d.y - got.position().y}, -got.rotation());
+  Vec3 s = got.lossyScale();
+  Vec3 inv = got.InverseTransformPoint(d);
+  if (std::fabs(s.x) >= 1e-8f && std::fabs(s.y) >= 1e-8f) {
+    EXPECT_TRUE(SameBits(inv.x, back.x / s.x));
+    EXPECT_TRUE(SameBits(inv.y, back.y / s.y));
+  }
 }
 
 struct Change {
@@ -104,6 +116,82 @@ TEST_F(WorldPlacementTest, ReadsFollowEveryChangeAboveOrAtTheObject) {
     for (GameObject* g : {root, mid, leaf, other}) {
       SCOPED_TRACE(g->name);
       ExpectSamePlacement(g->transform(), FreshCopyOfChain(scene(), g)->transform());
+    }
+  }
+}
+
+// What EditedSince tells about Root > Mid > Leaf, relative to Mid and to the world.
+TEST_F(WorldPlacementTest, EditsAreSeenUpToTheFrameAndScalesAboveIt) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject& root, GameObject& mid, GameObject& leaf)> edit;
+    bool toMid, toWorld;
+  };
+  const Case cases[] = {
+      {"nothing", [](auto&, auto&, auto&) {}, false, false},
+      {"same value set again",
+       [](auto&, auto&, auto& l) { l.transform().SetLocalPosition(l.transform().localPosition()); },
+       false, false},
+      {"leaf moved", [](auto&, auto&, auto& l) { l.transform().SetLocalPosition({1, 2, 0}); }, true,
+       true},
+      {"leaf turned", [](auto&, auto&, auto& l) { l.transform().SetLocalRotation(5); }, true, true},
+      {"leaf scaled", [](auto&, auto&, auto& l) { l.transform().SetLocalScale({2, 1, 1}); }, true,
+       true},
+      {"mid moved", [](auto&, auto& m, auto&) { m.transform().SetPosition({4, 4, 0}); }, false, true},
+      {"mid turned", [](auto&, auto& m, auto&) { m.transform().SetRotation(70); }, false, true},
+      {"mid scaled", [](auto&, auto& m, auto&) { m.transform().SetLocalScale({1, 3, 1}); }, true,
+       true},
+      {"root moved", [](auto& r, auto&, auto&) { r.transform().Translate({0, 1, 0}); }, false, true},
+      {"root scaled", [](auto& r, auto&, auto&) { r.transform().SetLocalScale({0.5f, 0.5f, 1}); },
+       true, true},
+      {"mid taken to the root, keeping its placement",
+       [](auto&, auto& m, auto&) { m.transform().SetParent(nullptr, true); }, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenScene(c.name, [](Scene& s) {
+      GameObject* root = s.CreateObject("Root");
+      root->transform().SetLocalPosition({1, 1, 0});
+      GameObject* mid = s.CreateObject("Mid", root);
+      mid->transform().SetLocalRotation(30);
+      s.CreateObject("Leaf", mid)->transform().SetLocalPosition({0, 2, 0});
+    });
+    GameObject* root = GameObject::Find("Root");
+    GameObject* mid = GameObject::Find("Mid");
+    GameObject* leaf = GameObject::Find("Leaf");
+    const uint64_t since = Transform::EditCount();
+    c.edit(*root, *mid, *leaf);
+    EXPECT_EQ(leaf->transform().EditedSince(since, &mid->transform()), c.toMid);
+    EXPECT_EQ(leaf->transform().EditedSince(since, nullptr), c.toWorld);
+  }
+}
+
+// Bodies write their pose back in one call; it sets what the two setters set.
+TEST_F(WorldPlacementTest, SetPoseSetsWhatSetPositionAndSetRotationSet) {
+  OpenScene("Poses", [](Scene& s) {
+    GameObject* turned = s.CreateObject("Turned");
+    turned->transform().SetLocalPosition({3, -2, 0.5f});
+    turned->transform().SetLocalRotation(37.5f);
+    turned->transform().SetLocalScale({1.5f, 0.5f, 2});
+    for (GameObject* parent : {static_cast<GameObject*>(nullptr), turned})
+      for (const char* name : {"A", "B"}) {
+        GameObject* g = s.CreateObject(std::string(name) + (parent ? "Under" : "Root"), parent);
+        g->transform().SetLocalPosition({1, 2, 0.25f});
+        g->transform().SetLocalRotation(10);
+      }
+  });
+  for (const char* where : {"Root", "Under"}) {
+    SCOPED_TRACE(where);
+    Transform& a = GameObject::Find(std::string("A") + where)->transform();
+    Transform& b = GameObject::Find(std::string("B") + where)->transform();
+    for (float deg : {10.0f, -1234.5f, 0.0f}) {
+      const Vec2 to{7.25f + deg, -3.5f};
+      a.SetPose(to, deg);
+      b.SetPosition({to.x, to.y, b.position().z});
+      b.SetRotation(deg);
+      EXPECT_TRUE(SameBits(a.localPosition(), b.localPosition()));
+      EXPECT_TRUE(SameBits(a.localRotation(), b.localRotation()));
+      ExpectSamePlacement(a, b);
     }
   }
 }
