@@ -32,28 +32,41 @@ int Walk(const std::string& dataDir, const std::string& label) {
   struct Frame {
     double startMs, ms;
     std::string scene;
+    bool drawn;
   };
   std::vector<Frame> frames;
   const auto t0 = Clock::now();
   auto last = t0;
-  if (!bench::Play(*engine, "tap Level1Btn\nuntil-scene World1Level1 6\n", nullptr, [&](double ms) {
+  uint64_t presented = engine->presentedFrames();
+  const char* toLevel = "tap Level1Btn\nuntil-scene World1Level1 6\nframes 2\n";
+  if (!bench::Play(*engine, toLevel, nullptr, [&](double ms) {
         auto now = Clock::now();
         frames.push_back({std::chrono::duration<double, std::milli>(last - t0).count(), ms,
-                          engine->activeScene().name()});
+                          engine->activeScene().name(), engine->presentedFrames() != presented});
+        presented = engine->presentedFrames();
         last = now;
       }))
     return 1;
-  // The frame that opened the level drew it first.
-  const Frame& first = frames.back();
+  // The frame that opened the level, and the one that first drew it.
+  size_t at = 0;
+  while (at < frames.size() && frames[at].scene != "World1Level1") ++at;
+  size_t drawnAt = at;
+  while (drawnAt < frames.size() && !frames[drawnAt].drawn) ++drawnAt;
+  if (drawnAt == frames.size()) {
+    std::fprintf(stderr, "the level was never drawn\n");
+    return 1;
+  }
+  const Frame& first = frames[drawnAt];
   const double entry = first.startMs + first.ms - 1000.0;
   double loadingWorst = 0;
   for (auto& f : frames)
     if (f.scene == "LoadingScene") loadingWorst = std::max(loadingWorst, f.ms);
-  std::vector<double> after;
-  if (!bench::Play(*engine, "until-active GasBtn 3\ntap GasBtn\nwait 5\n", &after)) return 1;
+  if (!bench::Play(*engine, "until-active GasBtn 3\ntap GasBtn\nwait 5\n")) return 1;
+  const double next = drawnAt + 1 < frames.size() ? frames[drawnAt + 1].ms : 0.0;
   bench::Row(entry <= 30.0, "level 1 entry, " + label,
-             bench::Format("%.1f ms beyond the bar's second (switch frame %.1f ms, next %.1f ms, ",
-                           entry, first.ms, after.empty() ? 0.0 : after.front()) +
+             bench::Format("%.1f ms beyond the bar's second (switch frame %.1f ms, ", entry,
+                           frames[at].ms) +
+                 bench::Format("first drawn frame %.1f ms, next %.1f ms, ", first.ms, next) +
                  bench::Format("worst loading frame %.1f ms)", loadingWorst),
              "<= 30 ms");
   const double mb = bench::PeakRssMb();

@@ -459,11 +459,12 @@ void Engine::ProcessDestroys() {
   }
 }
 
-void Engine::ApplySceneChange() {
-  if (pendingScene_.empty()) return;
+bool Engine::ApplySceneChange() {
+  if (pendingScene_.empty()) return false;
   std::string name;
   name.swap(pendingScene_);
   OpenScene(name);
+  return true;
 }
 
 void Engine::Render() {
@@ -472,6 +473,7 @@ void Engine::Render() {
   ui_->Render(*renderer_);
   ui_->RenderOverlays(*renderer_);
   renderer_->Present();
+  ++presentedFrames_;
   if (!gFirstFramePresented) {
     gFirstFramePresented = true;
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gProcessStart).count();
@@ -520,8 +522,12 @@ void Engine::Frame() {
     if (c.started) c.LateUpdate();
   });
   ProcessDestroys();  // 7
-  ApplySceneChange();
-  if (!config_.headless || renderRequested_) {  // 8
+  // A scene opened in this frame has run Awake but not yet Start, so what
+  // Start hides or places (the pause popup, the sky's size) would flash for
+  // one frame: a window keeps the last picture up until the next frame
+  // draws the scene after its Start.
+  const bool opened = ApplySceneChange();
+  if ((!config_.headless && !opened) || renderRequested_) {  // 8
     Render();
     renderRequested_ = false;
   }

@@ -113,6 +113,8 @@ class Engine {
   void NoteComponentRemoved() { removalsPending_ = true; }
 
   const EngineConfig& config() const { return config_; }
+  // Frames drawn and presented so far.
+  uint64_t presentedFrames() const { return presentedFrames_; }
   Settings& settings() { return settings_; }
   const std::string& dataDir() const { return dataDir_; }
   std::string AssetPath(const std::string& relative) const;  // under assets/
@@ -155,7 +157,9 @@ class Engine {
   void RunStarts();
   void AdvanceTimedWork();
   void ProcessDestroys();
-  void ApplySceneChange();
+  // True when a requested scene change was carried out (the new scene is
+  // open, or the old one stays after an error).
+  bool ApplySceneChange();
   bool LoadInto(const std::string& name, Scene& scene, std::string& error);
   void Render();
 
@@ -194,6 +198,7 @@ class Engine {
   std::vector<PendingDestroy> destroys_;
   std::vector<std::pair<void*, std::function<void(bool)>>> pauseListeners_;
   bool framePresented_ = false;
+  uint64_t presentedFrames_ = 0;
   std::vector<std::function<void()>> afterFirstFrame_;
 
   std::unique_ptr<PhysicsWorld> physics_;

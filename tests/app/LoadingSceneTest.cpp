@@ -131,6 +131,15 @@ TEST_F(LoadingSceneTest, AFailingFallbackStopsOnTheLoadingScreen) {
 }
 
 // In a window the target's first pictures are made ahead while the bar fills.
+// Notes how many frames the window had shown when its Start ran.
+class PresentedAtStart : public ty::Component {
+  TY_COMPONENT(PresentedAtStart, Component)
+ public:
+  int64_t presented = -1;
+  void Start() override { presented = static_cast<int64_t>(ty::Engine::Get().presentedFrames()); }
+};
+TY_REGISTER(PresentedAtStart) { (void)t; }
+
 class LoadingSceneWindowTest : public LoadingSceneTest {
  protected:
   void SetUp() override {
@@ -196,6 +205,7 @@ TEST_F(LoadingSceneWindowTest, TheTargetsFirstTextsAreRenderedWhileTheBarFills) 
   const int64_t ahead = texts.renderCount();
   EXPECT_EQ(ahead, atStart + 1);
   ASSERT_TRUE(RunUntilScene("Label", 3));
+  engine->Frame();  // the first frame that shows it
   EXPECT_EQ(texts.renderCount(), ahead) << "the first frame rendered its text again";
 }
 
@@ -227,6 +237,29 @@ TEST_F(LoadingSceneWindowTest, TheTargetOpensAsItWasLoadedWhenTheBarBegan) {
   ASSERT_TRUE(RunUntilScene("Counted", 3));
   EXPECT_EQ(builds, 1);
   EXPECT_TRUE(ty::GameObject::Find("CountedMarker"));
+}
+
+// The frame that opens the target has run its Awake but not its Start, so
+// the loading screen stays up through it; the target is first shown in the
+// next frame, after its Start.
+TEST_F(LoadingSceneWindowTest, TheTargetIsFirstShownAfterItsStart) {
+  Register("Started", [](ty::Scene& s) { s.CreateObject("Mark")->AddComponent<PresentedAtStart>(); });
+  LoadingScene::SceneName = "Started";
+  OpenLoading();
+  uint64_t beforeSwitch = 0, now = engine->presentedFrames();
+  ASSERT_TRUE(engine->RunUntil(
+      [&] {
+        beforeSwitch = now;
+        now = engine->presentedFrames();
+        return SceneName() == "Started";
+      },
+      5));
+  EXPECT_GT(beforeSwitch, 0u) << "the loading screen's frames were shown";
+  EXPECT_EQ(now, beforeSwitch) << "the frame that opened the target was shown";
+  engine->Frame();
+  EXPECT_EQ(engine->presentedFrames(), beforeSwitch + 1);
+  auto* mark = ty::GameObject::Find("Mark")->GetComponent<PresentedAtStart>();
+  EXPECT_EQ(mark->presented, static_cast<int64_t>(beforeSwitch)) << "Start ran after a frame showed it";
 }
 
 // In a window too, a target that cannot be loaded gives its error and falls back.
