@@ -259,12 +259,17 @@ void ParticleSystem::Update() {
   if (!particles_.empty()) {
     // One pass: move each particle and close up over the ones that died.
     const Vec2 g = GravityInSim();
-    auto out = particles_.begin();
-    for (Particle& p : particles_) {
+    Particle* all = particles_.data();
+    const size_t n = particles_.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+      Particle& p = all[i];
       Advance(p, dt, g);
-      if (!(p.age >= p.lifetime)) *out++ = p;
+      if (p.age >= p.lifetime) continue;
+      if (kept != i) all[kept] = p;
+      ++kept;
     }
-    particles_.erase(out, particles_.end());
+    particles_.erase(particles_.begin() + static_cast<std::ptrdiff_t>(kept), particles_.end());
   }
   Emission(dt);
   if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
