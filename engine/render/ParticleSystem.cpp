@@ -345,7 +345,7 @@ void ParticleSystem::Draw(Renderer& renderer, const WorldView& view) {
     if (!cache.NativeSizeOf(sprite, nw, nh) || nw <= 0) return;
     aspect = nh / nw;
     tex = cache.TextureFor(sprite, static_cast<int>(std::ceil(maxPx)),
-                        std::max(1, static_cast<int>(std::ceil(maxPx * aspect))));
+                           std::max(1, static_cast<int>(std::ceil(maxPx * aspect))));
   }
   if (!tex) return;
   static std::vector<raster::Quad> quads;  // scratch; drawing is single-threaded

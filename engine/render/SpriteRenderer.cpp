@@ -38,8 +38,7 @@ Rect SpriteRenderer::bounds() const {
   const float rot = t.rotation();
   Reach& r = reach_;
   auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-  if (!same(r.size, size) || !same(r.pivot, pivot) || !same(r.scale, s) ||
-      !same(r.rotation, rot)) {
+  if (!same(r.size, size) || !same(r.pivot, pivot) || !same(r.scale, s) || !same(r.rotation, rot)) {
     float w = size.x * s.x, h = size.y * s.y;
     float x0 = -pivot.x * w, x1 = x0 + w, y0 = -pivot.y * h, y1 = y0 + h;
     const Vec2 local[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
