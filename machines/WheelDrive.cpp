@@ -35,7 +35,10 @@ bool Playing(const char* name) {
 }  // namespace
 
 WheelDrive::WheelDrive(const Row& row)
-    : maxFwdSpeed(-row.topSpeed), maxBwdSpeed(row.topSpeed), row_(row) {}
+    : maxFwdSpeed(-row.topSpeed), maxBwdSpeed(row.topSpeed), row_(row) {
+  for (R r : row.writes)
+    if (r != R::None) moves_ |= 1u << static_cast<unsigned>(r);
+}
 
 WheelDrive::~WheelDrive() = default;
 
@@ -55,7 +58,7 @@ ty::JointMotor2D& WheelDrive::record(DriveRecord r) {
 }
 
 bool WheelDrive::Moves(DriveRecord r) const {
-  return r != R::None && std::find(row_.writes.begin(), row_.writes.end(), r) != row_.writes.end();
+  return moves_ >> static_cast<unsigned>(r) & 1u;
 }
 
 template <class F>

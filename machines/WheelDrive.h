@@ -94,6 +94,7 @@ class WheelDrive : public ty::Component {
   template <class F>
   void EachMoving(F&& change);
   const Row& row_;
+  unsigned moves_ = 0;  // bit r: the row writes record r (asked several times a step)
 };
 
 TY_FAMILY_CLASS(DumperControl, WheelDrive)

@@ -38,7 +38,13 @@ void CameraSmoothFollow::LateUpdate() {
   float dt = ty::Time::deltaTime;
   ty::Vec3 goal = t->transform().TransformPoint({0, PosY, -20});
   ty::Vec3 cur = transform().position();
-  const float omega = Omega(smoothTime), decay = std::exp(-omega * dt);
+  const float omega = Omega(smoothTime);
+  if (omega != keptOmega_ || dt != keptDt_) {
+    keptOmega_ = omega;
+    keptDt_ = dt;
+    keptDecay_ = std::exp(-omega * dt);
+  }
+  const float decay = keptDecay_;
   ty::Vec3 next{Damp(cur.x, goal.x, velocity.x, omega, decay, dt),
                 Damp(cur.y, goal.y, velocity.y, omega, decay, dt),
                 Damp(cur.z, goal.z, velocity.z, omega, decay, dt)};

@@ -1,6 +1,8 @@
 #pragma once
 // Glides the camera after its target (critically damped) and keeps it
 // inside a box of allowed positions.
+#include <cmath>
+
 #include "engine/core/Object.h"
 
 class CameraSmoothFollow : public ty::Component {
@@ -17,4 +19,8 @@ class CameraSmoothFollow : public ty::Component {
 
   // One critically damped step of current toward goal; vel is carried.
   static float SmoothDamp(float current, float goal, float& vel, float smoothTime, float dt);
+
+ private:
+  // The spring's decay for the last omega and frame time: both rarely change.
+  float keptOmega_ = NAN, keptDt_ = NAN, keptDecay_ = 1;
 };

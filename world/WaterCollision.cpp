@@ -48,8 +48,14 @@ void Fire::Fade(const char* effect, const char* container) const {
 }
 
 void Fire::Update() {
-  for (const FireSet& fire : row_.fires) {
-    ty::GameObject* box = Named(fire.container);
+  if (containers_.size() != row_.fires.size()) {
+    containers_.clear();
+    for (const FireSet& fire : row_.fires) containers_.emplace_back(fire.container);
+  }
+  for (size_t i = 0; i < row_.fires.size(); ++i) {
+    const FireSet& fire = row_.fires[i];
+    ty::GameObject* box = containers_[i].Get();
+    if (!box) ty::Log::Error(std::string("fire: no object named \"") + fire.container + "\"");
     if (box && box->transform().childCount() == 3 && ClrStop(fire.number)) PutOut(fire);
   }
 }

@@ -58,7 +58,9 @@ class Fire : public ty::Component {
   void Fade(const char* effect, const char* container) const;
   void PutOut(const FireSet& fire) const;
   const Row& row_;
-  mutable ty::FoundByName found_;  // the containers are looked up every frame
+  mutable ty::FoundByName found_;
+  // Each fire's container, looked at every frame: kept one per fire, without a search by name.
+  std::vector<ty::FoundObject> containers_;
 };
 
 class WaterCollision : public Fire {

@@ -390,9 +390,11 @@ void Engine::RunStarts() {
 void Engine::AdvanceTimedWork() {
   // Sequences and delayed calls run for components on active objects, even
   // when the component itself is disabled.
-  std::vector<Ref<Component>> list = timed_;
-  for (auto& r : list) {
-    Component* c = r.get();
+  // Those added while this runs wait for the next frame. Read by index, not
+  // by a copy of the list: the list may grow (and move) under the calls.
+  const size_t n = timed_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = timed_[i].get();
     if (!c || !c->awoken) continue;
     GameObject* g = c->gameObject();
     if (!g->activeInHierarchy() || g->IsPendingDestroy() || g->IsRemoved(c)) continue;

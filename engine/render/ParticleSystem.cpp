@@ -124,7 +124,8 @@ void ParticleSystem::KeepChangedSettings() {
 
 void ParticleSystem::Emit(int count) {
   if (!AcceptValue(*this, "Emit", static_cast<float>(count), 0, kCountLimit)) return;
-  for (int i = 0; i < count; ++i) EmitOne(0);
+  const Emitter e = EmitterNow();
+  for (int i = 0; i < count; ++i) EmitOne(e, 0);
 }
 
 void ParticleSystem::OnEnable() {
@@ -168,7 +169,21 @@ void ParticleSystem::Advance(Particle& p, float dt, Vec2 gravity) const {
   p.pos += p.vel * dt;
 }
 
-void ParticleSystem::EmitOne(float preAge) {
+ParticleSystem::Emitter ParticleSystem::EmitterNow() const {
+  Emitter e;
+  e.rot = transform().rotation();
+  if (e.rot != 0) {
+    // As Vec2::Rotate works them out, once for the whole batch.
+    float r = e.rot * kDeg2Rad;
+    e.cos = std::cos(r);
+    e.sin = std::sin(r);
+  }
+  e.pos = transform().position().xy();
+  e.gravity = GravityInSim();
+  return e;
+}
+
+void ParticleSystem::EmitOne(const Emitter& e, float preAge) {
   if (static_cast<int>(particles_.size()) >= maxParticles) return;
   Particle p;
   p.lifetime = Varied(startLifetime, startLifetimeVariation);
@@ -185,15 +200,15 @@ void ParticleSystem::EmitOne(float preAge) {
     offset = {Random::Range(-shape.radius, shape.radius), 0};
   }
   if (simulationSpace == ParticleSimulationSpace::World) {
-    float rot = transform().rotation();
-    p.pos = transform().position().xy() + Vec2::Rotate(offset, rot);
-    p.vel = Vec2::Rotate(dir, rot) * speed;
+    p.pos = e.pos + e.Turn(offset);
+    p.vel = e.Turn(dir) * speed;
+    p.lastWorld = p.pos;
   } else {
     p.pos = offset;
     p.vel = dir * speed;
+    p.lastWorld = e.pos + e.Turn(p.pos);
   }
-  p.lastWorld = ToWorld(p.pos);
-  if (preAge > 0) Advance(p, preAge, GravityInSim());
+  if (preAge > 0) Advance(p, preAge, e.gravity);
   particles_.push_back(p);
 }
 
@@ -202,6 +217,13 @@ void ParticleSystem::Emission(float dt) {
   const float cycle =
       std::max(duration, 0.05f);  // a shorter cycle would repeat bursts within a frame
   float t = time_, done = 0, remaining = dt;
+  // Worked out at the first particle of the frame: most frames emit none.
+  Emitter e;
+  bool placed = false;
+  auto emitter = [&]() -> const Emitter& {
+    if (!placed) e = EmitterNow(), placed = true;
+    return e;
+  };
   while (remaining > 1e-7f && emitting_) {
     float chunk = std::min(remaining, cycle - t);
     float end = t + chunk;
@@ -209,12 +231,12 @@ void ParticleSystem::Emission(float dt) {
       // Particles born earlier in the frame have already flown a little.
       for (const ParticleBurst& b : bursts)
         if (b.time >= t && b.time < end)
-          for (int i = 0; i < b.count; ++i) EmitOne(dt - (done + (b.time - t)));
+          for (int i = 0; i < b.count; ++i) EmitOne(emitter(), dt - (done + (b.time - t)));
       rateCarry_ += static_cast<double>(std::max(rateOverTime, 0.0f)) * chunk;
       int n = static_cast<int>(std::floor(rateCarry_ + 1e-6));
       rateCarry_ = std::max(0.0, rateCarry_ - n);
       for (int k = 0; k < n; ++k)
-        EmitOne(dt - (done + chunk * static_cast<float>(k + 1) / static_cast<float>(n)));
+        EmitOne(emitter(), dt - (done + chunk * static_cast<float>(k + 1) / static_cast<float>(n)));
     }
     t = end;
     done += chunk;
@@ -235,9 +257,19 @@ void ParticleSystem::Update() {
   if (!playing_ && particles_.empty()) return;
   const float dt = Time::deltaTime;
   if (!particles_.empty()) {
+    // One pass: move each particle and close up over the ones that died.
     const Vec2 g = GravityInSim();
-    for (Particle& p : particles_) Advance(p, dt, g);
-    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+    Particle* all = particles_.data();
+    const size_t n = particles_.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+      Particle& p = all[i];
+      Advance(p, dt, g);
+      if (p.age >= p.lifetime) continue;
+      if (kept != i) all[kept] = p;
+      ++kept;
+    }
+    particles_.erase(particles_.begin() + static_cast<std::ptrdiff_t>(kept), particles_.end());
   }
   Emission(dt);
   if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
@@ -313,7 +345,7 @@ void ParticleSystem::Draw(Renderer& renderer, const WorldView& view) {
     if (!cache.NativeSizeOf(sprite, nw, nh) || nw <= 0) return;
     aspect = nh / nw;
     tex = cache.TextureFor(sprite, static_cast<int>(std::ceil(maxPx)),
-                        std::max(1, static_cast<int>(std::ceil(maxPx * aspect))));
+                           std::max(1, static_cast<int>(std::ceil(maxPx * aspect))));
   }
   if (!tex) return;
   static std::vector<raster::Quad> quads;  // scratch; drawing is single-threaded

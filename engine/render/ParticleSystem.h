@@ -104,7 +104,17 @@ class ParticleSystem : public WorldDrawable {
   };
   template <class Fn>
   void ForTree(bool withChildren, Fn fn);
-  void EmitOne(float preAge);
+  // Where the system stands while it emits a batch, worked out once per batch.
+  struct Emitter {
+    Vec2 pos, gravity;
+    float rot = 0, cos = 1, sin = 0;
+    Vec2 Turn(Vec2 v) const {
+      if (rot == 0) return v;
+      return {v.x * cos - v.y * sin, v.x * sin + v.y * cos};
+    }
+  };
+  Emitter EmitterNow() const;
+  void EmitOne(const Emitter& e, float preAge);
   void Advance(Particle& p, float dt, Vec2 gravity) const;
   Vec2 ToWorld(Vec2 simPos) const;
   Vec2 ToSim(Vec2 worldPos) const;

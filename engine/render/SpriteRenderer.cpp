@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/TextureCache.h"
 
@@ -32,9 +33,27 @@ void SpriteRenderer::Corners(Vec2 out[4]) const {
 }
 
 Rect SpriteRenderer::bounds() const {
-  Vec2 c[4];
-  Corners(c);
-  return BoundsOf(c, 4);
+  const Transform& t = transform();
+  const Vec3 s = t.lossyScale();
+  const float rot = t.rotation();
+  Reach& r = reach_;
+  auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  if (!same(r.size, size) || !same(r.pivot, pivot) || !same(r.scale, s) || !same(r.rotation, rot)) {
+    float w = size.x * s.x, h = size.y * s.y;
+    float x0 = -pivot.x * w, x1 = x0 + w, y0 = -pivot.y * h, y1 = y0 + h;
+    const Vec2 local[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    r = {size, pivot, s, rot, Vec2::Rotate(local[0], rot), Vec2::Rotate(local[0], rot)};
+    for (int i = 1; i < 4; ++i) {
+      const Vec2 v = Vec2::Rotate(local[i], rot);
+      r.lo = {std::min(r.lo.x, v.x), std::min(r.lo.y, v.y)};
+      r.hi = {std::max(r.hi.x, v.x), std::max(r.hi.y, v.y)};
+    }
+  }
+  // Rounding keeps order, so adding the position to the least and greatest
+  // reach gives the same bits as bounding the four placed corners.
+  const Vec2 p = t.position().xy();
+  const Vec2 lo = p + r.lo, hi = p + r.hi;
+  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
 bool SpriteRenderer::Measure(const WorldView& view, Vec2 c[4], float& pxW, float& pxH) const {

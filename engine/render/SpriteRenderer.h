@@ -1,4 +1,6 @@
 #pragma once
+#include <cmath>
+
 #include "engine/core/Picture.h"
 #include "engine/render/Renderer.h"
 
@@ -34,6 +36,15 @@ class SpriteRenderer : public WorldDrawable {
 
  private:
   void Corners(Vec2 out[4]) const;  // bottom left, bottom right, top right, top left
+  // How far the turned corners reach around the position, kept for the size,
+  // pivot, scale and angle they were worked out at (a moving sprite keeps them).
+  struct Reach {
+    Vec2 size{NAN, NAN}, pivot;
+    Vec3 scale;
+    float rotation = 0;
+    Vec2 lo, hi;
+  };
+  mutable Reach reach_;
   // Corners and drawn pixel size; false when nothing of it shows in the view.
   bool Measure(const WorldView& view, Vec2 corners[4], float& pxW, float& pxH) const;
   // The texture size asked for at a drawn size (sliced: corners 1:1).

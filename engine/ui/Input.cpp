@@ -232,18 +232,20 @@ void Input::HandleEvent(const SDL_Event& e) {
   }
 }
 
+// Most frames no key is held or changed: the empty test spares the lowercase copy.
 bool Input::KeyHeld(std::string_view key) const {
-  return held_.count(Lower(key)) != 0;
+  return !held_.empty() && held_.count(Lower(key)) != 0;
 }
 bool Input::KeyWentDown(std::string_view key) const {
-  return wentDown_.count(Lower(key)) != 0;
+  return !wentDown_.empty() && wentDown_.count(Lower(key)) != 0;
 }
 bool Input::KeyWentUp(std::string_view key) const {
-  return wentUp_.count(Lower(key)) != 0;
+  return !wentUp_.empty() && wentUp_.count(Lower(key)) != 0;
 }
 
 float Input::AxisValue(std::string_view axis) const {
   auto held = [this](const char* a, const char* b) { return held_.count(a) || held_.count(b); };
+  if (held_.empty()) return 0;
   std::string a = Lower(axis);
   float v = 0;
   if (a == "horizontal") {

@@ -2,6 +2,7 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -303,6 +304,65 @@ TEST_F(RenderSpriteTest, BoundsFollowSizeScaleAndRotation) {
     EXPECT_NEAR(b.y, c.want.y, 1e-4f);
     EXPECT_NEAR(b.w, c.want.w, 1e-4f);
     EXPECT_NEAR(b.h, c.want.h, 1e-4f);
+  }
+}
+
+// A sprite read again and again keeps its corners' reach; whatever moved,
+// turned or scaled it (itself or its parent), its bounds are the very bits a
+// sprite reading them for the first time gets.
+TEST_F(RenderSpriteTest, KeptBoundsAreAFreshSpritesBitForBit) {
+  struct Case {
+    const char* what;
+    void (*change)(SpriteRenderer& sr, Transform& parent);
+  } cases[] = {
+      {"moved",
+       [](SpriteRenderer& sr, Transform&) {
+         sr.transform().SetLocalPosition({3.3f, -7.1f, 0});
+       }},
+      {"parent moved",
+       [](SpriteRenderer&, Transform& p) {
+         p.SetLocalPosition({-12.7f, 0.3f, 0});
+       }},
+      {"parent turned", [](SpriteRenderer&, Transform& p) { p.SetLocalRotation(33); }},
+      {"parent scaled",
+       [](SpriteRenderer&, Transform& p) {
+         p.SetLocalScale({1.7f, 0.6f, 1});
+       }},
+      {"turned", [](SpriteRenderer& sr, Transform&) { sr.transform().SetLocalRotation(-71); }},
+      {"resized",
+       [](SpriteRenderer& sr, Transform&) {
+         sr.size = {2.9f, 0.7f};
+       }},
+      {"pivot",
+       [](SpriteRenderer& sr, Transform&) {
+         sr.pivot = {0.1f, 0.8f};
+       }},
+  };
+  OpenScene("KeptBounds", [](Scene& s) {
+    GameObject* parent = s.CreateObject("Parent");
+    parent->transform().SetLocalRotation(12);
+    SpriteRenderer* sr = AddSprite(s, "Kept", "fixture/red", {1.1f, 2.3f}, {1.3f, 0.9f});
+    sr->transform().SetParent(&parent->transform(), false);
+  });
+  auto* kept = GameObject::Find("Kept")->GetComponent<SpriteRenderer>();
+  Transform& parent = GameObject::Find("Parent")->transform();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Rect before = kept->bounds();
+    c.change(*kept, parent);
+    const Rect b = kept->bounds();
+    EXPECT_NE(std::memcmp(&b, &before, sizeof b), 0);
+    // A new sprite in the same place has nothing kept.
+    SpriteRenderer* fresh =
+        AddSprite(scene(), "Fresh", "fixture/red", kept->transform().localPosition(), kept->size);
+    fresh->pivot = kept->pivot;
+    fresh->transform().SetLocalRotation(kept->transform().localRotation());
+    fresh->transform().SetParent(&parent, false);
+    const Rect f = fresh->bounds();
+    EXPECT_EQ(std::memcmp(&b, &f, sizeof b), 0)
+        << b.x << " " << b.y << " " << b.w << " " << b.h << " vs " << f.x << " " << f.y << " "
+        << f.w << " " << f.h;
+    GameObject::Destroy(fresh->gameObject());
   }
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "tests/support/TestEngine.h"
@@ -281,6 +282,21 @@ TEST_F(CameraFollowTest, GlidesWithoutOvershootAndCarriesItsVelocity) {
   EXPECT_GT(x, 10);
   engine->RunFrames(300);
   EXPECT_NEAR(f->transform().position().x, -5, 1e-3);
+}
+
+TEST_F(CameraFollowTest, ASmoothTimeChangedMidGlideTakesEffectInTheNextFrame) {
+  CameraSmoothFollow* f = Open({20, 0, 0});
+  engine->RunFrames(10);
+  for (float smoothTime : {0.3f, 1.5f, 0.05f}) {
+    SCOPED_TRACE(smoothTime);
+    f->smoothTime = smoothTime;
+    const float x = f->transform().position().x;
+    float v = f->velocity.x;
+    engine->Frame();
+    const float want = CameraSmoothFollow::SmoothDamp(x, 20, v, smoothTime, ty::Time::deltaTime);
+    EXPECT_EQ(f->transform().position().x, want);
+    EXPECT_EQ(f->velocity.x, v);
+  }
 }
 
 TEST(CameraSmoothDamp, CriticallyDampedStep) {
