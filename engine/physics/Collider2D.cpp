@@ -683,37 +683,20 @@ float ChainCollider2D::LocalReach() const {
   return PointsReach(points);
 }
 
-// What each kind of shape is built from.
-bool BoxCollider2D::ShapeChanged() const {
-  return built_.Differs(ShapeFields());
-}
-void BoxCollider2D::RememberShape() {
-  built_.Take(ShapeFields());
-}
-bool CircleCollider2D::ShapeChanged() const {
-  return built_.Differs(ShapeFields());
-}
-void CircleCollider2D::RememberShape() {
-  built_.Take(ShapeFields());
-}
-bool PolygonCollider2D::ShapeChanged() const {
-  return built_.Differs(ShapeFields());
-}
-void PolygonCollider2D::RememberShape() {
-  built_.Take(ShapeFields());
-}
-bool EdgeCollider2D::ShapeChanged() const {
-  return built_.Differs(ShapeFields());
-}
-void EdgeCollider2D::RememberShape() {
-  built_.Take(ShapeFields());
-}
-bool ChainCollider2D::ShapeChanged() const {
-  return built_.Differs(ShapeFields());
-}
-void ChainCollider2D::RememberShape() {
-  built_.Take(ShapeFields());
-}
+// What each kind of shape is built from: its ShapeFields(), kept as built.
+#define TY_SHAPE_AS_BUILT(Type)           \
+  bool Type::ShapeChanged() const {       \
+    return built_.Differs(ShapeFields()); \
+  }                                       \
+  void Type::RememberShape() {            \
+    built_.Take(ShapeFields());           \
+  }
+TY_SHAPE_AS_BUILT(BoxCollider2D)
+TY_SHAPE_AS_BUILT(CircleCollider2D)
+TY_SHAPE_AS_BUILT(PolygonCollider2D)
+TY_SHAPE_AS_BUILT(EdgeCollider2D)
+TY_SHAPE_AS_BUILT(ChainCollider2D)
+#undef TY_SHAPE_AS_BUILT
 
 TY_REGISTER_ABSTRACT(Collider2D) {
   t.Field("isTrigger", &Collider2D::isTrigger);

@@ -499,30 +499,19 @@ float DistanceJoint2D::currentDistance() const {
 
 // ---- Settings as synced -------------------------------------------------------------
 
-bool WheelJoint2D::SettingsAsSynced() const {
-  return syncedOwn_.Same(Settings());
-}
-void WheelJoint2D::NoteSettings() {
-  syncedOwn_.Take(Settings());
-}
-bool HingeJoint2D::SettingsAsSynced() const {
-  return syncedOwn_.Same(Settings());
-}
-void HingeJoint2D::NoteSettings() {
-  syncedOwn_.Take(Settings());
-}
-bool SliderJoint2D::SettingsAsSynced() const {
-  return syncedOwn_.Same(Settings());
-}
-void SliderJoint2D::NoteSettings() {
-  syncedOwn_.Take(Settings());
-}
-bool DistanceJoint2D::SettingsAsSynced() const {
-  return syncedOwn_.Same(Settings());
-}
-void DistanceJoint2D::NoteSettings() {
-  syncedOwn_.Take(Settings());
-}
+// Each kind's own Settings(), kept as last synced.
+#define TY_SETTINGS_AS_SYNCED(Type)           \
+  bool Type::SettingsAsSynced() const {       \
+    return syncedOwn_.Same(Settings());       \
+  }                                           \
+  void Type::NoteSettings() {                 \
+    syncedOwn_.Take(Settings());              \
+  }
+TY_SETTINGS_AS_SYNCED(WheelJoint2D)
+TY_SETTINGS_AS_SYNCED(HingeJoint2D)
+TY_SETTINGS_AS_SYNCED(SliderJoint2D)
+TY_SETTINGS_AS_SYNCED(DistanceJoint2D)
+#undef TY_SETTINGS_AS_SYNCED
 
 // ---- Registration -------------------------------------------------------------------
 
