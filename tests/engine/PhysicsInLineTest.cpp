@@ -61,16 +61,11 @@ void BuildYard(Scene& s) {
 }
 
 TEST_F(PhysicsTest, ColliderChangesLongAfterTheFirstStepTakeEffect) {
-  struct Case {
-    const char* name;
-    std::function<void()> change;
-    std::function<void()> check;
-  };
   auto bed = [] { return Get<BoxCollider2D>("Bed"); };
   auto truck = [] { return Get<Rigidbody2D>("Truck"); };
   auto post = [] { return Get<BoxCollider2D>("Post"); };
   float massBefore = 0;
-  const Case cases[] = {
+  const LateChange cases[] = {
       {"friction set", [&] { bed()->friction = 0.9f; },
        [&] { EXPECT_FLOAT_EQ(bed()->fixtures().at(0)->GetFriction(), 0.9f); }},
       {"bounciness set", [&] { bed()->bounciness = 0.5f; },
@@ -149,16 +144,9 @@ TEST_F(PhysicsTest, ColliderChangesLongAfterTheFirstStepTakeEffect) {
          EXPECT_NEAR(chain->m_vertices[1].y, 2, 1e-5f);
        }},
   };
-  int n = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    OpenScene("Yard" + std::to_string(n++), BuildYard);
-    Steps(150);
+  RunLateChanges("Yard", cases, BuildYard, 150, 60, [&] {
     ASSERT_NEAR(truck()->position().y, 0.25f, 0.05f);  // at rest on the ground
-    c.change();
-    Steps(60);
-    c.check();
-  }
+  });
 }
 
 // A body turning round and round carries the shapes of its children as
@@ -217,17 +205,12 @@ void BuildJoints(Scene& s) {
 }
 
 TEST_F(PhysicsTest, JointChangesLongAfterTheFirstStepTakeEffect) {
-  struct Case {
-    const char* name;
-    std::function<void()> change;
-    std::function<void()> check;
-  };
   auto hinge = [] { return Get<HingeJoint2D>("Arm"); };
   auto wheel = [] { return Get<WheelJoint2D>("Car"); };
   auto slider = [] { return Get<SliderJoint2D>("Shuttle"); };
   auto rope = [] { return Get<DistanceJoint2D>("Bob"); };
   float stiffnessBefore = 0;
-  const Case cases[] = {
+  const LateChange cases[] = {
       {"motor reversed", [&] { hinge()->motor.motorSpeed = -50; },
        [&] { EXPECT_NEAR(hinge()->jointSpeed(), -50, 1); }},
       {"motor switched off", [&] { hinge()->useMotor = false; },
@@ -283,16 +266,8 @@ TEST_F(PhysicsTest, JointChangesLongAfterTheFirstStepTakeEffect) {
       {"connected body destroyed", [&] { GameObject::Destroy(GameObject::Find("Wheel")); },
        [&] { EXPECT_EQ(wheel()->joint(), nullptr); }},
   };
-  int n = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    OpenScene("Joints" + std::to_string(n++), BuildJoints);
-    Steps(150);
-    ASSERT_NE(hinge()->joint(), nullptr);
-    c.change();
-    Steps(60);
-    c.check();
-  }
+  RunLateChanges("Joints", cases, BuildJoints, 150, 60,
+                 [&] { ASSERT_NE(hinge()->joint(), nullptr); });
 }
 
 TEST_F(PhysicsTest, BodyFollowsItsParentMovedLongAfterTheFirstStep) {

@@ -129,15 +129,10 @@ TEST_F(PhysicsTest, MotorRecordChangedAtRunTime) {
 // long after the joint was built still land, and a wheel's spring follows
 // the masses it carries.
 TEST_F(PhysicsTest, JointSettingsChangedLateTakeEffect) {
-  struct Case {
-    const char* name;
-    std::function<void()> change;
-    std::function<void()> check;
-  };
   auto hinge = [] { return Get<HingeJoint2D>("Arm"); };
   auto wheel = [] { return Get<WheelJoint2D>("Car"); };
   float sagBefore = 0;
-  const Case cases[] = {
+  const LateChange cases[] = {
       {"hinge limits switched on",
        [&] {
          hinge()->limits = {0, 20};
@@ -158,33 +153,28 @@ TEST_F(PhysicsTest, JointSettingsChangedLateTakeEffect) {
          EXPECT_NEAR(wheel()->jointTranslation(), sagBefore, 0.2f * std::fabs(sagBefore));
        }},
   };
-  int n = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    OpenScene("Late" + std::to_string(n++), [](Scene& s) {
-      GameObject* arm = MakeCrate(s, "Arm", {0, 5}, {2, 0.4f});
-      arm->GetComponent<Rigidbody2D>()->gravityScale = 0;
-      auto* h = arm->AddComponent<HingeJoint2D>();
-      h->useMotor = true;
-      h->motor = {100, 10000};
-      // A car held in the air, its wheel hanging on a soft spring.
-      GameObject* car = MakeCrate(s, "Car", {10, 5}, {2, 0.5f});
-      car->GetComponent<Rigidbody2D>()->bodyType = RigidbodyType2D::Kinematic;
-      GameObject* w = s.CreateObject("Wheel");
-      w->transform().SetLocalPosition({10, 4});
-      w->AddComponent<Rigidbody2D>();
-      w->AddComponent<CircleCollider2D>()->radius = 0.3f;
-      auto* j = car->AddComponent<WheelJoint2D>();
-      j->connectedBody = Ref<Rigidbody2D>(w->GetComponent<Rigidbody2D>());
-      j->anchor = {0, -1};
-      j->suspension.frequency = 1.5f;
-      j->suspension.dampingRatio = 1;
-    });
-    Steps(100);
-    c.change();
-    Steps(100);
-    c.check();
-  }
+  RunLateChanges(
+      "Late", cases,
+      [](Scene& s) {
+        GameObject* arm = MakeCrate(s, "Arm", {0, 5}, {2, 0.4f});
+        arm->GetComponent<Rigidbody2D>()->gravityScale = 0;
+        auto* h = arm->AddComponent<HingeJoint2D>();
+        h->useMotor = true;
+        h->motor = {100, 10000};
+        // A car held in the air, its wheel hanging on a soft spring.
+        GameObject* car = MakeCrate(s, "Car", {10, 5}, {2, 0.5f});
+        car->GetComponent<Rigidbody2D>()->bodyType = RigidbodyType2D::Kinematic;
+        GameObject* w = s.CreateObject("Wheel");
+        w->transform().SetLocalPosition({10, 4});
+        w->AddComponent<Rigidbody2D>();
+        w->AddComponent<CircleCollider2D>()->radius = 0.3f;
+        auto* j = car->AddComponent<WheelJoint2D>();
+        j->connectedBody = Ref<Rigidbody2D>(w->GetComponent<Rigidbody2D>());
+        j->anchor = {0, -1};
+        j->suspension.frequency = 1.5f;
+        j->suspension.dampingRatio = 1;
+      },
+      100, 100);
 }
 
 TEST_F(PhysicsTest, ChangingConnectedBodyRebuildsTheJoint) {

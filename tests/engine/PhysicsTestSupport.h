@@ -1,5 +1,7 @@
 #pragma once
 // Small scene pieces and a callback recorder shared by the physics tests.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -103,6 +105,31 @@ class PhysicsTest : public EngineTest {
   void Steps(int n) {
     int64_t target = physics().stepCount() + n;
     while (physics().stepCount() < target) engine->Frame();
+  }
+  // A change made to a settled scene, and what must show after it.
+  struct LateChange {
+    const char* name;
+    std::function<void()> change;
+    std::function<void()> check;
+  };
+  // Each case on a fresh scene from build: `settle` steps, then `settled`
+  // (preconditions), the change, `after` steps, and its check.
+  template <size_t N>
+  void RunLateChanges(
+      const std::string& prefix, const LateChange (&cases)[N],
+      const std::function<void(Scene&)>& build, int settle, int after,
+      const std::function<void()>& settled = [] {}) {
+    int n = 0;
+    for (const LateChange& c : cases) {
+      SCOPED_TRACE(c.name);
+      OpenScene(prefix + std::to_string(n++), build);
+      Steps(settle);
+      settled();
+      if (::testing::Test::HasFatalFailure()) return;
+      c.change();
+      Steps(after);
+      c.check();
+    }
   }
   // Steps until the probe has seen this kind of event, at most limit steps.
   bool StepUntilSeen(PhysicsProbe* probe, const std::string& kind, int limit = 200) {
