@@ -176,30 +176,43 @@ void Terrain::EachScalarSetting(const Fn& fn) const {
   }
 }
 
-bool Terrain::Refresh() {
-  // Asked every frame: the settings are compared where they stand, and
-  // copied only when one changed.
-  if (builtOnce_ && built_.size() == 2 * points.size() + 1 + 3 * hills.size() + 6 + 24) {
-    // Points and hills are compared as bits first, in two runs of memory:
-    // the same bits build the same ground (bad values included, which
-    // build none), and only a difference needs the value by value look.
-    static_assert(sizeof(Vec2) == 2 * sizeof(float) && sizeof(TerrainHill) == 3 * sizeof(float));
-    auto sameBits = [](const float* a, const void* b, size_t floats) {
-      return floats == 0 || std::memcmp(a, b, floats * sizeof(float)) == 0;
-    };
-    const size_t n = 2 * points.size();
-    bool same = sameBits(built_.data(), points.data(), n) &&
-                sameBits(built_.data() + n + 1, hills.data(), 3 * hills.size());
-    size_t i = 0;
-    if (same) {
-      i = n + 1 + 3 * hills.size();
-      EachScalarSetting([&](float v) { same = same && built_[i++] == v; });
-    } else {
-      same = true;
-      EachSetting([&](float v) { same = same && built_[i++] == v; });
-    }
-    if (same) return !surface_.empty();
+bool Terrain::Unchanged() {
+  // Asked every frame, so the usual answer is a few runs of memory compared
+  // as bits: the same bits build the same ground (bad values included,
+  // which build none).
+  static_assert(sizeof(Vec2) == 2 * sizeof(float) && sizeof(TerrainHill) == 3 * sizeof(float) &&
+                sizeof(Color) == 4 * sizeof(float));
+  const size_t n = 2 * points.size(), h = 3 * hills.size();
+  if (!builtOnce_ || built_.size() != n + 1 + h + kScalarSettings) return false;
+  auto sameBits = [](const float* a, const void* b, size_t floats) {
+    return floats == 0 || std::memcmp(a, b, floats * sizeof(float)) == 0;
+  };
+  const float* b = built_.data();
+  // The scalar settings are declared one after another, so they lie in one
+  // run unless the compiler padded them (it folds this test away).
+  const bool oneRun = reinterpret_cast<const char*>(&outlineColor + 1) -
+                          reinterpret_cast<const char*>(&step) ==
+                      static_cast<std::ptrdiff_t>(kScalarSettings * sizeof(float));
+  bool same = sameBits(b, points.data(), n) && sameBits(b + n + 1, hills.data(), h);
+  if (same && oneRun) {
+    if (sameBits(b + n + 1 + h, &step, kScalarSettings)) return true;
+    same = false;
   }
+  // Bits differ (or the settings are not in one run): compared value by
+  // value, as +0 and -0 build the same ground. Equal values keep the new
+  // bits, so the next frame takes the short way again.
+  size_t i = 0;
+  same = true;
+  EachSetting([&](float v) { same = same && built_[i++] == v; });
+  if (same) {
+    i = 0;
+    EachSetting([&](float v) { built_[i++] = v; });
+  }
+  return same;
+}
+
+bool Terrain::Refresh() {
+  if (Unchanged()) return !surface_.empty();
   scratch_.clear();
   EachSetting([this](float v) { scratch_.push_back(v); });
   built_.swap(scratch_);

@@ -74,6 +74,10 @@ class Terrain : public ty::WorldDrawable {
   // Rebuilds surface, mesh and collider when a setting changed; false while
   // the settings are bad.
   bool Refresh();
+  // True when every setting is as the ground was last built from.
+  bool Unchanged();
+  // step through outlineColor: 6 lengths and 6 colours.
+  static constexpr size_t kScalarSettings = 6 + 6 * 4;
   void Sample();
   void BuildMesh();
   void ApplyCollider();

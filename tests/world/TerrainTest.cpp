@@ -111,9 +111,10 @@ TEST_F(TerrainTest, ColliderFollowsTheSurfaceAndReusesTheObjectsEdge) {
   }
 }
 
-// Each part of the settings is compared on its own way (points and hills as
-// runs of memory, the rest value by value): a change to any one of them is
-// built by the next frame, and a value put back as it was builds nothing new.
+// The settings are compared as runs of memory (points, hills, the rest), and
+// value by value where the bits differ: a change to any part is built by the
+// next frame, once, and a value put back as it was, or a zero given the other
+// sign, builds nothing new.
 TEST_F(TerrainTest, EveryKindOfSettingChangedAtRunTimeIsBuiltByTheNextFrame) {
   struct Case {
     const char* what;
@@ -135,13 +136,19 @@ TEST_F(TerrainTest, EveryKindOfSettingChangedAtRunTimeIsBuiltByTheNextFrame) {
        true},
       {"the step", [](Terrain& t) { t.step = 0.1f; }, true},
       {"a colour", [](Terrain& t) { t.grassColor.g = 0.5f; }, true},
+      {"a point removed", [](Terrain& t) { t.points.erase(t.points.begin()); }, true},
+      {"a hill removed", [](Terrain& t) { t.hills.clear(); }, true},
+      {"the bottom", [](Terrain& t) { t.bottom = 6; }, true},
+      {"the last colour's alpha", [](Terrain& t) { t.outlineColor.a = 0.5f; }, true},
       {"a point set back", [](Terrain& t) { t.points[1].y = t.points[1].y; }, false},
+      // Other bits, the same value: the same ground.
+      {"a zero made negative", [](Terrain& t) { t.points[1].y = -0.0f; }, false},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Terrain* t = Open("Change" + std::to_string(++n), [](Terrain& tr) {
-      tr.points = {{-10, 0}, {10, 0}};
+      tr.points = {{-10, 0}, {0, 0}, {10, 0}};
       tr.hills = {{2, 4, 1}};
     });
     auto* edge = t->gameObject()->GetComponent<ty::EdgeCollider2D>();
@@ -159,6 +166,10 @@ TEST_F(TerrainTest, EveryKindOfSettingChangedAtRunTimeIsBuiltByTheNextFrame) {
     } else {
       EXPECT_EQ(t->surface(), before);
     }
+    // Built once: the frame after finds everything as built.
+    edge->points = marker;
+    engine->Frame();
+    EXPECT_EQ(edge->points, marker);
   }
 }
 
