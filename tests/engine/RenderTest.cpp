@@ -571,6 +571,51 @@ TEST_F(RenderMeshTest, CornerColoursBlendAcrossAndBothPathsAgree) {
   EXPECT_LE(differ, covered / 50) << differ << " of " << covered << " pixels differ";
 }
 
+// A terrain's strip of quads, drawn at once, gives the same bytes as each
+// triangle drawn on its own after others whose edges lie at the same places
+// over fewer rows or in a frame of another width.
+TEST_F(RenderMeshTest, TrianglesSharingEdgesGiveTheSameBytesDrawnTogetherOrApart) {
+  const uint32_t top = raster::PackTint({0.69f, 0.47f, 0.27f}),
+                 low = raster::PackTint({0.54f, 0.34f, 0.18f}),
+                 clear = raster::PackTint({0.2f, 0.2f, 0.3f, 0.4f});
+  std::vector<raster::MeshVertex> v;
+  std::vector<int> idx;
+  // Upright sides, a sloped top, a bottom past the frame; then slanted
+  // quads, flat and shaded, opaque and not, one running off to the left.
+  for (int i = 0; i < 12; ++i) {
+    const float x0 = 2.3f + 4.7f * static_cast<float>(i), x1 = x0 + 4.7f;
+    const float t0 = 6 + 0.9f * static_cast<float>(i % 5), t1 = 6 + 0.9f * static_cast<float>((i + 1) % 5);
+    const int b = static_cast<int>(v.size());
+    const uint32_t c = i % 3 == 2 ? clear : top;
+    v.insert(v.end(), {{{x0, t0}, c}, {{x1, t1}, c}, {{x1, 70}, low}, {{x0, 70}, low}});
+    idx.insert(idx.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+  }
+  for (int i = 0; i < 6; ++i) {
+    const float x = -9.5f + 13.1f * static_cast<float>(i);
+    const int b = static_cast<int>(v.size());
+    v.insert(v.end(), {{{x, 12.2f + i}, top}, {{x + 11, 14.7f}, top}, {{x + 17, 30.1f}, low},
+                       {{x + 3, 29.4f - i}, clear}});
+    idx.insert(idx.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+  }
+  const std::vector<uint32_t> together = Frame(v, idx, false);
+  std::vector<uint32_t> apart(kW * kH, 0xff000000u);
+  std::vector<uint32_t> other(kW * 2 * kH);
+  raster::Pixels frame{apart.data(), kW, kH, kW}, wide{other.data(), kW * 2, kH, kW * 2};
+  for (size_t t = 0; t < idx.size(); t += 3) {
+    // First the triangle's corners over a few rows only, then in a wider frame.
+    std::vector<raster::MeshVertex> part = {v[idx[t]], v[idx[t + 1]], v[idx[t + 2]]};
+    for (raster::MeshVertex& m : part) m.pos.y = std::min(m.pos.y, 9.0f);
+    const int three[] = {0, 1, 2};
+    raster::Pixels scratch{other.data(), kW, kH, kW * 2};
+    raster::FillTriangles(scratch, part.data(), 3, three, 3);
+    raster::FillTriangles(wide, v.data(), static_cast<int>(v.size()), &idx[t], 3);
+    raster::FillTriangles(frame, v.data(), static_cast<int>(v.size()), &idx[t], 3);
+  }
+  int differ = 0;
+  for (size_t i = 0; i < apart.size(); ++i) differ += apart[i] != together[i];
+  EXPECT_EQ(differ, 0);
+}
+
 // ---- Copies of pictures (the UI's) ------------------------------------------------------------
 
 class RenderCopyTest : public test::RenderFixture {
