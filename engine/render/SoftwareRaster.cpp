@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -297,14 +296,9 @@ inline void Covered(double left, double right, int width, int& xa, int& xb) {
   xb = std::min(width, CeilInt(right - 0.5));
 }
 
-// The column where an edge from a to b (b lower on screen) starts or ends
-// the pixels of each row in [ya, yb), into out (one int a row): the first
-// pixel whose centre is not left of the crossing, the crossing held within a
-// pixel of the frame. A span's ends are the columns of its two edges (both
-// ends of a clamp and of a ceiling keep their order), so an edge shared by
-// two triangles, as each quad of a mesh has, is walked once for both. Rows
-// go four at a time where AVX is there; both forms do the same double sums,
-// so they give the same columns.
+// Spans of rows [ya, yb) between the long edge l0-l2 and the short edge
+// s0-s1, into out (two ints a row). Rows go two at a time where SSE2 is
+// there; both forms do the same double sums, so they give the same pixels.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TY_RASTER_AVX 1
 #define TY_AVX __attribute__((target("avx")))
@@ -336,20 +330,28 @@ TY_AVX inline void CeilAvx(const __m256d& v, int* out) {
 }
 // Four rows at a time, for processors with AVX; returns the first row not
 // done. No fused multiply-add: the sums round as the scalar ones do.
-TY_AVX int EdgeColumnsAvx(int* out, int ya, int yb, Vec2 a, Vec2 b, int width) {
-  EdgeAvx e;
-  MakeEdgeAvx(e, a, b);
+TY_AVX int SpansAvx(int* out, int ya, int yb, Vec2 l0, Vec2 l2, Vec2 s0, Vec2 s1, int width) {
+  EdgeAvx el, es;
+  MakeEdgeAvx(el, l0, l2);
+  MakeEdgeAvx(es, s0, s1);
   const __m256d lo = _mm256_set1_pd(-1.0), hi = _mm256_set1_pd(width + 1.0),
                 half = _mm256_set1_pd(0.5);
   int y = ya;
   for (; y + 4 <= yb; y += 4) {
     const __m256d yc = _mm256_add_pd(_mm256_set_pd(y + 3, y + 2, y + 1, y), half);
-    __m256d x;
-    CrossAvx(e, yc, x);
-    alignas(16) int c[4];
-    CeilAvx(_mm256_sub_pd(_mm256_min_pd(_mm256_max_pd(x, lo), hi), half), c);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (y - ya)),
-                     _mm_load_si128(reinterpret_cast<const __m128i*>(c)));
+    __m256d xl, xs;
+    CrossAvx(el, yc, xl);
+    CrossAvx(es, yc, xs);
+    const __m256d left = _mm256_min_pd(_mm256_max_pd(_mm256_min_pd(xl, xs), lo), hi);
+    const __m256d right = _mm256_min_pd(_mm256_max_pd(_mm256_max_pd(xl, xs), lo), hi);
+    alignas(16) int a[4], b[4];
+    CeilAvx(_mm256_sub_pd(left, half), a);
+    CeilAvx(_mm256_sub_pd(right, half), b);
+    int* o = out + static_cast<std::ptrdiff_t>(y - ya) * 2;
+    for (int k = 0; k < 4; ++k) {
+      o[2 * k] = std::max(0, a[k]);
+      o[2 * k + 1] = std::min(width, b[k]);
+    }
   }
   return y;
 }
@@ -384,61 +386,59 @@ const bool kHasAvx = [] {
 }();
 #endif
 
-inline int EdgeColumn(Vec2 a, Vec2 b, int y, int width) {
-  const double x = std::clamp(EdgeX(a, b, y + 0.5), -1.0, width + 1.0);
-  return CeilInt(x - 0.5);
-}
-
-void EdgeColumns(int* out, int ya, int yb, Vec2 a, Vec2 b, int width) {
-  if (a.x == b.x) {
-    // Upright: every row crosses at its x, as EdgeX gives it.
-    std::fill(out, out + (yb - ya), CeilInt(std::clamp<double>(a.x, -1.0, width + 1.0) - 0.5));
-    return;
-  }
+void Spans(int* out, int ya, int yb, Vec2 l0, Vec2 l2, Vec2 s0, Vec2 s1, int width) {
   int y = ya;
 #if defined(TY_RASTER_AVX)
-  if (kHasAvx) y = EdgeColumnsAvx(out, ya, yb, a, b, width);
-#endif
-  for (; y < yb; ++y) out[y - ya] = EdgeColumn(a, b, y, width);
-}
-
-// The columns of the edges walked last, so that the next triangle finds the
-// edge it shares with one of them. The columns are those of the edge and
-// the row alone, whoever asks.
-class EdgeRows {
- public:
-  // Columns of the edge a-b for rows [ya, yb), indexed from ya; valid
-  // while the three edges asked for last include it.
-  const int* Get(Vec2 a, Vec2 b, int ya, int yb, int width) {
-    ++clock_;
-    Slot* oldest = &slots_[0];
-    for (Slot& s : slots_) {
-      if (s.ya <= ya && yb <= s.yb && s.width == width && Same(s.a, a) && Same(s.b, b)) {
-        s.used = clock_;
-        return s.columns.data() + (ya - s.ya);
-      }
-      if (s.used < oldest->used) oldest = &s;
-    }
-    Slot& s = *oldest;
-    s = {a, b, ya, yb, width, clock_, std::move(s.columns)};
-    s.columns.resize(static_cast<size_t>(std::max(0, yb - ya)));
-    EdgeColumns(s.columns.data(), ya, yb, a, b, width);
-    return s.columns.data();
+  if (kHasAvx && yb - ya >= 4) {
+    y = SpansAvx(out, ya, yb, l0, l2, s0, s1, width);
+    out += static_cast<std::ptrdiff_t>(y - ya) * 2;
+    ya = y;
   }
-
- private:
-  static bool Same(Vec2 p, Vec2 q) { return std::memcmp(&p, &q, sizeof(Vec2)) == 0; }
-  struct Slot {
-    Vec2 a, b;
-    int ya = 0, yb = -1, width = -1;
-    uint64_t used = 0;
-    std::vector<int> columns;
+#endif
+#if defined(__SSE2__)
+  struct Edge {
+    __m128d ax, ay, dx, dy;
+    bool upright;
   };
-  // A triangle's three edges and one more: the least recently asked for
-  // goes, never one of the three the triangle holds.
-  Slot slots_[4];
-  uint64_t clock_ = 0;
-};
+  auto edge = [](Vec2 a, Vec2 b) {
+    const double dx = static_cast<double>(b.x) - a.x;
+    return Edge{_mm_set1_pd(a.x), _mm_set1_pd(a.y), _mm_set1_pd(dx),
+                _mm_set1_pd(static_cast<double>(b.y) - a.y), dx == 0};
+  };
+  const Edge el = edge(l0, l2), es = edge(s0, s1);
+  auto cross = [](const Edge& e, __m128d yc) {
+    if (e.upright) return e.ax;
+    return _mm_add_pd(e.ax, _mm_mul_pd(e.dx, _mm_div_pd(_mm_sub_pd(yc, e.ay), e.dy)));
+  };
+  const __m128d lo = _mm_set1_pd(-1.0), hi = _mm_set1_pd(width + 1.0), half = _mm_set1_pd(0.5);
+  // CeilInt on two lanes: the truncation, plus one where it fell short.
+  auto ceil2 = [](__m128d v) {
+    const __m128i t = _mm_cvttpd_epi32(v);
+    const __m128d low = _mm_cmplt_pd(_mm_cvtepi32_pd(t), v);
+    return _mm_sub_epi32(t, _mm_shuffle_epi32(_mm_castpd_si128(low), 0x08));
+  };
+  for (; y + 2 <= yb; y += 2) {
+    const __m128d yc = _mm_add_pd(_mm_set_pd(y + 1, y), half);
+    const __m128d xl = cross(el, yc), xs = cross(es, yc);
+    const __m128d left = _mm_min_pd(_mm_max_pd(_mm_min_pd(xl, xs), lo), hi);
+    const __m128d right = _mm_min_pd(_mm_max_pd(_mm_max_pd(xl, xs), lo), hi);
+    alignas(16) int a[4], b[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(a), ceil2(_mm_sub_pd(left, half)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(b), ceil2(_mm_sub_pd(right, half)));
+    int* o = out + static_cast<std::ptrdiff_t>(y - ya) * 2;
+    o[0] = std::max(0, a[0]);
+    o[1] = std::min(width, b[0]);
+    o[2] = std::max(0, a[1]);
+    o[3] = std::min(width, b[1]);
+  }
+#endif
+  for (; y < yb; ++y) {
+    const double yc = y + 0.5;
+    const double xl = EdgeX(l0, l2, yc), xs = EdgeX(s0, s1, yc);
+    int* o = out + static_cast<std::ptrdiff_t>(y - ya) * 2;
+    Covered(std::min(xl, xs), std::max(xl, xs), width, o[0], o[1]);
+  }
+}
 
 // x * y / 255 rounded and the blend of one pixel of a flat colour whose
 // alpha-weighted part is sk (rb and g packed as BlendOne keeps them).
@@ -496,8 +496,7 @@ void ShadeRow(uint32_t* texels, int n, double f[4], const double step[4]) {
 #endif
 }
 
-void FillTriangle(Pixels& dst, EdgeRows& edges, const MeshVertex& a, const MeshVertex& b,
-                  const MeshVertex& c) {
+void FillTriangle(Pixels& dst, const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) {
   for (const MeshVertex* p : {&a, &b, &c})
     if (!std::isfinite(p->pos.x) || !std::isfinite(p->pos.y)) return;
   const double det = (static_cast<double>(b.pos.x) - a.pos.x) * (c.pos.y - a.pos.y) -
@@ -505,11 +504,11 @@ void FillTriangle(Pixels& dst, EdgeRows& edges, const MeshVertex& a, const MeshV
   if (std::fabs(det) < 1e-12) return;
   // Sorted top to bottom, so a shared edge is always walked from the same end
   // and both of its triangles see the same crossings.
-  auto above = [](Vec2 p, Vec2 q) { return p.y < q.y || (p.y == q.y && p.x < q.x); };
-  Vec2 p0 = a.pos, p1 = b.pos, p2 = c.pos;
-  if (above(p1, p0)) std::swap(p0, p1);
-  if (above(p2, p1)) std::swap(p1, p2);
-  if (above(p1, p0)) std::swap(p0, p1);
+  const MeshVertex* v[3] = {&a, &b, &c};
+  std::sort(v, v + 3, [](const MeshVertex* p, const MeshVertex* q) {
+    return p->pos.y < q->pos.y || (p->pos.y == q->pos.y && p->pos.x < q->pos.x);
+  });
+  const Vec2 p0 = v[0]->pos, p1 = v[1]->pos, p2 = v[2]->pos;
   const int y0 = std::max(0, static_cast<int>(std::ceil(std::max(-1.0f, p0.y) - 0.5)));
   const int y1 =
       std::min(dst.height, static_cast<int>(std::ceil(std::min(dst.height + 1.0f, p2.y) - 0.5)));
@@ -541,19 +540,9 @@ void FillTriangle(Pixels& dst, EdgeRows& edges, const MeshVertex& a, const MeshV
   // The first row whose centre is not above p1.
   const int ySplit = static_cast<int>(std::clamp(std::ceil(static_cast<double>(p1.y) - 0.5),
                                                  static_cast<double>(y0), static_cast<double>(y1)));
-  const int* longEdge = edges.Get(p0, p2, y0, y1, dst.width);
-  auto section = [&](int ya, int yb, Vec2 s0, Vec2 s1) {
-    if (ya >= yb) return;
-    const int* shortEdge = edges.Get(s0, s1, ya, yb, dst.width);
-    int* out = spans.data() + static_cast<std::ptrdiff_t>(ya - y0) * 2;
-    for (int y = ya; y < yb; ++y, out += 2) {
-      const int l = longEdge[y - y0], s = shortEdge[y - ya];
-      out[0] = std::max(0, std::min(l, s));
-      out[1] = std::min(dst.width, std::max(l, s));
-    }
-  };
-  section(y0, ySplit, p0, p1);
-  section(ySplit, y1, p1, p2);
+  Spans(spans.data(), y0, ySplit, p0, p2, p0, p1, dst.width);
+  Spans(spans.data() + static_cast<std::ptrdiff_t>(ySplit - y0) * 2, ySplit, y1, p0, p2, p1, p2,
+        dst.width);
 
   constexpr int kChunk = 256;
   const int* span = spans.data();
@@ -717,11 +706,10 @@ bool BlendCopy(Pixels& dst, const ConstPixels& src, int x, int y, int w, int h, 
 void FillTriangles(Pixels& dst, const MeshVertex* vertices, int vertexCount, const int* indices,
                    int indexCount) {
   if (!dst.data || !vertices || !indices) return;
-  static EdgeRows edges;  // scratch; drawing is single-threaded
   for (int i = 0; i + 2 < indexCount; i += 3) {
     const int ia = indices[i], ib = indices[i + 1], ic = indices[i + 2];
     if (std::min({ia, ib, ic}) < 0 || std::max({ia, ib, ic}) >= vertexCount) continue;
-    FillTriangle(dst, edges, vertices[ia], vertices[ib], vertices[ic]);
+    FillTriangle(dst, vertices[ia], vertices[ib], vertices[ic]);
   }
 }
 
