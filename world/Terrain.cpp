@@ -190,9 +190,9 @@ bool Terrain::Unchanged() {
   const float* b = built_.data();
   // The scalar settings are declared one after another, so they lie in one
   // run unless the compiler padded them (it folds this test away).
-  const bool oneRun = reinterpret_cast<const char*>(&outlineColor + 1) -
-                          reinterpret_cast<const char*>(&step) ==
-                      static_cast<std::ptrdiff_t>(kScalarSettings * sizeof(float));
+  const bool oneRun =
+      reinterpret_cast<const char*>(&outlineColor + 1) - reinterpret_cast<const char*>(&step) ==
+      static_cast<std::ptrdiff_t>(kScalarSettings * sizeof(float));
   bool same = sameBits(b, points.data(), n) && sameBits(b + n + 1, hills.data(), h);
   if (same && oneRun) {
     if (sameBits(b + n + 1 + h, &step, kScalarSettings)) return true;

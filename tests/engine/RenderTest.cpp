@@ -584,7 +584,8 @@ TEST_F(RenderMeshTest, TrianglesSharingEdgesGiveTheSameBytesDrawnTogetherOrApart
   // quads, flat and shaded, opaque and not, one running off to the left.
   for (int i = 0; i < 12; ++i) {
     const float x0 = 2.3f + 4.7f * static_cast<float>(i), x1 = x0 + 4.7f;
-    const float t0 = 6 + 0.9f * static_cast<float>(i % 5), t1 = 6 + 0.9f * static_cast<float>((i + 1) % 5);
+    const float t0 = 6 + 0.9f * static_cast<float>(i % 5),
+                t1 = 6 + 0.9f * static_cast<float>((i + 1) % 5);
     const int b = static_cast<int>(v.size());
     const uint32_t c = i % 3 == 2 ? clear : top;
     v.insert(v.end(), {{{x0, t0}, c}, {{x1, t1}, c}, {{x1, 70}, low}, {{x0, 70}, low}});
@@ -593,7 +594,9 @@ TEST_F(RenderMeshTest, TrianglesSharingEdgesGiveTheSameBytesDrawnTogetherOrApart
   for (int i = 0; i < 6; ++i) {
     const float x = -9.5f + 13.1f * static_cast<float>(i);
     const int b = static_cast<int>(v.size());
-    v.insert(v.end(), {{{x, 12.2f + i}, top}, {{x + 11, 14.7f}, top}, {{x + 17, 30.1f}, low},
+    v.insert(v.end(), {{{x, 12.2f + i}, top},
+                       {{x + 11, 14.7f}, top},
+                       {{x + 17, 30.1f}, low},
                        {{x + 3, 29.4f - i}, clear}});
     idx.insert(idx.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
   }
