@@ -320,13 +320,13 @@ TY_AVX inline void CrossAvx(const EdgeAvx& e, const __m256d& yc, __m256d& x) {
           : _mm256_add_pd(e.ax, _mm256_mul_pd(e.dx, _mm256_div_pd(_mm256_sub_pd(yc, e.ay), e.dy)));
 }
 // CeilInt on four lanes: the truncation, plus one where it fell short.
-TY_AVX inline void CeilAvx(const __m256d& v, int* out) {
+TY_AVX inline __m128i CeilAvx(const __m256d& v) {
   const __m128i t = _mm256_cvttpd_epi32(v);
   const __m256d low = _mm256_cmp_pd(_mm256_cvtepi32_pd(t), v, _CMP_LT_OQ);
   const __m128 m = _mm_shuffle_ps(_mm256_castps256_ps128(_mm256_castpd_ps(low)),
                                   _mm256_extractf128_ps(_mm256_castpd_ps(low), 1),
                                   _MM_SHUFFLE(2, 0, 2, 0));
-  _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_sub_epi32(t, _mm_castps_si128(m)));
+  return _mm_sub_epi32(t, _mm_castps_si128(m));
 }
 // Four rows at a time, for processors with AVX; returns the first row not
 // done. No fused multiply-add: the sums round as the scalar ones do.
@@ -336,22 +336,27 @@ TY_AVX int SpansAvx(int* out, int ya, int yb, Vec2 l0, Vec2 l2, Vec2 s0, Vec2 s1
   MakeEdgeAvx(es, s0, s1);
   const __m256d lo = _mm256_set1_pd(-1.0), hi = _mm256_set1_pd(width + 1.0),
                 half = _mm256_set1_pd(0.5);
+  // The first pixel not left of each edge's crossing. Clamping, the half
+  // pixel and the ceiling all keep order, so the span's ends are the lesser
+  // and greater of the two edges' columns, as if taken from the crossings.
+  auto column = [&](const __m256d& x) TY_AVX {
+    return CeilAvx(_mm256_sub_pd(_mm256_min_pd(_mm256_max_pd(x, lo), hi), half));
+  };
+  // An upright edge (a terrain sliver's side) has one column for every row.
+  const __m128i uprightL = column(el.ax), uprightS = column(es.ax);
+  const __m128i zero = _mm_setzero_si128(), right = _mm_set1_epi32(width);
   int y = ya;
   for (; y + 4 <= yb; y += 4) {
     const __m256d yc = _mm256_add_pd(_mm256_set_pd(y + 3, y + 2, y + 1, y), half);
     __m256d xl, xs;
     CrossAvx(el, yc, xl);
     CrossAvx(es, yc, xs);
-    const __m256d left = _mm256_min_pd(_mm256_max_pd(_mm256_min_pd(xl, xs), lo), hi);
-    const __m256d right = _mm256_min_pd(_mm256_max_pd(_mm256_max_pd(xl, xs), lo), hi);
-    alignas(16) int a[4], b[4];
-    CeilAvx(_mm256_sub_pd(left, half), a);
-    CeilAvx(_mm256_sub_pd(right, half), b);
+    const __m128i cl = el.upright ? uprightL : column(xl), cs = es.upright ? uprightS : column(xs);
+    const __m128i a = _mm_max_epi32(_mm_min_epi32(cl, cs), zero),
+                  b = _mm_min_epi32(_mm_max_epi32(cl, cs), right);
     int* o = out + static_cast<std::ptrdiff_t>(y - ya) * 2;
-    for (int k = 0; k < 4; ++k) {
-      o[2 * k] = std::max(0, a[k]);
-      o[2 * k + 1] = std::min(width, b[k]);
-    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi32(a, b));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4), _mm_unpackhi_epi32(a, b));
   }
   return y;
 }
