@@ -105,14 +105,18 @@ void LevelController::Missing(const std::string& what) {
 
 ty::GameObject* LevelController::Named(std::string_view name) {
   ty::GameObject* g = found_.Find(name);
-  if (!g) Missing("no object named \"" + std::string(name) + "\"");
+  if (!g) MissingObject(std::string(name));
   return g;
 }
 
 ty::GameObject* LevelController::Named(ty::FoundObject& found) {
   ty::GameObject* g = found.Get();
-  if (!g) Missing("no object named \"" + found.name() + "\"");
+  if (!g) MissingObject(found.name());
   return g;
+}
+
+void LevelController::MissingObject(const std::string& name) {
+  Missing("no object named \"" + name + "\"");
 }
 
 void LevelController::Brake(const LevelBrake& brake) {
@@ -248,8 +252,8 @@ void LevelController::GoalStep() {
 
 GoalRing LevelController::Ring() {
   // In this order: one error line each, the ring's first.
-  ty::Image* ring = ComponentOf<ty::Image>(Named(ring_), ring_.name());
-  return {ring, ComponentOf<ty::Text>(Named(ringNumber_), ringNumber_.name())};
+  ty::Image* ring = ComponentOf(ringImage_, ring_);
+  return {ring, ComponentOf(ringText_, ringNumber_)};
 }
 
 void LevelController::Fill() {

@@ -150,6 +150,15 @@ class LevelController : public ty::Component {
     if (!c) Missing(std::string(name) + " has no " + T::StaticType().name);
     return c;
   }
+  // ComponentOf for a name asked for every frame: the component kept.
+  template <class T>
+  T* ComponentOf(ty::FoundComponent<T>& kept, ty::FoundObject& found) {
+    ty::GameObject* g = Named(found);
+    T* c = kept.Of(g);
+    if (g && !c) Missing(found.name() + " has no " + T::StaticType().name);
+    return c;
+  }
+  [[gnu::noinline]] void MissingObject(const std::string& name);
   void Missing(const std::string& what);
   void ReportStart();
   void SetUpMarker(bool reportAfterColour);
@@ -173,6 +182,8 @@ class LevelController : public ty::Component {
   ty::FoundByName found_;
   // Looked up every frame: the goal's object, the target spot, the ring.
   ty::FoundObject goalObject_, spot_{"Spot"}, ring_{"Radial"}, ringNumber_{"RadialNumber"};
+  ty::FoundComponent<ty::Image> ringImage_;
+  ty::FoundComponent<ty::Text> ringText_;
 };
 
 // All rows, in level order.

@@ -143,18 +143,18 @@ void Audio::Update(float dt) {
     if (was != muted())
       for (int ch = 0; ch < static_cast<int>(volumes_.size()); ++ch) ApplyVolume(ch, volumes_[ch]);
   }
-  if (sources_.empty()) return;
-  advancing_.clear();
-  still_.clear();
-  advancing_.swap(sources_);
-  for (auto& r : advancing_)
-    if (AudioSource* s = r.get(); s && s->Advance(*this, dt)) still_.push_back(std::move(r));
-  // Sources that started while the others advanced were appended to sources_.
-  for (auto& r : sources_)
-    if (std::find(still_.begin(), still_.end(), r) == still_.end()) still_.push_back(r);
-  sources_.swap(still_);
-  advancing_.clear();
-  still_.clear();
+  // Advanced in place, the ones that went quiet dropped; a source started
+  // while the others advance is appended and waits for the next frame.
+  const size_t n = sources_.size();
+  size_t kept = 0;
+  for (size_t i = 0; i < n; ++i) {
+    AudioSource* s = sources_[i].get();
+    if (!s || !s->Advance(*this, dt)) continue;
+    if (kept != i) sources_[kept] = std::move(sources_[i]);
+    ++kept;
+  }
+  sources_.erase(sources_.begin() + static_cast<std::ptrdiff_t>(kept),
+                 sources_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 size_t Audio::playingSources() const {
@@ -305,6 +305,7 @@ void Audio::SetAppPaused(bool paused) {
 void Audio::SetVoiceVolume(int channel, uint64_t voiceId, float volume) {
   for (Waiting& w : waiting_)
     if (w.voiceId == voiceId) w.volume = volume;
+  if (!device_) return;  // every frame for every playing voice; silent, nobody owns a channel
   channel = ChannelOf(channel, voiceId);
   if (!Owns(channel, voiceId)) return;
   if (volumes_[static_cast<size_t>(channel)] != volume) ApplyVolume(channel, volume);

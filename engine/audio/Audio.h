@@ -76,7 +76,6 @@ class Audio {
   bool device_ = false, mute_ = false, settingMute_ = false, awaitingDevice_ = false;
   uint64_t lastVoiceId_ = 0;
   std::vector<Ref<AudioSource>> sources_;
-  std::vector<Ref<AudioSource>> advancing_, still_;  // Update's scratch
   // The settings the mute switch was last read from, and when.
   const Settings* muteFrom_ = nullptr;
   uint64_t muteVersion_ = 0;

@@ -217,6 +217,7 @@ bool Engine::OpenScene(const std::string& name, std::string* errorOut) {
   }
   tweens_->Advance(0, 0);  // lets tweens of the old scene notice their targets going
   active_->Unload();
+  ++lifecycle_;
   active_ = std::move(next);
   activeActivated_ = false;
   destroys_.erase(std::remove_if(destroys_.begin(), destroys_.end(),
@@ -306,28 +307,40 @@ void Engine::CollectComponents(std::vector<Component*>& out) {
   for (auto& r : persistent_->roots()) CollectActive(*r, out);
 }
 
-void Engine::RefreshCallLists() {
-  if (listsVersion_ == gStructureVersion) return;
-  std::vector<Component*> all;
-  all.swap(scratch_);
-  CollectComponents(all);
-  fixedList_.clear();
-  updateList_.clear();
-  lateList_.clear();
-  for (Component* c : all) {
-    if (c->Listens(Component::kFixedUpdate)) fixedList_.push_back(c);
-    if (c->Listens(Component::kUpdate)) updateList_.push_back(c);
-    if (c->Listens(Component::kLateUpdate)) lateList_.push_back(c);
+void Engine::RebuildCallLists() {
+  if (listsVersion_ != gStructureVersion) {
+    std::vector<Component*> all;
+    all.swap(scratch_);
+    CollectComponents(all);
+    fixedList_.clear();
+    updateList_.clear();
+    lateList_.clear();
+    for (Component* c : all) {
+      if (c->Listens(Component::kFixedUpdate)) fixedList_.push_back(c);
+      if (c->Listens(Component::kUpdate)) updateList_.push_back(c);
+      if (c->Listens(Component::kLateUpdate)) lateList_.push_back(c);
+    }
+    all.swap(scratch_);
+    listsVersion_ = gStructureVersion;
   }
-  all.swap(scratch_);
-  listsVersion_ = gStructureVersion;
+  auto ready = [](const std::vector<Component*>& list, std::vector<Ready>& out) {
+    out.clear();
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i]->enabledAndAwake() && list[i]->started)
+        out.push_back({list[i], static_cast<uint32_t>(i)});
+  };
+  ready(fixedList_, fixedReady_);
+  ready(updateList_, updateReady_);
+  ready(lateList_, lateReady_);
+  readyVersion_ = listsVersion_;
+  readyLifecycle_ = lifecycle_;
 }
 
 template <class Fn>
 void Engine::ForEachLiveComponent(Phase phase, const Fn& fn) {
   // Callbacks create, destroy and move objects: while the structure is as
   // collected a component needs only its own switch checked; after a change
-  // each one gets the full check.
+  // each one gets the full check. Only started components get the call.
   const Component::Callback call = phase == Phase::Fixed    ? Component::kFixedUpdate
                                    : phase == Phase::Update ? Component::kUpdate
                                                             : Component::kLateUpdate;
@@ -338,25 +351,35 @@ void Engine::ForEachLiveComponent(Phase phase, const Fn& fn) {
     CollectComponents(list);
     const uint64_t version = gStructureVersion;
     for (Component* c : list)
-      if (c->Listens(call) && (gStructureVersion == version ? c->enabledAndAwake() : c->IsLive()))
+      if (c->Listens(call) && (gStructureVersion == version ? c->enabledAndAwake() : c->IsLive()) &&
+          c->started)
         fn(*c);
     return;
   }
   RefreshCallLists();
   const std::vector<Component*>& list =
       phase == Phase::Fixed ? fixedList_ : phase == Phase::Update ? updateList_ : lateList_;
+  const std::vector<Ready>& ready = phase == Phase::Fixed    ? fixedReady_
+                                    : phase == Phase::Update ? updateReady_
+                                                             : lateReady_;
   // Read in place: only RefreshCallLists changes the lists, and not while this walk holds them.
   walkingLists_ = true;
-  const uint64_t version = gStructureVersion;
-  for (Component* c : list)
-    if (gStructureVersion == version ? c->enabledAndAwake() : c->IsLive()) fn(*c);
+  const uint64_t version = gStructureVersion, lifecycle = lifecycle_;
+  // While nothing changed, the components between two ready ones would all
+  // be passed over: the ready ones alone get the call.
+  for (const Ready& r : ready) {
+    fn(*r.component);
+    if (gStructureVersion == version && lifecycle_ == lifecycle) continue;
+    for (size_t i = r.at + 1; i < list.size(); ++i) {
+      Component* c = list[i];
+      if ((gStructureVersion == version ? c->enabledAndAwake() : c->IsLive()) && c->started) fn(*c);
+    }
+    break;
+  }
   walkingLists_ = false;
 }
 
-void Engine::RunStarts() {
-  // Called before every physics step: nothing to do unless a component woke
-  // or something was switched on since the last look.
-  if (unstarted_.empty() || (startsChecked_ && startsVersion_ == gStructureVersion)) return;
+void Engine::StartWaiting() {
   // A Start that switches on a component already looked at in this pass
   // changes the version, so the next call looks again.
   const uint64_t versionAtStart = gStructureVersion;
@@ -373,6 +396,7 @@ void Engine::RunStarts() {
       if (!c || c->started) continue;
       if (c->IsLive()) {
         c->started = true;
+        ++lifecycle_;
         c->Start();
       } else if (!c->gameObject()->IsPendingDestroy()) {
         waiting.push_back(r);  // disabled or inactive: starts once it is live
@@ -417,9 +441,7 @@ void Engine::FixedSteps(float dt) {
     float frameDelta = Time::deltaTime;
     Time::deltaTime = Time::fixedDeltaTime;
     RunStarts();  // components woken by the previous step
-    ForEachLiveComponent(Phase::Fixed, [](Component& c) {
-      if (c.started) c.FixedUpdate();
-    });
+    ForEachLiveComponent(Phase::Fixed, [](Component& c) { c.FixedUpdate(); });
     physics_->Step(Time::fixedDeltaTime);
     Time::deltaTime = frameDelta;
     Time::inFixedStep = false;
@@ -440,10 +462,11 @@ void Engine::ProcessDestroys() {
       if (!g || g->IsPendingDestroy()) continue;
       std::shared_ptr<GameObject> keep = g->shared_from_this();
       g->Deactivate();
-      g->ForEachInTree([](GameObject& o) {
+      g->ForEachInTree([this](GameObject& o) {
         for (auto& c : o.components())
           if (c->awoken) {
             c->awoken = false;
+            ++lifecycle_;
             c->CancelInvoke();
             c->OnDestroy();
           }
@@ -514,15 +537,11 @@ void Engine::Frame() {
   RunStarts();                         // 2
   FixedSteps(static_cast<float>(dt));  // 3
   RunStarts();                         // 4
-  ForEachLiveComponent(Phase::Update, [](Component& c) {
-    if (c.started) c.Update();
-  });
+  ForEachLiveComponent(Phase::Update, [](Component& c) { c.Update(); });
   AdvanceTimedWork();  // 5
   tweens_->Advance(static_cast<float>(dt), static_cast<float>(dt));
   audio_->Update(static_cast<float>(dt));
-  ForEachLiveComponent(Phase::Late, [](Component& c) {  // 6
-    if (c.started) c.LateUpdate();
-  });
+  ForEachLiveComponent(Phase::Late, [](Component& c) { c.LateUpdate(); });  // 6
   ProcessDestroys();  // 7
   // A scene opened in this frame has run Awake but not yet Start, so what
   // Start hides or places (the pause popup, the sky's size) would flash for

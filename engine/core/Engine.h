@@ -106,6 +106,7 @@ class Engine {
   void NoteAwoken(Component* c) {
     unstarted_.emplace_back(c);
     startsChecked_ = false;
+    ++lifecycle_;
   }
   // A component has sequences or delayed calls for the frame step to advance.
   void NoteTimedWork(Component* c) { timed_.emplace_back(c); }
@@ -152,9 +153,20 @@ class Engine {
   enum class Phase { Fixed, Update, Late };
   template <class Fn>
   void ForEachLiveComponent(Phase phase, const Fn& fn);
-  void RefreshCallLists();
+  void RefreshCallLists() {
+    if (listsVersion_ != gStructureVersion || readyVersion_ != listsVersion_ ||
+        readyLifecycle_ != lifecycle_)
+      RebuildCallLists();
+  }
+  void RebuildCallLists();
   void CollectComponents(std::vector<Component*>& out);
-  void RunStarts();
+  // Starts components woken or switched on since the last look; most calls
+  // find nothing to do.
+  void RunStarts() {
+    if (!unstarted_.empty() && !(startsChecked_ && startsVersion_ == gStructureVersion))
+      StartWaiting();
+  }
+  void StartWaiting();
   void AdvanceTimedWork();
   void ProcessDestroys();
   // True when a requested scene change was carried out (the new scene is
@@ -183,6 +195,18 @@ class Engine {
   // override that phase's call, as of listsVersion_.
   std::vector<Component*> fixedList_, updateList_, lateList_;
   uint64_t listsVersion_ = ~0ull;
+  // Of each call list, the components that get the call as things stand
+  // (awake, enabled, started), with their place in the whole list: a frame
+  // walks these until a call changes the structure or the lifecycle, and
+  // the whole list from there on.
+  struct Ready {
+    Component* component;
+    uint32_t at;
+  };
+  std::vector<Ready> fixedReady_, updateReady_, lateReady_;
+  // Moves when a component wakes, starts or is destroyed.
+  uint64_t lifecycle_ = 0;
+  uint64_t readyVersion_ = ~0ull, readyLifecycle_ = ~0ull;
   bool walkingLists_ = false;  // a ForEachLiveComponent is reading them
   std::vector<Ref<Component>> unstarted_, timed_;
   // The components waiting in unstarted_ were all checked as of

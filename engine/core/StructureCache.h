@@ -55,6 +55,28 @@ class FoundObject {
   Ref<GameObject> object_;
 };
 
+// A component of an object found by name (GetComponent's answer), worked
+// out again only when the object found is another one or the structure has
+// changed: components come and go only with it.
+template <class T>
+class FoundComponent {
+ public:
+  // The component of g, the object that the name finds now (null: none).
+  T* Of(GameObject* g) {
+    if (g != object_ || version_ != gStructureVersion) {
+      object_ = g;
+      version_ = gStructureVersion;
+      component_ = g ? g->GetComponent<T>() : nullptr;
+    }
+    return component_;
+  }
+
+ private:
+  const GameObject* object_ = nullptr;  // compared, never read: the version guards it
+  uint64_t version_ = ~0ull;
+  T* component_ = nullptr;
+};
+
 // FoundObject for the few names one component asks for, by name, without
 // building a string or hashing it per call.
 class FoundByName {

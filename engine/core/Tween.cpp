@@ -206,7 +206,7 @@ void Tween::Kill(bool complete) {
 }
 
 bool Tween::IsActive() const {
-  return Live(state_) != nullptr;
+  return !state_.expired() && !raw_->killed && !raw_->completed;
 }
 
 // ---- Manager --------------------------------------------------------------------
@@ -215,16 +215,28 @@ void TweenManager::Advance(float gameDt, float realDt) {
   if (tweens_.empty()) return;
   // Tweens made by callbacks during this pass wait for the next frame. The
   // pass list is kept for the next frame, unless a callback advances again.
-  std::vector<std::shared_ptr<TweenState>> nested;
-  std::vector<std::shared_ptr<TweenState>>& pass = advancing_ ? nested : pass_;
+  std::vector<TweenState*> nested;
+  std::vector<TweenState*>& pass = advancing_ ? nested : pass_;
   const bool outer = !advancing_;
   advancing_ = true;
-  pass.assign(tweens_.begin(), tweens_.end());
-  for (auto& s : pass) Step(*s, s->realTime ? realDt : gameDt);
+  for (const auto& s : tweens_) pass.push_back(s.get());
+  for (TweenState* s : pass) Step(*s, s->realTime ? realDt : gameDt);
   pass.clear();
-  if (outer) advancing_ = false;
-  std::erase_if(tweens_,
-                [](const std::shared_ptr<TweenState>& s) { return s->killed || s->completed; });
+  // The finished ones go, the others keep their order.
+  size_t kept = 0;
+  for (size_t i = 0; i < tweens_.size(); ++i) {
+    if (tweens_[i]->killed || tweens_[i]->completed) {
+      dropped_.push_back(std::move(tweens_[i]));
+      continue;
+    }
+    if (kept != i) tweens_[kept] = std::move(tweens_[i]);
+    ++kept;
+  }
+  tweens_.resize(kept);
+  if (outer) {
+    advancing_ = false;
+    dropped_.clear();
+  }
 }
 
 void TweenManager::Kill(const GameObject* target, bool complete) {

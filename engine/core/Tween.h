@@ -5,6 +5,7 @@
 //
 // INTERFACE FIXED; the implementation lives in Tween.cpp.
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -34,7 +35,7 @@ struct TweenState;  // owned by the manager
 class Tween {
  public:
   Tween() = default;
-  explicit Tween(std::weak_ptr<TweenState> s) : state_(std::move(s)) {}
+  explicit Tween(const std::shared_ptr<TweenState>& s) : state_(s), raw_(s.get()) {}
   Tween& SetEase(Ease e);
   Tween& SetLoops(int loops, LoopType type = LoopType::Restart);  // -1: endless
   Tween& SetDelay(float seconds);
@@ -45,6 +46,9 @@ class Tween {
 
  private:
   std::weak_ptr<TweenState> state_;
+  // The state itself, read only while state_ says it is there: IsActive is
+  // asked every frame, and needs no reference taken.
+  TweenState* raw_ = nullptr;
 };
 
 struct TweenState {
@@ -76,6 +80,7 @@ class TweenManager {
   size_t ActiveCount() const { return tweens_.size(); }
   void KillAll() {
     for (auto& s : tweens_) s->killed = true;  // an Advance in progress must skip them too
+    if (advancing_) std::move(tweens_.begin(), tweens_.end(), std::back_inserter(dropped_));
     tweens_.clear();
   }
   // Kills the tweens of one target object.
@@ -119,7 +124,10 @@ class TweenManager {
 
  private:
   std::vector<std::shared_ptr<TweenState>> tweens_;
-  std::vector<std::shared_ptr<TweenState>> pass_;
+  // A pass holds the tweens by plain pointers: those taken out of the list
+  // while it runs wait in dropped_ until it ends.
+  std::vector<TweenState*> pass_;
+  std::vector<std::shared_ptr<TweenState>> dropped_;
   bool advancing_ = false;
 };
 

@@ -164,14 +164,16 @@ bool Button::AnyOver() const {
   return false;
 }
 
-void Button::ShowState() {
-  // Every frame for every button: the parts looked up once, and the look
-  // written as it is (cheaper than telling whether it changed).
+// Every frame for every button, in its LateUpdate: the parts looked up
+// once, and the look written as it is (cheaper than telling whether it
+// changed), without a call of its own.
+[[gnu::always_inline]] inline void Button::ShowState() {
   const Parts& parts = OwnParts();
   const bool pressed = interactable && isPressed();
   Graphic* g = targetGraphic.get();
   if (!g) g = parts.graphic;
-  if (g) g->SetStateTint(!interactable ? disabledColor : pressed ? pressedColor : normalColor);
+  const Color* tint = !interactable ? &disabledColor : pressed ? &pressedColor : &normalColor;
+  if (g) g->SetStateTint(*tint);
   if (parts.rect) parts.rect->displayScale = pressed ? pressedScale : 1;
 }
 
@@ -231,6 +233,17 @@ void Button::OnDisable() {
 }
 
 void Button::LateUpdate() {
+  // Most frames: usable, held by nobody, its parts as found. It then shows
+  // its normal look, as ShowState would write it.
+  if (!interactable || !pressers_.empty() || parts_.version != gStructureVersion)
+    return LateUpdateBusy();
+  Graphic* g = targetGraphic.get();
+  if (!g) g = parts_.graphic;
+  if (g) g->SetStateTint(normalColor);
+  if (parts_.rect) parts_.rect->displayScale = 1;
+}
+
+void Button::LateUpdateBusy() {
   if (!interactable) ReleaseAll();
   ShowState();
 }

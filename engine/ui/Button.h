@@ -98,6 +98,8 @@ class Button : public Component, public PointerHandler {
  private:
   bool AnyOver() const;
   void ShowState();
+  // LateUpdate for a button that is not idle (held, not usable, or its parts to find again).
+  [[gnu::noinline]] void LateUpdateBusy();
   // Lets go of every holder at once (up actions run unless the object goes).
   void ReleaseAll();
   std::map<int, bool> pressers_;  // pointer id -> over the button

@@ -26,7 +26,7 @@ Input* Current() {
 }  // namespace
 
 void Input::BeginFrame() {
-  for (auto it = pointers_.begin(); it != pointers_.end();) {
+  for (auto it = pointersTouched_ ? pointers_.begin() : pointers_.end(); it != pointers_.end();) {
     PointerState& p = it->second;
     if (!p.held && it->first != kMousePointer) {
       it = pointers_.erase(it);
@@ -35,6 +35,7 @@ void Input::BeginFrame() {
     p.wentDown = p.wentUp = p.pressTaken = false;
     ++it;
   }
+  pointersTouched_ = anyWentDown_ = false;
   frameEvents_.clear();
   // Most frames have nothing to clear.
   if (!wentDown_.empty()) wentDown_.clear();
@@ -86,6 +87,7 @@ void Input::InjectKey(const std::string& key, bool down) {
 }
 
 void Input::PointerDown(int id, Vec2 p) {
+  pointersTouched_ = true;
   PointerState& s = pointers_[id];
   s.id = id;
   if (s.held) {  // a second press without a release: only the position is news
@@ -94,12 +96,13 @@ void Input::PointerDown(int id, Vec2 p) {
   }
   s.position = s.pressPosition = p;
   s.held = true;
-  s.wentDown = true;
+  s.wentDown = anyWentDown_ = true;
   lastPosition_ = p;
   frameEvents_.push_back({PointerRecord::Down, id, p});
 }
 
 void Input::PointerMove(int id, Vec2 p) {
+  pointersTouched_ = true;
   PointerState& s = pointers_[id];
   s.id = id;
   s.position = p;
@@ -111,6 +114,7 @@ void Input::PointerMove(int id, Vec2 p) {
 void Input::PointerUp(int id, Vec2 p) {
   auto it = pointers_.find(id);
   if (it == pointers_.end() || !it->second.held) return;
+  pointersTouched_ = true;
   PointerState& s = it->second;
   if (!(s.position == p)) {
     s.position = p;
@@ -259,6 +263,7 @@ float Input::AxisValue(std::string_view axis) const {
 }
 
 bool Input::AnyPointerWentDown() const {
+  if (!anyWentDown_) return false;
   for (auto& [id, p] : pointers_)
     if (p.wentDown && !p.pressTaken) return true;
   return false;
@@ -292,7 +297,10 @@ bool Input::MouseButtonWentUp(int button) const {
 }
 
 void Input::TakePress(int id) {
-  if (auto it = pointers_.find(id); it != pointers_.end()) it->second.pressTaken = true;
+  if (auto it = pointers_.find(id); it != pointers_.end()) {
+    it->second.pressTaken = true;
+    pointersTouched_ = true;
+  }
 }
 
 // ---- Static facade ----

@@ -117,6 +117,10 @@ class Input {
   std::vector<Injected> queue_;
   uint32_t mouseHeld_ = 0, mouseDown_ = 0, mouseUp_ = 0;
   Vec2 lastPosition_;
+  // Some pointer changed since the last BeginFrame: one went down or up, a
+  // press was taken, or a pointer came. Otherwise the pointers need no look.
+  bool pointersTouched_ = false;
+  bool anyWentDown_ = false;  // some pointer went down in this frame
 };
 
 }  // namespace ty

@@ -40,8 +40,7 @@ UISystem::~UISystem() {
   fonts_.reset();
 }
 
-void UISystem::RefreshTrees() {
-  if (treesVersion_ == gStructureVersion) return;
+void UISystem::RebuildTrees() {
   trees_.clear();
   nodes_.clear();
   graphics_.clear();
@@ -269,6 +268,13 @@ Component* UISystem::CapturedBy(int pointerId) const {
 
 void UISystem::DispatchPointers(Input& input) {
   input.ApplyQueued();
+  if (captures_.empty() && input.frameEvents().empty()) {
+    // Most frames: no pointer held, none came; only the layout is brought up to date.
+    canvases_.clear();
+    items_.clear();
+    CommitLayout();
+    return;
+  }
   // A pointer whose release never came (its device went away) lets go.
   for (auto it = captures_.begin(); it != captures_.end();) {
     const Input::PointerState* p = input.Pointer(it->first);

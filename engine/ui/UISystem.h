@@ -99,7 +99,10 @@ class UISystem {
     const Transform* parent = nullptr;
     uint64_t parentPose = 0;  // the parent's world version
   };
-  void RefreshTrees();
+  void RefreshTrees() {
+    if (treesVersion_ != gStructureVersion) RebuildTrees();
+  }
+  void RebuildTrees();
   void AddNodes(GameObject& g, int parent);
   // Writes the layout into the objects (positions, moved anchored positions,
   // the canvases' own transforms), unless everything it is worked out from

@@ -180,6 +180,55 @@ TEST_F(InputTest, PointerWentDownOnlyInThePressFrame) {
   EXPECT_EQ(Input::touchCount(), 1);
 }
 
+TEST_F(InputTest, PointerChangesAfterIdleFramesShowInTheirFrameOnly) {
+  struct Case {
+    const char* what;
+    void (*change)(Input&);
+    bool wentDown, wentUp;
+    int touches;       // in the frame of the change
+    int touchesAfter;  // in the frame after it
+  };
+  const Case cases[] = {
+      {"nothing", [](Input&) {}, false, false, 1, 1},
+      {"a second finger down",
+       [](Input& in) {
+         in.InjectPointerDown(2, {50, 50});
+       },
+       true, false, 2, 2},
+      {"the finger up", [](Input& in) { in.InjectPointerUp(1); }, false, true, 1, 0},
+      {"the finger moved",
+       [](Input& in) {
+         in.InjectPointerMove(1, {70, 80});
+       },
+       false, false, 1, 1},
+      {"the mouse hovering",
+       [](Input& in) {
+         in.InjectPointerMove(0, {5, 5});
+       },
+       false, false, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenScene("Idle", [](Scene&) {});
+    input().InjectPointerDown(1, {10, 10});  // a finger held down all along
+    engine->RunFrames(20);
+    ASSERT_FALSE(Input::AnyPointerDown());
+    c.change(input());
+    engine->Frame();
+    EXPECT_EQ(Input::AnyPointerDown(), c.wentDown);
+    EXPECT_EQ(Input::GetMouseButtonDown(0), c.wentDown);
+    EXPECT_EQ(Input::GetMouseButtonUp(0), c.wentUp);
+    EXPECT_EQ(Input::touchCount(), c.touches);
+    engine->Frame();
+    EXPECT_FALSE(Input::AnyPointerDown());
+    EXPECT_FALSE(Input::GetMouseButtonUp(0));
+    EXPECT_EQ(Input::touchCount(), c.touchesAfter);
+    input().InjectPointerUp(1);
+    input().InjectPointerUp(2);
+    engine->Frame();
+  }
+}
+
 TEST_F(InputTest, SdlEventsCountInTheFrameTheyCameAfterAnyRunOfIdleFrames) {
   OpenScene("Idle", [](Scene&) {});
   // Headless frames read SDL's queue only when something was added (and

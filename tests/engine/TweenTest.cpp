@@ -26,7 +26,7 @@ TY_REGISTER(TweenTarget) {
 }
 
 class TweenTest : public test::EngineTest {
- protected:
+ public:
   void SetUp() override {
     EngineTest::SetUp();
     OpenScene("TweenYard", [](Scene& s) {
@@ -349,6 +349,62 @@ TEST_F(TweenTest, TransformTweensMoveTheirProperty) {
   engine->RunFrames(8);
   EXPECT_FLOAT_EQ(inner.localRotation(), 10);
   EXPECT_FLOAT_EQ(inner.rotation(), 40);
+}
+
+TEST_F(TweenTest, AHandleSaysWhetherItsTweenStillRuns) {
+  struct Case {
+    const char* what;
+    void (*end)(TweenTest&, Tween&);  // null: left to run
+    bool active;
+  };
+  const Case cases[] = {
+      {"running", nullptr, true},
+      {"killed", [](TweenTest&, Tween& t) { t.Kill(); }, false},
+      {"completed by kill", [](TweenTest&, Tween& t) { t.Kill(true); }, false},
+      {"all killed", [](TweenTest& f, Tween&) { f.tweens().KillAll(); }, false},
+      {"ran out", [](TweenTest&, Tween&) { Engine::Get().RunFrames(40); }, false},
+      // Gone at the end of the frame: the next pass lets its tween go.
+      {"target destroyed",
+       [](TweenTest& f, Tween&) {
+         GameObject::Destroy(f.box);
+         Engine::Get().Frame();
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tween t = FloatTween(1, 0.5f);
+    engine->Frame();
+    if (c.end) c.end(*this, t);
+    engine->Frame();
+    EXPECT_EQ(t.IsActive(), c.active);
+    tweens().KillAll();
+    EXPECT_FALSE(t.IsActive());
+    if (!GameObject::Find("Box")) box = GameObject::Create("Box");
+  }
+}
+
+TEST_F(TweenTest, ASceneOpenedFromACallbackMidPassDropsTheRestOfTheOldScene) {
+  // The first tween's completion opens another scene at once: the pass goes
+  // on over tweens whose targets the scene change took away.
+  engine->sceneRegistry().Register("TweenAway", [](Scene& s) { s.CreateObject("Away"); });
+  int laterWrites = 0;
+  FloatTween(1, 0.1f).OnComplete([this] { engine->OpenScene("TweenAway"); });
+  GameObject* child = GameObject::Find("Child");
+  Tween later = tweens().To<float>(
+      child, [] { return 0.0f; }, [&](const float&) { ++laterWrites; }, 1.0f, 1.0f);
+  bool freeDone = false;
+  tweens()
+      .To<float>(
+          nullptr, [] { return 0.0f; }, [](const float&) {}, 1.0f, 0.2f)
+      .OnComplete([&] { freeDone = true; });
+  engine->RunFrames(7);
+  const int atChange = laterWrites;
+  engine->RunFrames(20);
+  EXPECT_EQ(laterWrites, atChange);
+  EXPECT_FALSE(later.IsActive());
+  EXPECT_TRUE(freeDone);  // tied to nothing, it outlives the scene
+  EXPECT_EQ(tweens().ActiveCount(), 0u);
 }
 
 }  // namespace

@@ -261,5 +261,50 @@ TEST_F(UIIdleTest, AButtonPressedAfterIdleFramesActsAndLooksPressedInThatFrame) 
   EXPECT_TRUE(IsColour(PixelAt(at), Color::White()));
 }
 
+TEST_F(UIIdleTest, AButtonsLookFollowsItsFieldsAfterIdleFrames) {
+  const Color teal{0, 0.5f, 0.5f, 1};
+  struct Case {
+    const char* what;
+    void (*change)(Button&, Graphic& other);
+    bool onOther;  // the look goes to the other graphic
+    Color tint;
+    float scale;
+  };
+  const Case cases[] = {
+      {"nothing", [](Button&, Graphic&) {}, false, Color::White(), 1},
+      {"normal colour set",
+       [](Button& b, Graphic&) {
+         b.normalColor = {0, 0.5f, 0.5f, 1};
+       },
+       false, teal, 1},
+      {"switched to not usable", [](Button& b, Graphic&) { b.interactable = false; }, false,
+       Button{}.disabledColor, 1},
+      {"pointed at another graphic",
+       [](Button& b, Graphic& other) { b.targetGraphic = Ref<Graphic>(&other); }, true,
+       Color::White(), 1},
+      {"held down",
+       [](Button& b, Graphic&) {
+         b.OnPointerDown({1, {}, {}, {}});
+       },
+       false, Button{}.pressedColor, Button{}.pressedScale},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Objects o = Open(c.what);
+    auto* button = o.button->GetComponent<Button>();
+    auto* own = o.button->GetComponent<Graphic>();
+    auto* other = o.dot->GetComponent<Graphic>();
+    Idle();
+    // Someone else left the looks otherwise; the button's own frame writes them back.
+    own->SetStateTint(Color::Clear());
+    other->SetStateTint(Color::Clear());
+    o.button->GetComponent<RectTransform>()->displayScale = 0.5f;
+    c.change(*button, *other);
+    engine->Frame();
+    EXPECT_EQ((c.onOther ? other : own)->stateTint(), c.tint);
+    EXPECT_EQ(o.button->GetComponent<RectTransform>()->displayScale, c.scale);
+  }
+}
+
 }  // namespace
 }  // namespace ty::test

@@ -2,6 +2,7 @@
 // the class-level flags, the popups, progress and the analytics trail.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -41,7 +42,7 @@ struct Layout {
 };
 
 class LevelTest : public app::test::AppTest {
- protected:
+ public:
   void SetUp() override {
     AppTest::SetUp();
     World1Level3::FinalDestination = false;
@@ -132,6 +133,58 @@ TEST_F(LevelTest, RingFullOnThe101stNearFrameAndCompletesOnThe102nd) {
   Obj("Truck")->transform().SetPosition({5, 0, 0});
   engine->RunFrames(5);
   EXPECT_EQ(Fill(), 1.0f);
+}
+
+// A ring image half full on g.
+ty::Image* HalfRing(GameObject* g) {
+  auto* ring = g->AddComponent<ty::Image>();
+  ring->type = ty::ImageType::Filled;
+  ring->SetFillAmount(0.5f);
+  return ring;
+}
+
+TEST_F(LevelTest, TheRingIsFoundAgainWhateverBecameOfIt) {
+  struct Case {
+    const char* what;
+    // Changes the ring after a few frames; gives the image that should fill from then on.
+    ty::Image* (*change)(LevelTest&);
+  };
+  const Case cases[] = {
+      {"nothing", [](LevelTest& t) { return t.Obj("Radial")->GetComponent<ty::Image>(); }},
+      {"its image swapped",
+       [](LevelTest& t) {
+         GameObject* radial = t.Obj("Radial");
+         radial->RemoveComponent(radial->GetComponent<ty::Image>());
+         return HalfRing(radial);
+       }},
+      {"another object takes the name",
+       [](LevelTest& t) {
+         t.Obj("Radial")->name = "OldRadial";
+         return HalfRing(app::test::MakeRect(*t.Obj("Canvas")->scene(), "Radial", t.Obj("Canvas")));
+       }},
+      {"names swapped, nothing else moved",
+       [](LevelTest& t) {
+         GameObject* other =
+             app::test::MakeRect(*t.Obj("Canvas")->scene(), "Other", t.Obj("Canvas"));
+         ty::Image* ring = HalfRing(other);
+         ty::Engine::Get().Frame();  // the ring as found, kept
+         t.Obj("Radial")->name = "Other";
+         other->name = "Radial";
+         return ring;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenLevel({.subjectAt = {0, 0, 0}, .fill = 0.5f});
+    engine->RunFrames(3);
+    ty::Image* now = c.change(*this);
+    ASSERT_NE(now, nullptr);
+    const float before = now->fillAmount();
+    engine->RunFrames(2);
+    EXPECT_NEAR(now->fillAmount(), before + 0.02f, 1e-5f);
+    EXPECT_EQ(Number()->text,
+              std::to_string(static_cast<int>(std::lround(now->fillAmount() * 100))));
+  }
 }
 
 TEST_F(LevelTest, NearMeansBelowPointTwoInTheLevelsOwnMeasure) {
