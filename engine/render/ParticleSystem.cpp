@@ -145,8 +145,9 @@ void ParticleSystem::RemoveDead(size_t most) {
     return (hole[0] & hole[1] & hole[2] & hole[3]) != 0;
   };
   while (first_ < blocks_.size() && allHoles(blocks_[first_])) ++first_;
-  // Holes among the live, or passed-over blocks, past the live count: close up.
-  if (used_ - FirstLane() - count_ > count_ || FirstLane() > count_) CloseUp();
+  // Holes among the live past the live count (passes slow down), or many
+  // passed-over blocks (memory grows): close up.
+  if (used_ - FirstLane() - count_ > count_ || FirstLane() > 4 * count_ + 64) CloseUp();
 }
 
 void ParticleSystem::CloseUp() {

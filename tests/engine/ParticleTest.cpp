@@ -246,7 +246,7 @@ TEST_F(ParticleTest, ParticlesKeepTheirBirthOrderAsOthersDieOutOfTurn) {
     p.shape.radius = 0;
   });
   int most = 0;
-  for (int frame = 0; frame < 240; ++frame) {
+  for (int frame = 0; frame < 600; ++frame) {  // long enough to close up several times
     engine->Frame();
     const std::vector<Vec2> at = ps->ParticlePositions();
     ASSERT_EQ(static_cast<int>(at.size()), ps->particleCount()) << "frame " << frame;
