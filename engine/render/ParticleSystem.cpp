@@ -355,9 +355,13 @@ inline bool ParticleSystem::QuietEmission(float dt) {
 
 void ParticleSystem::Update() {
   KeepSettings();
-  // Most systems in a level sit stopped and empty, waiting for their moment.
+  // Most systems in a level sit stopped and empty, waiting for their moment:
+  // they return before anything of the frame's work is set up.
   if (!playing_ && count_ == 0) return;
-  const float dt = Time::deltaTime;
+  Simulate(Time::deltaTime);
+}
+
+void ParticleSystem::Simulate(float dt) {
   if (count_ != 0) {
     // Four particles a step, the same arithmetic as one at a time; the dead
     // are holed afterwards, in the frames where some died.

@@ -160,6 +160,8 @@ class ParticleSystem : public WorldDrawable {
   Vec2 DirToSim(Vec2 worldDir) const;
   Vec2 GravityInSim() const;
   void Emission(float dt);
+  // The frame of a playing or non-empty system: moving, dying, emitting.
+  [[gnu::noinline]] void Simulate(float dt);
   void Collide();
   // Refuses rates and counts past kMaxParticles (see ValueGuard.h).
   void KeepSettings();
