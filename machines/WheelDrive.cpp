@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/GameManager.h"
 #include "engine/audio/AudioSource.h"
@@ -38,6 +39,9 @@ WheelDrive::WheelDrive(const Row& row)
     : maxFwdSpeed(-row.topSpeed), maxBwdSpeed(row.topSpeed), row_(row) {
   for (R r : row.writes)
     if (r != R::None) moves_ |= 1u << static_cast<unsigned>(r);
+  for (R r : kRecords)
+    if (Moves(r)) moving_[movingCount_++] = r;
+  for (DriveLog line : row.logs) logs_ |= 1u << static_cast<unsigned>(line);
 }
 
 WheelDrive::~WheelDrive() = default;
@@ -63,16 +67,17 @@ bool WheelDrive::Moves(DriveRecord r) const {
 
 template <class F>
 void WheelDrive::EachMoving(F&& change) {
-  for (R r : kRecords)
-    if (Moves(r)) change(r, record(r).motorSpeed);
+  for (int i = 0; i < movingCount_; ++i) change(moving_[i], record(moving_[i]).motorSpeed);
 }
 
 bool WheelDrive::Logs(DriveLog line) const {
-  return std::find(row_.logs.begin(), row_.logs.end(), line) != row_.logs.end();
+  return logs_ >> static_cast<unsigned>(line) & 1u;
 }
 
 float WheelDrive::SlopeOf(float localRotationDegrees) {
-  float a = std::fmod(localRotationDegrees, 360.0f);
+  // Inside one turn the remainder is the angle itself, exactly.
+  float a = std::fabs(localRotationDegrees) < 360.0f ? localRotationDegrees
+                                                     : std::fmod(localRotationDegrees, 360.0f);
   if (a < 0) a += 360.0f;
   if (a >= 360.0f) a = 0;  // fmod of a tiny negative can round up to 360
   return a < 180.0f ? a : a - 360.0f;
@@ -142,8 +147,13 @@ void WheelDrive::FixedUpdate() {
 
 void WheelDrive::Step(float dt) {
   slope = SlopeOf(transform().localRotation());
-  const float theta = slope * 3.1415927f / 180.0f;
-  const float pull = gravity * std::sin(theta);
+  // A vehicle standing or rolling on the level keeps its slope from step to step.
+  if (std::memcmp(&slope, &keptSlope_, sizeof slope) != 0) {
+    keptSlope_ = slope;
+    const float theta = slope * 3.1415927f / 180.0f;
+    keptSine_ = std::sin(theta);
+  }
+  const float pull = gravity * keptSine_;
 
   if (dir != 0) {
     if (Logs(DriveLog::Moving)) ty::Log::Debug("Move Forwerd");

@@ -4,6 +4,7 @@
 // each model class is a row of the table in WheelDrive.cpp (speed limit,
 // which motor records are loaded from and written to which joints, which
 // ones slow down while coasting forward, sounds and log lines).
+#include <cmath>
 #include <vector>
 
 #include "engine/core/Family.h"
@@ -95,6 +96,13 @@ class WheelDrive : public ty::Component {
   void EachMoving(F&& change);
   const Row& row_;
   unsigned moves_ = 0;  // bit r: the row writes record r (asked several times a step)
+  // The records the drive moves, in order, and the row's log lines as bits:
+  // both fixed by the row, asked for every step.
+  DriveRecord moving_[4] = {};
+  int movingCount_ = 0;
+  unsigned logs_ = 0;
+  // The sine of the last slope (NaN: none yet).
+  float keptSlope_ = NAN, keptSine_ = NAN;
 };
 
 TY_FAMILY_CLASS(DumperControl, WheelDrive)

@@ -78,7 +78,6 @@ void TrolleyWinch::Step(float dt) {
   if (ty::DistanceJoint2D* rope = joint.get())
     if (WindRope(*rope, Output(row_.ropeOutput), dt, kShortestRope) && row_.windingLog)
       ty::Log::Debug(row_.windingLog);
-  if (trolley && rod == 0) trolley->SetVelocity({0, 0});
 }
 
 TY_REGISTER_ABSTRACT(TrolleyWinch) {

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr const char* kExplosion = "SpikyExplosionFire";
 constexpr float kRemoveAfter = 0.1f;
 
 ty::ParticleSystem* EffectOf(ty::GameObject* g) {
@@ -35,7 +34,8 @@ ty::SpriteRenderer* RadioActive::FindBar() {
   ty::Transform& t = gameObject()->transform();
   ty::Transform* holder = t.childCount() > 0 ? t.GetChild(0) : nullptr;
   ty::Transform* bar = holder && holder->childCount() > 0 ? holder->GetChild(0) : nullptr;
-  ty::SpriteRenderer* sprite = bar ? bar->gameObject()->GetComponent<ty::SpriteRenderer>() : nullptr;
+  ty::SpriteRenderer* sprite =
+      bar ? bar->gameObject()->GetComponent<ty::SpriteRenderer>() : nullptr;
   if (!sprite) Error("no health bar sprite under child 0");
   return sprite;
 }
@@ -79,9 +79,15 @@ void RadioActive::OnCollisionEnter2D(const ty::Collision2D& collision) {
 
 void RadioActive::Update() {
   if (!row_.impacts || gameObject()->IsPendingDestroy()) return;
-  ty::GameObject* explosion = found_.Find(kExplosion);
+  ty::GameObject* explosion = explosion_.Get();
   if (!explosion) return Error("no \"SpikyExplosionFire\"");
-  if (ty::ParticleSystem* effect = EffectOf(explosion); effect && effect->isPlaying()) return;
+  // The effect is looked up again when the structure changed or another object took the name.
+  if (explosion != effectOf_) {
+    effectOf_ = explosion;
+    effect_ = {};
+  }
+  ty::ParticleSystem* effect = effect_.Get([explosion] { return EffectOf(explosion); });
+  if (effect && effect->isPlaying()) return;
   // Every drum moves it while none goes off, so it waits by the last one checked.
   explosion->transform().SetLocalPosition(gameObject()->transform().localPosition());
   ty::SpriteRenderer* bar = Bar();

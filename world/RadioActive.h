@@ -11,8 +11,9 @@
 #include "engine/core/StructureCache.h"
 
 namespace ty {
+class ParticleSystem;
 class SpriteRenderer;
-}
+}  // namespace ty
 
 // A drum that explodes when it touches a named object (the fire variant).
 struct DrumTouch {
@@ -22,8 +23,8 @@ struct DrumTouch {
 
 struct RadioActiveRow {
   const char* name;
-  bool impacts = true;              // hard knocks shorten the bar, each frame checks it
-  DrumTouch touch = {};             // set: explodes on touching touch.other instead
+  bool impacts = true;   // hard knocks shorten the bar, each frame checks it
+  DrumTouch touch = {};  // set: explodes on touching touch.other instead
   const char* explodedLog = nullptr;
   const char* levelLost = nullptr;  // the level controller (object and type) told GameOver
 };
@@ -60,7 +61,10 @@ class RadioActive : public ty::Component {
   const Row& row_;
   bool reported_ = false;
   // Looked up every frame.
-  ty::FoundByName found_;
+  static constexpr const char* kExplosion = "SpikyExplosionFire";
+  ty::FoundObject explosion_{kExplosion};
+  const ty::GameObject* effectOf_ = nullptr;  // the object effect_ was found on
+  ty::StructureCache<ty::ParticleSystem> effect_;
   ty::StructureCache<ty::SpriteRenderer> bar_;
 };
 

@@ -81,12 +81,93 @@ void ParticleSystem::Play(bool withChildren) {
 void ParticleSystem::Stop(bool withChildren, bool clear) {
   ForTree(withChildren, [clear](ParticleSystem& ps) {
     ps.playing_ = ps.emitting_ = false;
-    if (clear) ps.particles_.clear();
+    if (clear) ps.ClearParticles();
   });
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-  ForTree(withChildren, [](ParticleSystem& ps) { ps.particles_.clear(); });
+  ForTree(withChildren, [](ParticleSystem& ps) { ps.ClearParticles(); });
+}
+
+ParticleSystem::Particle ParticleSystem::Get(size_t i) const {
+  const Block& b = blocks_[i / kLanes];
+  const size_t k = i % kLanes;
+  const Look& l = looks_[i];
+  return {
+      {b.px[k], b.py[k]}, {b.vx[k], b.vy[k]}, l.lastWorld, b.age[k], b.life[k], l.size, l.color};
+}
+
+void ParticleSystem::Set(size_t i, const Particle& p) {
+  SetLanes(blocks_[i / kLanes], i % kLanes, p);
+  looks_[i] = {p.lastWorld, p.size, p.color};
+}
+
+void ParticleSystem::SetLanes(Block& b, size_t k, const Particle& p) {
+  b.px[k] = p.pos.x;
+  b.py[k] = p.pos.y;
+  b.vx[k] = p.vel.x;
+  b.vy[k] = p.vel.y;
+  b.age[k] = p.age;
+  b.life[k] = p.lifetime;
+}
+
+void ParticleSystem::MakeHole(Block& b, size_t k) {
+  b.px[k] = b.py[k] = b.vx[k] = b.vy[k] = 0;
+  b.age[k] = -kEndless;  // never dies, and no particle has this age
+  b.life[k] = kEndless;
+}
+
+void ParticleSystem::Push(const Particle& p) {
+  if (used_ % kLanes == 0) {
+    Block& b = blocks_.emplace_back();
+    for (size_t k = 0; k < kLanes; ++k) MakeHole(b, k);
+  }
+  SetLanes(blocks_.back(), used_ % kLanes, p);
+  looks_.push_back({p.lastWorld, p.size, p.color});
+  ++used_;
+  ++count_;
+}
+
+void ParticleSystem::RemoveDead(size_t most) {
+  for (size_t i = first_; i < blocks_.size() && most > 0; ++i) {
+    Block& b = blocks_[i];
+    const LaneMask dead = b.age >= b.life;
+    if ((dead[0] | dead[1] | dead[2] | dead[3]) == 0) continue;
+    for (size_t k = 0; k < kLanes; ++k)
+      if (dead[k]) {
+        MakeHole(b, k);
+        --count_;
+        --most;
+      }
+  }
+  auto allHoles = [](const Block& b) {
+    const LaneMask hole = b.age == -kEndless;
+    return (hole[0] & hole[1] & hole[2] & hole[3]) != 0;
+  };
+  while (first_ < blocks_.size() && allHoles(blocks_[first_])) ++first_;
+  // Holes among the live past the live count (passes slow down), or many
+  // passed-over blocks (memory grows): close up.
+  if (used_ - FirstLane() - count_ > count_ || FirstLane() > 4 * count_ + 64) CloseUp();
+}
+
+void ParticleSystem::CloseUp() {
+  size_t kept = 0;
+  for (size_t i = FirstLane(); i < used_; ++i) {
+    if (IsHole(i)) continue;
+    if (kept != i) Set(kept, Get(i));
+    ++kept;
+  }
+  used_ = kept;
+  first_ = 0;
+  looks_.resize(kept);
+  blocks_.resize((kept + kLanes - 1) / kLanes);
+  for (size_t i = kept; i < blocks_.size() * kLanes; ++i) MakeHole(blocks_[i / kLanes], i % kLanes);
+}
+
+void ParticleSystem::ClearParticles() {
+  blocks_.clear();
+  looks_.clear();
+  count_ = used_ = first_ = 0;
 }
 
 namespace {
@@ -99,9 +180,10 @@ const Checked<ParticleSystem, int> kCounts[] = {
 };
 }  // namespace
 
-void ParticleSystem::KeepSettings() {
+inline void ParticleSystem::KeepSettings() {
   // Nothing set since the last look (the values then were good).
-  if (rateOverTime == keptRate_ && maxParticles == keptCount_ && bursts == goodBursts_) return;
+  if (rateOverTime == keptRate_ && maxParticles == keptCount_ && bursts == goodBursts_) [[likely]]
+    return;
   KeepChangedSettings();
   keptRate_ = rateOverTime;
   keptCount_ = maxParticles;
@@ -152,13 +234,13 @@ Vec2 ParticleSystem::DirToWorld(Vec2 d) const {
              : Vec2::Rotate(d, transform().rotation());
 }
 
-Vec2 ParticleSystem::DirToSim(Vec2 d) const {
+inline Vec2 ParticleSystem::DirToSim(Vec2 d) const {
   return simulationSpace == ParticleSimulationSpace::World
              ? d
              : Vec2::Rotate(d, -transform().rotation());
 }
 
-Vec2 ParticleSystem::GravityInSim() const {
+inline Vec2 ParticleSystem::GravityInSim() const {
   if (gravityModifier == 0) return {};
   return DirToSim(Physics2D::gravity() * gravityModifier);
 }
@@ -184,7 +266,7 @@ ParticleSystem::Emitter ParticleSystem::EmitterNow() const {
 }
 
 void ParticleSystem::EmitOne(const Emitter& e, float preAge) {
-  if (static_cast<int>(particles_.size()) >= maxParticles) return;
+  if (count_ >= static_cast<size_t>(std::max(maxParticles, 0))) return;
   Particle p;
   p.lifetime = Varied(startLifetime, startLifetimeVariation);
   if (p.lifetime <= 0 || preAge >= p.lifetime) return;
@@ -209,7 +291,7 @@ void ParticleSystem::EmitOne(const Emitter& e, float preAge) {
     p.lastWorld = e.pos + e.Turn(p.pos);
   }
   if (preAge > 0) Advance(p, preAge, e.gravity);
-  particles_.push_back(p);
+  Push(p);
 }
 
 void ParticleSystem::Emission(float dt) {
@@ -233,7 +315,9 @@ void ParticleSystem::Emission(float dt) {
         if (b.time >= t && b.time < end)
           for (int i = 0; i < b.count; ++i) EmitOne(emitter(), dt - (done + (b.time - t)));
       rateCarry_ += static_cast<double>(std::max(rateOverTime, 0.0f)) * chunk;
-      int n = static_cast<int>(std::floor(rateCarry_ + 1e-6));
+      // Below one (most frames) the floor is 0 without asking for it.
+      const double carry = rateCarry_ + 1e-6;
+      int n = carry >= 0 && carry < 1 ? 0 : static_cast<int>(std::floor(carry));
       rateCarry_ = std::max(0.0, rateCarry_ - n);
       for (int k = 0; k < n; ++k)
         EmitOne(emitter(), dt - (done + chunk * static_cast<float>(k + 1) / static_cast<float>(n)));
@@ -251,39 +335,66 @@ void ParticleSystem::Emission(float dt) {
   time_ = t;
 }
 
+inline bool ParticleSystem::QuietEmission(float dt) {
+  // The general pass below, worked through for one stretch that ends inside
+  // the cycle with nothing born in it.
+  if (!bursts.empty() || !(dt > 1e-7f)) return false;
+  const float cycle = std::max(duration, 0.05f);
+  const float chunk = std::min(dt, cycle - time_);
+  const float end = time_ + chunk;
+  if (!(end < cycle - 1e-6f) || dt - chunk > 1e-7f) return false;
+  if (emissionEnabled) {
+    const double carry = rateCarry_ + static_cast<double>(std::max(rateOverTime, 0.0f)) * chunk;
+    const double due = carry + 1e-6;
+    if (!(due >= 0 && due < 1)) return false;
+    rateCarry_ = std::max(0.0, carry - 0);
+  }
+  time_ = end;
+  return true;
+}
+
 void ParticleSystem::Update() {
   KeepSettings();
-  // Most systems in a level sit stopped and empty, waiting for their moment.
-  if (!playing_ && particles_.empty()) return;
-  const float dt = Time::deltaTime;
-  if (!particles_.empty()) {
-    // One pass: move each particle and close up over the ones that died.
+  // Most systems in a level sit stopped and empty, waiting for their moment:
+  // they return before anything of the frame's work is set up.
+  if (!playing_ && count_ == 0) return;
+  Simulate(Time::deltaTime);
+}
+
+void ParticleSystem::Simulate(float dt) {
+  if (count_ != 0) {
+    // Four particles a step, the same arithmetic as one at a time; the dead
+    // are holed afterwards, in the frames where some died.
     const Vec2 g = GravityInSim();
-    Particle* all = particles_.data();
-    const size_t n = particles_.size();
-    size_t kept = 0;
-    for (size_t i = 0; i < n; ++i) {
-      Particle& p = all[i];
-      Advance(p, dt, g);
-      if (p.age >= p.lifetime) continue;
-      if (kept != i) all[kept] = p;
-      ++kept;
+    const float gx = g.x * dt, gy = g.y * dt;
+    LaneMask dead{};
+    for (size_t i = first_; i < blocks_.size(); ++i) {
+      Block& b = blocks_[i];
+      b.age += dt;
+      b.vx += gx;
+      b.vy += gy;
+      b.px += b.vx * dt;
+      b.py += b.vy * dt;
+      dead += b.age >= b.life;  // -1 for each lane that died
     }
-    particles_.erase(particles_.begin() + static_cast<std::ptrdiff_t>(kept), particles_.end());
+    const int died = -(dead[0] + dead[1] + dead[2] + dead[3]);
+    if (died != 0) RemoveDead(static_cast<size_t>(died));
   }
-  Emission(dt);
-  if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
+  if (playing_ && emitting_ && dt > 0 && !QuietEmission(dt)) Emission(dt);
+  if (playing_ && !emitting_ && count_ == 0) playing_ = false;
 }
 
 void ParticleSystem::FixedUpdate() {
-  if (collision.enabled && !particles_.empty()) Collide();
+  if (collision.enabled && count_ != 0) Collide();
 }
 
 void ParticleSystem::Collide() {
   if (!Engine::Current()) return;
   const Physics2D::QueryFilter filter{collision.collidesWith, collision.collidesWithTriggers};
   hits_.clear();
-  for (Particle& p : particles_) {
+  for (size_t i = FirstLane(); i < used_; ++i) {
+    if (IsHole(i)) continue;
+    Particle p = Get(i);
     Vec2 now = ToWorld(p.pos);
     Collider2D* hit = nullptr;
     Vec2 normal, at = now;
@@ -311,8 +422,9 @@ void ParticleSystem::Collide() {
       p.age += collision.lifetimeLoss * p.lifetime;
     }
     p.lastWorld = ToWorld(p.pos);
+    Set(i, p);
   }
-  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+  RemoveDead();
   if (!collision.sendCollisionMessages) return;
   GameObject* self = gameObject();
   for (Collider2D* c : hits_) {
@@ -324,13 +436,14 @@ void ParticleSystem::Collide() {
 
 std::vector<Vec2> ParticleSystem::ParticlePositions() const {
   std::vector<Vec2> out;
-  out.reserve(particles_.size());
-  for (const Particle& p : particles_) out.push_back(ToWorld(p.pos));
+  out.reserve(count_);
+  for (size_t i = FirstLane(); i < used_; ++i)
+    if (!IsHole(i)) out.push_back(ToWorld(Pos(i)));
   return out;
 }
 
 void ParticleSystem::Draw(Renderer& renderer, const WorldView& view) {
-  if (particles_.empty()) return;
+  if (count_ == 0) return;
   TextureCache& cache = TextureCache::Get();
   float aspect = 1;  // height over width of one particle
   // The largest a particle can get, so that the picture is rasterised once
@@ -350,7 +463,9 @@ void ParticleSystem::Draw(Renderer& renderer, const WorldView& view) {
   if (!tex) return;
   static std::vector<raster::Quad> quads;  // scratch; drawing is single-threaded
   quads.clear();
-  for (const Particle& p : particles_) {
+  for (size_t i = FirstLane(); i < used_; ++i) {
+    if (IsHole(i)) continue;
+    const Particle p = Get(i);
     float k = p.age / p.lifetime;
     float hw = p.size * (1 + (sizeOverLifetime - 1) * k) * view.ppu * 0.5f, hh = hw * aspect;
     Vec2 c = view.ToPixel(ToWorld(p.pos));

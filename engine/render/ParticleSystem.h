@@ -1,5 +1,6 @@
 #pragma once
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Picture.h"
@@ -84,7 +85,7 @@ class ParticleSystem : public WorldDrawable {
   // Playing from Play until emission has ended and the last particle died.
   bool isPlaying() const { return playing_; }
   bool isEmitting() const { return playing_ && emitting_; }
-  int particleCount() const { return static_cast<int>(particles_.size()); }
+  int particleCount() const { return static_cast<int>(count_); }
   float time() const { return time_; }
   // World-space positions of the live particles (tests, effects that follow them).
   std::vector<Vec2> ParticlePositions() const;
@@ -102,6 +103,43 @@ class ParticleSystem : public WorldDrawable {
     float age = 0, lifetime = 1, size = 1;
     Color color;
   };
+  // The particles, four to a block: what every frame moves (position,
+  // speed, age, and the lifetime it is checked against) lies lane by lane, so
+  // one pass moves four particles at a time; what only drawing and hits read
+  // lies apart, one entry per lane. A particle that dies leaves a hole in its
+  // lane (as do the lanes past the last one), so the others keep their order
+  // without moving; blocks of holes at the front are passed over, as the
+  // oldest die first; once holes outnumber the live, the live close up.
+  typedef float Lanes __attribute__((vector_size(16)));
+  typedef int LaneMask __attribute__((vector_size(16)));
+  static constexpr size_t kLanes = 4;
+  struct Block {
+    Lanes px, py, vx, vy, age, life;
+  };
+  struct Look {
+    Vec2 lastWorld;
+    float size;
+    Color color;
+  };
+  Particle Get(size_t lane) const;
+  void Set(size_t lane, const Particle& p);
+  void Push(const Particle& p);
+  float Age(size_t lane) const { return blocks_[lane / kLanes].age[lane % kLanes]; }
+  bool IsHole(size_t lane) const { return Age(lane) == -kEndless; }
+  Vec2 Pos(size_t lane) const {
+    const Block& b = blocks_[lane / kLanes];
+    return {b.px[lane % kLanes], b.py[lane % kLanes]};
+  }
+  static void SetLanes(Block& b, size_t k, const Particle& p);
+  static void MakeHole(Block& b, size_t k);
+  // Holes the particles whose age reached their lifetime (at most `most`).
+  void RemoveDead(size_t most = SIZE_MAX);
+  size_t FirstLane() const { return first_ * kLanes; }
+  // A frame in the middle of a cycle with no burst and no particle due; false: not such a frame.
+  bool QuietEmission(float dt);
+  void CloseUp();
+  void ClearParticles();
+  static constexpr float kEndless = __builtin_huge_valf();
   template <class Fn>
   void ForTree(bool withChildren, Fn fn);
   // Where the system stands while it emits a batch, worked out once per batch.
@@ -122,12 +160,18 @@ class ParticleSystem : public WorldDrawable {
   Vec2 DirToSim(Vec2 worldDir) const;
   Vec2 GravityInSim() const;
   void Emission(float dt);
+  // The frame of a playing or non-empty system: moving, dying, emitting.
+  [[gnu::noinline]] void Simulate(float dt);
   void Collide();
   // Refuses rates and counts past kMaxParticles (see ValueGuard.h).
   void KeepSettings();
   void KeepChangedSettings();
 
-  std::vector<Particle> particles_;
+  std::vector<Block> blocks_;
+  std::vector<Look> looks_;  // one per lane in use
+  size_t count_ = 0;         // live particles
+  size_t used_ = 0;          // lanes holding a particle or the hole of one, from the first
+  size_t first_ = 0;         // blocks before it are all holes
   std::vector<Collider2D*> hits_;
   bool playing_ = false, emitting_ = false;
   float time_ = 0;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "engine/render/ParticleSystem.h"
 #include "tests/engine/RenderTestSupport.h"
 
@@ -228,6 +231,75 @@ TEST_F(ParticleTest, LocalSpaceParticlesMoveWithTheEmitter) {
     engine->RunFrames(1);
     float x = ps->ParticlePositions()[0].x;
     EXPECT_NEAR(x, space == ParticleSimulationSpace::Local ? 3 : 0, 1e-4f);
+  }
+}
+
+// Particles of random lifetimes die out of turn; the rest keep the order
+// they were born in (the oldest, furthest up, first) and all are counted.
+TEST_F(ParticleTest, ParticlesKeepTheirBirthOrderAsOthersDieOutOfTurn) {
+  ParticleSystem* ps = System([](ParticleSystem& p) {
+    p.rateOverTime = 40;
+    p.startSpeed = 1;
+    p.startLifetime = 1.5f;
+    p.startLifetimeVariation = 0.9f;
+    p.shape.angle = 0;
+    p.shape.radius = 0;
+  });
+  int most = 0;
+  for (int frame = 0; frame < 600; ++frame) {  // long enough to close up several times
+    engine->Frame();
+    const std::vector<Vec2> at = ps->ParticlePositions();
+    ASSERT_EQ(static_cast<int>(at.size()), ps->particleCount()) << "frame " << frame;
+    for (size_t i = 1; i < at.size(); ++i)
+      ASSERT_GT(at[i - 1].y, at[i].y) << "frame " << frame << " particle " << i;
+    most = std::max(most, ps->particleCount());
+  }
+  // Up to 60 can live at once; with lifetimes cut at random far fewer do.
+  EXPECT_GT(most, 10);
+  EXPECT_LT(most, 50);
+}
+
+// A frame in which nothing falls due still notices each setting that makes
+// something due in it.
+TEST_F(ParticleTest, QuietFramesNoticeWhatMakesEmissionDue) {
+  struct Case {
+    const char* what;
+    std::function<void(ParticleSystem&)> change;
+    int born;      // in the next frame
+    bool wrapped;  // the cycle started again
+    bool emitting;
+  };
+  const Case cases[] = {
+      {"nothing", [](ParticleSystem&) {}, 0, false, true},
+      {"rate raised", [](ParticleSystem& p) { p.rateOverTime = 600; }, 10, false, true},
+      {"burst added in this frame",
+       [](ParticleSystem& p) {
+         p.bursts = {{p.time() + 0.001f, 4}};
+       },
+       4, false, true},
+      {"emission off", [](ParticleSystem& p) { p.emissionEnabled = false, p.rateOverTime = 600; },
+       0, false, true},
+      {"cycle ends in this frame, looping",
+       [](ParticleSystem& p) { p.duration = p.time() + 0.001f; }, 0, true, true},
+      {"cycle ends in this frame, once",
+       [](ParticleSystem& p) { p.duration = p.time() + 0.001f, p.looping = false; }, 0, false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ParticleSystem* ps = System([](ParticleSystem& p) {
+      p.rateOverTime = 0.5f;  // nothing due for the first two seconds
+      p.startLifetime = 10;
+      p.duration = 5;
+    });
+    engine->RunFrames(30);
+    ASSERT_EQ(ps->particleCount(), 0);
+    const float before = ps->time();
+    c.change(*ps);
+    engine->Frame();
+    EXPECT_EQ(ps->particleCount(), c.born);
+    EXPECT_EQ(ps->time() < before, c.wrapped) << ps->time();
+    EXPECT_EQ(ps->isEmitting(), c.emitting);
   }
 }
 

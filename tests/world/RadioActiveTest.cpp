@@ -100,7 +100,10 @@ TEST_F(RadioActiveTest, ContactSpeedShortensTheBarStepByStep) {
       {"soft touch", "World2Level4RadioActive", 1, {0, 1.0f}, {1, 0.13f}},
       {"exactly the first limit", "World2Level4RadioActive", 1, {0, 1.17f}, {1, 0.13f}},
       {"knock", "World2Level4RadioActive", 1, {0, -1.5f}, {0.8f, 0.13f}},
-      {"the speed is the vector's length", "World2Level4RadioActive", 1, {1.2f, 1.2f},
+      {"the speed is the vector's length",
+       "World2Level4RadioActive",
+       1,
+       {1.2f, 1.2f},
        {0.8f, 0.13f}},
       {"hard knock pays both", "World2Level4RadioActive", 1, {2.6f, 0}, {0.3f, 0.13f}},
       {"exactly the breaking limit", "World2Level4RadioActive", 1, {0, 3.0f}, {0.3f, 0.13f}},
@@ -166,6 +169,46 @@ TEST_F(RadioActiveTest, AnEmptyBarExplodesAndOnlyTheLevelDrumLosesTheLevel) {
     EXPECT_EQ(Lost(), c.loses) << what;
     Frames(12);  // past the 0.1 s the drum lingers
     EXPECT_EQ(Drum() == nullptr, c.explodes) << what;
+  }
+}
+
+// A drum keeps the explosion and its effect from frame to frame; each way the
+// answer can change is seen in the next frame: a playing effect is left
+// where it is, an idle one waits by the drum.
+TEST_F(RadioActiveTest, TheKeptExplosionAndEffectFollowEachChange) {
+  struct Case {
+    const char* what;
+    void (*change)(GameObject& boom);
+    bool follows;  // the explosion found next is moved to the drum
+  } const cases[] = {
+      {"nothing", [](GameObject&) {}, true},
+      {"its effect plays", [](GameObject& b) { b.GetComponent<ParticleSystem>()->Play(false); },
+       false},
+      {"another object takes the name, playing",
+       [](GameObject& b) {
+         b.name = "Old";
+         GameObject* g = GameObject::Create("SpikyExplosionFire");
+         auto* p = g->AddComponent<ParticleSystem>();
+         p->duration = 5;
+       },
+       false},
+      {"its effect is replaced by a playing one",
+       [](GameObject& b) {
+         GameObject::Destroy(b.GetComponent<ParticleSystem>());
+         b.AddComponent<ParticleSystem>()->duration = 5;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    Build("World2Level4RadioActive", {{.at = {4, 2, 0}}});
+    Frames(2);
+    ASSERT_EQ(GameObject::Find("SpikyExplosionFire")->transform().localPosition().x, 4) << c.what;
+    c.change(*GameObject::Find("SpikyExplosionFire"));
+    Frames(1);  // a destroyed component goes at the end of the frame
+    Drum()->transform().SetLocalPosition({6, 2, 0});
+    Frames(2);
+    EXPECT_EQ(GameObject::Find("SpikyExplosionFire")->transform().localPosition().x == 6, c.follows)
+        << c.what;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "engine/core/Random.h"
@@ -113,6 +114,68 @@ TEST_F(SceneryTest, CloudsWrapToTheOtherSideWithANewSpeed) {
       EXPECT_NEAR(p.y, 1.5f, 0.5f + 1e-4);  // within a cloud height of the start
     }
     EXPECT_EQ(p.z, 0);
+  }
+}
+
+// A cloud short of the edge decides without working out its width again
+// while nothing that width hangs on changed; each change below narrows the
+// drawn width (or, far from the origin, rounds it away) so that the cloud is
+// past the edge in the next frame, exactly as the drawn bounds put it.
+TEST_F(SceneryTest, CloudsNoticeEverythingTheirWidthHangsOn) {
+  const float edge = 5.0f * 1280 / 720;
+  struct Case {
+    const char* what;
+    std::function<void(GameObject& cloud, GameObject& flow)> change;
+    bool wraps;
+  };
+  auto sprite = [](GameObject& g) { return g.GetComponent<ty::SpriteRenderer>(); };
+  const Case cases[] = {
+      {"nothing", [](GameObject&, GameObject&) {}, false},
+      {"sprite width", [&](GameObject& c, GameObject&) { sprite(c)->size.x = 1; }, true},
+      {"cloud scale",
+       [](GameObject& c, GameObject&) {
+         c.transform().SetLocalScale({0.5f, 1, 1});
+       },
+       true},
+      {"cloud turn", [](GameObject& c, GameObject&) { c.transform().SetLocalRotation(90); }, true},
+      {"parent scale",
+       [](GameObject&, GameObject& f) {
+         f.transform().SetLocalScale({0.5f, 1, 1});
+       },
+       true},
+      {"parent turn", [](GameObject&, GameObject& f) { f.transform().SetLocalRotation(90); }, true},
+      // Its world x rounds to a multiple of 4 there: both sides of a 2-wide sprite round onto it.
+      {"parent far away",
+       [](GameObject&, GameObject& f) {
+         f.transform().SetLocalPosition({5e7f, 0, 0});
+       },
+       true},
+  };
+  int n = 0;
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    CloudFlow* f = OpenClouds("Edge" + std::to_string(n++), 1, eCloudFlowBehavior::FlowTheSameWay,
+                              false, 2, 0.5f);
+    engine->Frame();
+    ASSERT_EQ(f->m_CloudList.size(), 1u);
+    Cloud& c = f->m_CloudList[0];
+    c.m_MoveSpeed = 0.01f;
+    ty::Transform& t = c.m_Cloud->transform();
+    // Within the quarter width (0.5) of the edge: drifts for a few frames.
+    t.SetLocalPosition({edge + 0.4f, 1.5f, 0});
+    engine->RunFrames(3);
+    const float before = t.localPosition().x;
+    ASSERT_NEAR(before, edge + 0.4f, 1e-3);
+    tc.change(*c.m_Cloud, *f->gameObject());
+    const float speed = c.m_MoveSpeed;
+    engine->Frame();
+    const float moved = before + speed * ty::Time::deltaTime;
+    const bool wrapped = t.localPosition().x != moved;
+    EXPECT_EQ(wrapped, tc.wraps);
+    // What the drawn bounds say at the place it drifted to.
+    t.SetLocalPosition({moved, 1.5f, 0});
+    const float w = sprite(*c.m_Cloud)->bounds().w;
+    EXPECT_EQ(wrapped, moved > f->RightMostOfScreen.x + 0.25f * w) << "width " << w;
   }
 }
 
