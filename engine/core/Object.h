@@ -141,7 +141,7 @@ class Transform {
   void Moved();
   void Edited(bool scaleOrParent) {
     localEdit_ = ++edits_;
-    if (scaleOrParent) scaleEdit_ = localEdit_;
+    if (scaleOrParent) scaleEdit_ = scaleEdits_ = localEdit_;
     Moved();
   }
 
@@ -153,6 +153,9 @@ class Transform {
   mutable bool dirty_ = true;
   mutable uint64_t worldVersion_ = 0;
   inline static uint64_t edits_ = 0;
+  // The number of the last scale or parent edit anywhere: older than a
+  // caller's note, no scale above it needs a look.
+  inline static uint64_t scaleEdits_ = 0;
   uint64_t localEdit_ = 0, scaleEdit_ = 0;
 };
 
@@ -302,6 +305,7 @@ inline bool Transform::EditedSince(uint64_t since, const Transform* frame) const
   const GameObject* g = owner_;
   for (; g && &g->transform_ != frame; g = g->parent_)
     if (g->transform_.localEdit_ > since) return true;
+  if (scaleEdits_ <= since) return false;
   for (; g; g = g->parent_)
     if (g->transform_.scaleEdit_ > since) return true;
   return false;

@@ -31,6 +31,12 @@ b2Filter MakeInert() {
 }
 const b2Filter kInert = MakeInert();
 
+// The same bytes (not only the same values).
+bool SamePoints(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec2)) == 0);
+}
+
 bool ClosePose(Vec2 a, Vec2 b, float tol) {
   return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol;
 }
@@ -258,10 +264,34 @@ bool Collider2D::Fits(const Pose& pose, const Rigidbody2D* target) {
   return false;
 }
 
+// Inline for ReconcileAll: it runs for every collider at every step.
+[[gnu::always_inline]] inline bool Collider2D::StillInLine() const {
+  if (!inLine_ || inLineStructure_ != gStructureVersion) return false;
+  // FindTarget keeps its answer while the tree stands, unless the body goes.
+  if (builtTarget_ && (builtTarget_->body_ != inLineBody_ || builtTarget_->dying_)) return false;
+  // Settings with the bits they had then compare as they did then: the
+  // shape's bytes as noted are the values it was built from.
+  if (!inLineSettings_.Same(isTrigger, excludeLayers) || gameObject()->layer != inLineLayer_ ||
+      !SameBytes(inLineShape_, reinterpret_cast<const char*>(this) + shapeAt_, shapeLength_))
+    return false;
+  if (const std::vector<Vec2>* points = Points(); points && !SamePoints(*points, inLinePoints_))
+    return false;
+  return !transform().EditedSince(inLineEdits_, builtTarget_ ? &builtTarget_->transform() : nullptr);
+}
+
+void Collider2D::ReconcileAll(const std::vector<Collider2D*>& colliders) {
+  // Indexed: a rebuild may run callbacks that add colliders.
+  for (size_t i = 0; i < colliders.size(); ++i)
+    if (!colliders[i]->StillInLine()) colliders[i]->ReconcileNow();
+}
+
 void Collider2D::Reconcile() {
   // In line means attached, awake, enabled and not being destroyed (each of
   // which the tree's version tells), so it goes first.
-  if (StillInLine()) return;
+  if (!StillInLine()) ReconcileNow();
+}
+
+void Collider2D::ReconcileNow() {
   if (!world_) return;
   bool want = awoken && enableDelivered && !gameObject()->IsPendingDestroy();
   if (!want) {
@@ -311,23 +341,20 @@ void Collider2D::Reconcile() {
          std::fabs(r * kDeg2Rad - ownBody_->GetAngle()) > angleTol * kDeg2Rad))
       ownBody_->SetTransform(ToB2(p), r * kDeg2Rad);
   }
-  inLine_ = true;
+  NoteInLine();
+}
+
+void Collider2D::NoteInLine() {
+  // A run too long to note is never taken as unchanged.
+  inLine_ = shapeLength_ <= sizeof inLineShape_;
   inLineStructure_ = gStructureVersion;
   inLineEdits_ = Transform::EditCount();
   inLineBody_ = builtTarget_ ? builtTarget_->body_ : nullptr;
   inLineLayer_ = gameObject()->layer;
   inLineSettings_.Take(isTrigger, excludeLayers);
-}
-
-bool Collider2D::StillInLine() const {
-  if (!inLine_ || inLineStructure_ != gStructureVersion) return false;
-  // FindTarget keeps its answer while the tree stands, unless the body goes.
-  if (builtTarget_ && (builtTarget_->body_ != inLineBody_ || builtTarget_->dying_)) return false;
-  // Settings with the bits they had then compare as they did then.
-  if (!inLineSettings_.Same(isTrigger, excludeLayers) || gameObject()->layer != inLineLayer_ ||
-      ShapeChanged())
-    return false;
-  return !transform().EditedSince(inLineEdits_, builtTarget_ ? &builtTarget_->transform() : nullptr);
+  if (inLine_) std::memcpy(inLineShape_, reinterpret_cast<const char*>(this) + shapeAt_, shapeLength_);
+  if (const std::vector<Vec2>* points = Points(); points && !SamePoints(*points, inLinePoints_))
+    inLinePoints_ = *points;
 }
 
 void Collider2D::Attach(Rigidbody2D* target) {

@@ -100,6 +100,23 @@ class Collider2D : public Component {
   virtual float LocalReach() const = 0;
   // Keeps a list of points whose coordinates are all in range.
   void KeepPoints(std::vector<Vec2>& points, std::vector<Vec2>& good);
+  // Each kind names, once in its constructor, the run of its own fields from
+  // `first` to `last` (at most 16 bytes) that makes its shape besides its
+  // list of points, if it has one: the step's look compares their bytes
+  // inline, with no call to ShapeChanged while they stay the same.
+  template <class A, class B>
+  void ShapeBytes(const A& first, const B& last, const std::vector<Vec2>* points = nullptr) {
+    const char* self = reinterpret_cast<const char*>(this);
+    shapeAt_ = static_cast<uint16_t>(reinterpret_cast<const char*>(&first) - self);
+    shapeLength_ = static_cast<uint16_t>(reinterpret_cast<const char*>(&last) + sizeof(B) -
+                                         reinterpret_cast<const char*>(&first));
+    pointsAt_ = points ? static_cast<uint16_t>(reinterpret_cast<const char*>(points) - self) : 0;
+  }
+  void ShapePoints(const std::vector<Vec2>& points) {
+    shapeLength_ = 0;
+    pointsAt_ = static_cast<uint16_t>(reinterpret_cast<const char*>(&points) -
+                                      reinterpret_cast<const char*>(this));
+  }
 
  private:
   void GatherListeners() const;
@@ -109,6 +126,8 @@ class Collider2D : public Component {
   mutable uint32_t listeners_ = 0;
   friend class PhysicsWorld;
   friend class Rigidbody2D;
+  // Reconcile for each collider of a step, with the look for nothing to do inline.
+  static void ReconcileAll(const std::vector<Collider2D*>& colliders);
   struct Pose {
     Vec2 position;
     float rotation = 0;
@@ -116,11 +135,19 @@ class Collider2D : public Component {
   };
   // Brings the fixtures in line with the settings, the body and the pose.
   void Reconcile();
+  void ReconcileNow();
   // Whether a look by Reconcile would find all as its last one left it: the
   // same object tree and body, no transform edited between this object and
   // its body (nor a scale above), the same settings. Moving bodies carry
   // their colliders with them; only a change relative to the body counts.
   bool StillInLine() const;
+  // Notes what StillInLine compares, after a look that found nothing to do.
+  void NoteInLine();
+  const std::vector<Vec2>* Points() const {
+    return pointsAt_ ? reinterpret_cast<const std::vector<Vec2>*>(
+                           reinterpret_cast<const char*>(this) + pointsAt_)
+                     : nullptr;
+  }
   void Attach(Rigidbody2D* target);
   void Detach();
   // New pose or scale with the same kinds of shapes: the fixtures are reshaped
@@ -151,18 +178,23 @@ class Collider2D : public Component {
   float builtFriction_ = 0, builtBounciness_ = 0, builtDensity_ = 0;
   int builtLayer_ = 0, builtExclude_ = 0;
   // When Reconcile last found nothing to do, for StillInLine: the public
-  // settings from isTrigger to excludeLayers as they were then.
+  // settings from isTrigger to excludeLayers, the object's layer and the
+  // shape's bytes as they were then.
   bool inLine_ = false;
   int inLineLayer_ = 0;
   uint64_t inLineStructure_ = 0, inLineEdits_ = 0;
   b2Body* inLineBody_ = nullptr;
   RunSnapshot<32> inLineSettings_;
+  alignas(8) unsigned char inLineShape_[16] = {};
+  std::vector<Vec2> inLinePoints_;
+  uint16_t shapeAt_ = 0, shapeLength_ = 0, pointsAt_ = 0;
   std::string lastError_;
 };
 
 class BoxCollider2D : public Collider2D {
   TY_COMPONENT(BoxCollider2D, Collider2D)
  public:
+  BoxCollider2D() { ShapeBytes(size, edgeRadius); }
   Vec2 size{1, 1};
   float edgeRadius = 0;  // rounds the corners, growing the box outwards
 
@@ -182,6 +214,7 @@ class BoxCollider2D : public Collider2D {
 class CircleCollider2D : public Collider2D {
   TY_COMPONENT(CircleCollider2D, Collider2D)
  public:
+  CircleCollider2D() { ShapeBytes(radius, radius); }
   float radius = 0.5f;  // scaled by the larger of the object's x and y scale
 
  protected:
@@ -202,6 +235,7 @@ class CircleCollider2D : public Collider2D {
 class PolygonCollider2D : public Collider2D {
   TY_COMPONENT(PolygonCollider2D, Collider2D)
  public:
+  PolygonCollider2D() { ShapePoints(points); }
   std::vector<Vec2> points{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
 
  protected:
@@ -221,6 +255,7 @@ class PolygonCollider2D : public Collider2D {
 class EdgeCollider2D : public Collider2D {
   TY_COMPONENT(EdgeCollider2D, Collider2D)
  public:
+  EdgeCollider2D() { ShapeBytes(edgeRadius, oneSided, &points); }
   std::vector<Vec2> points{{-0.5f, 0}, {0.5f, 0}};
   float edgeRadius = 0;
   // Collides only on the left of the way its points run (on top, for a
@@ -250,6 +285,7 @@ class EdgeCollider2D : public Collider2D {
 class ChainCollider2D : public Collider2D {
   TY_COMPONENT(ChainCollider2D, Collider2D)
  public:
+  ChainCollider2D() { ShapeBytes(loop, loop, &points); }
   std::vector<Vec2> points{{-0.5f, 0}, {0.5f, 0}};
   bool loop = false;
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -142,10 +143,39 @@ void Joint2D::KeepSettings() {
   good_.Keep(*this, kAnchors);
 }
 
+// Inline for SyncAll: it runs for every joint at every step.
+[[gnu::always_inline]] inline bool Joint2D::StillSynced() const {
+  if (!synced_ || syncedStructure_ != gStructureVersion) return false;
+  // The tree stands, so the attached body is the same; the bodies may still go.
+  Rigidbody2D* b = connectedBody.get();
+  if (b != syncedB_ || !syncedA_->usable()) return false;
+  if (!joint_) {
+    // Free on its own body: a Sync would only look at the settings.
+    if (b != syncedA_) return false;
+  } else {
+    if (syncedA_->body() != builtBodyA_) return false;
+    if (b ? !b->usable() || b->body() != builtBodyB_ : Orphaned(connectedBody)) return false;
+    // Springs follow the masses.
+    if (builtBodyA_->GetMass() != syncedMassA_ || builtBodyB_->GetMass() != syncedMassB_)
+      return false;
+  }
+  // The settings' bytes as noted are values Sync kept (none is not a number).
+  return syncedBase_.Same(enableCollision, autoConfigureConnectedAnchor) &&
+         SameBytes(syncedOwn_, reinterpret_cast<const char*>(this) + ownAt_, ownLength_);
+}
+
 void Joint2D::Sync() {
   // Synced means awake, enabled and not being destroyed (each of which the
   // tree's version tells), so it goes first.
-  if (StillSynced()) return;
+  if (!StillSynced()) SyncNow();
+}
+
+void Joint2D::SyncAll(const std::vector<Joint2D*>& joints) {
+  for (size_t i = 0; i < joints.size(); ++i)
+    if (!joints[i]->StillSynced()) joints[i]->SyncNow();
+}
+
+void Joint2D::SyncNow() {
   if (!world_) return;
   bool want = awoken && enableDelivered && !gameObject()->IsPendingDestroy();
   if (!want) {
@@ -250,26 +280,11 @@ void Joint2D::NoteSynced(Rigidbody2D* a, b2Body* bodyA, b2Body* bodyB) {
   syncedB_ = connectedBody.get();
   syncedMassA_ = bodyA ? bodyA->GetMass() : 0;
   syncedMassB_ = bodyB ? bodyB->GetMass() : 0;
-  syncedBase_.Take(BaseSettings());
-  NoteSettings();
-}
-
-bool Joint2D::StillSynced() const {
-  if (!synced_ || syncedStructure_ != gStructureVersion) return false;
-  // The tree stands, so the attached body is the same; the bodies may still go.
-  Rigidbody2D* b = connectedBody.get();
-  if (b != syncedB_ || !syncedA_->usable()) return false;
-  if (!joint_) {
-    // Free on its own body: a Sync would only look at the settings.
-    if (b != syncedA_) return false;
-  } else {
-    if (syncedA_->body() != builtBodyA_) return false;
-    if (b ? !b->usable() || b->body() != builtBodyB_ : Orphaned(connectedBody)) return false;
-    // Springs follow the masses.
-    if (builtBodyA_->GetMass() != syncedMassA_ || builtBodyB_->GetMass() != syncedMassB_)
-      return false;
-  }
-  return syncedBase_.Same(BaseSettings()) && SettingsAsSynced();
+  syncedBase_.Take(enableCollision, autoConfigureConnectedAnchor);
+  std::memcpy(syncedOwn_, reinterpret_cast<const char*>(this) + ownAt_,
+              std::min<size_t>(ownLength_, sizeof syncedOwn_));
+  // A run too long to note is never taken as unchanged.
+  synced_ = ownLength_ <= sizeof syncedOwn_;
 }
 
 // ---- WheelJoint2D -------------------------------------------------------------------
@@ -496,22 +511,6 @@ void DistanceJoint2D::ApplyRuntime() {
 float DistanceJoint2D::currentDistance() const {
   return joint_ ? static_cast<b2DistanceJoint*>(joint_)->GetCurrentLength() : 0.0f;
 }
-
-// ---- Settings as synced -------------------------------------------------------------
-
-// Each kind's own Settings(), kept as last synced.
-#define TY_SETTINGS_AS_SYNCED(Type)           \
-  bool Type::SettingsAsSynced() const {       \
-    return syncedOwn_.Same(Settings());       \
-  }                                           \
-  void Type::NoteSettings() {                 \
-    syncedOwn_.Take(Settings());              \
-  }
-TY_SETTINGS_AS_SYNCED(WheelJoint2D)
-TY_SETTINGS_AS_SYNCED(HingeJoint2D)
-TY_SETTINGS_AS_SYNCED(SliderJoint2D)
-TY_SETTINGS_AS_SYNCED(DistanceJoint2D)
-#undef TY_SETTINGS_AS_SYNCED
 
 // ---- Registration -------------------------------------------------------------------
 

@@ -101,25 +101,31 @@ class Joint2D : public Component {
   // False when the live joint already has settings made from these values:
   // Box2D's setters do nothing for values it has, and they cost each step.
   bool RuntimeChanged(std::initializer_list<float> values);
-  // Each kind's own settings as the last Sync with nothing to rebuild left
-  // them (see StillSynced).
-  virtual bool SettingsAsSynced() const = 0;
-  virtual void NoteSettings() = 0;
+  // Each kind names, once in its constructor, the run of its own fields from
+  // `first` to `last` (at most 32 bytes) that StillSynced compares, as
+  // bytes and inline.
+  template <class A, class B>
+  void SettingsBytes(const A& first, const B& last) {
+    const char* self = reinterpret_cast<const char*>(this);
+    ownAt_ = static_cast<uint16_t>(reinterpret_cast<const char*>(&first) - self);
+    ownLength_ = static_cast<uint16_t>(reinterpret_cast<const char*>(&last) + sizeof(B) -
+                                       reinterpret_cast<const char*>(&first));
+  }
 
   b2Joint* joint_ = nullptr;
 
  private:
   friend class PhysicsWorld;
   void Sync();
+  void SyncNow();
+  // Sync for each joint of a step, with the look for nothing to do inline.
+  static void SyncAll(const std::vector<Joint2D*>& joints);
   // Whether a Sync would find all as the last one left it: the same object
   // tree, bodies and masses, and every setting the same.
   bool StillSynced() const;
   // Remembers what StillSynced compares, after a Sync that found a joint to
   // keep (or the joint free on its own body).
   void NoteSynced(Rigidbody2D* a, b2Body* bodyA, b2Body* bodyB);
-  auto BaseSettings() const {
-    return std::tie(enableCollision, anchor, connectedAnchor, autoConfigureConnectedAnchor);
-  }
   void DestroyJoint();
   void JointGone();
   void WorldGone();
@@ -149,7 +155,9 @@ class Joint2D : public Component {
   Rigidbody2D* syncedA_ = nullptr;
   Rigidbody2D* syncedB_ = nullptr;
   float syncedMassA_ = 0, syncedMassB_ = 0;
-  Snapshot<bool, Vec2, Vec2, bool> syncedBase_;
+  RunSnapshot<24> syncedBase_;
+  alignas(8) unsigned char syncedOwn_[32] = {};
+  uint16_t ownAt_ = 0, ownLength_ = 0;
   std::string lastError_;
   LastGood<Joint2D> good_;
 };
@@ -157,6 +165,7 @@ class Joint2D : public Component {
 class WheelJoint2D : public Joint2D {
   TY_COMPONENT(WheelJoint2D, Joint2D)
  public:
+  WheelJoint2D() { SettingsBytes(suspension, motor); }
   JointSuspension2D suspension;
   bool useMotor = false;
   JointMotor2D motor;
@@ -171,18 +180,14 @@ class WheelJoint2D : public Joint2D {
   void ApplyRuntime() override;
   void KeepSettings() override;
 
-  bool SettingsAsSynced() const override;
-  void NoteSettings() override;
-
  private:
-  auto Settings() const { return std::tie(suspension, useMotor, motor); }
-  Snapshot<JointSuspension2D, bool, JointMotor2D> syncedOwn_;
   LastGood<WheelJoint2D> goodValues_;
 };
 
 class HingeJoint2D : public Joint2D {
   TY_COMPONENT(HingeJoint2D, Joint2D)
  public:
+  HingeJoint2D() { SettingsBytes(useMotor, limits); }
   bool useMotor = false;
   JointMotor2D motor;
   bool useLimits = false;
@@ -196,18 +201,14 @@ class HingeJoint2D : public Joint2D {
   void ApplyRuntime() override;
   void KeepSettings() override;
 
-  bool SettingsAsSynced() const override;
-  void NoteSettings() override;
-
  private:
-  auto Settings() const { return std::tie(useMotor, motor, useLimits, limits); }
-  Snapshot<bool, JointMotor2D, bool, JointAngleLimits2D> syncedOwn_;
   LastGood<HingeJoint2D> goodValues_;
 };
 
 class SliderJoint2D : public Joint2D {
   TY_COMPONENT(SliderJoint2D, Joint2D)
  public:
+  SliderJoint2D() { SettingsBytes(angle, limits); }
   float angle = 0;  // axis direction in degrees, in the joint body's frame
   bool useMotor = false;
   JointMotor2D motor;  // units/s; maxMotorTorque is the most force
@@ -223,12 +224,7 @@ class SliderJoint2D : public Joint2D {
   void ApplyRuntime() override;
   void KeepSettings() override;
 
-  bool SettingsAsSynced() const override;
-  void NoteSettings() override;
-
  private:
-  auto Settings() const { return std::tie(angle, useMotor, motor, useLimits, limits); }
-  Snapshot<float, bool, JointMotor2D, bool, JointTranslationLimits2D> syncedOwn_;
   LastGood<SliderJoint2D> goodValues_;
 };
 
@@ -240,7 +236,10 @@ class SliderJoint2D : public Joint2D {
 class DistanceJoint2D : public Joint2D {
   TY_COMPONENT(DistanceJoint2D, Joint2D)
  public:
-  DistanceJoint2D() { autoConfigureConnectedAnchor = false; }
+  DistanceJoint2D() {
+    autoConfigureConnectedAnchor = false;
+    SettingsBytes(distance, maxDistanceOnly);
+  }
   float distance = 1;
   bool autoConfigureDistance = true;
   bool maxDistanceOnly = false;
@@ -252,12 +251,7 @@ class DistanceJoint2D : public Joint2D {
   void ApplyRuntime() override;
   void KeepSettings() override;
 
-  bool SettingsAsSynced() const override;
-  void NoteSettings() override;
-
  private:
-  auto Settings() const { return std::tie(distance, autoConfigureDistance, maxDistanceOnly); }
-  Snapshot<float, bool, bool> syncedOwn_;
   float appliedLength_ = -1;
   bool appliedRope_ = false;
   LastGood<DistanceJoint2D> goodValues_;

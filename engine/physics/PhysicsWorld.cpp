@@ -165,6 +165,15 @@ bool Resolve(const Side& a, const Side& b, Party& pa, Party& pb) {
   return pa.collider && pb.collider;
 }
 
+// A touching Box2D contact whose pair someone hears stay, in the contact
+// list's order.
+struct Heard {
+  b2Contact* contact;
+  Key key;
+  Pair* pair;  // stable: map elements stay where they are until erased
+  Collider2D *a, *b;
+};
+
 // A contact that stays, gathered before any callback runs.
 struct Stay {
   Key key;
@@ -205,6 +214,13 @@ struct PhysicsWorld::State {
   // Bodies parents first, for writing poses back; rebuilt when the tree changes.
   std::vector<std::pair<int, Rigidbody2D*>> writeOrder;
   uint64_t writeOrderVersion = ~0ull;
+  // The contacts stays are sent for, as a walk of Box2D's contact list last
+  // found them. Box2D adds contacts at the head and never reorders the rest;
+  // a contact starts or stops touching, or goes, only through a begin or end
+  // (each counted in contactEvents), and who hears a stay changes only with
+  // the object tree. While neither changed, the walk would find the same.
+  std::vector<Heard> heard;
+  uint64_t contactEvents = 0, heardEvents = ~0ull, heardStructure = ~0ull;
   // Kept from step to step so that steps make no garbage.
   std::vector<Stay> stays;
   std::vector<std::pair<const GameObject*, const void*>> told;
@@ -295,6 +311,7 @@ void PhysicsWorld::JointGone(b2Joint* j) {
 }
 
 void PhysicsWorld::RecordBegin(b2Contact* c) {
+  ++state_->contactEvents;
   b2Fixture* fa = c->GetFixtureA();
   b2Fixture* fb = c->GetFixtureB();
   if (!ColliderOf(fa) || !ColliderOf(fb)) return;
@@ -316,6 +333,7 @@ void PhysicsWorld::RecordBegin(b2Contact* c) {
 }
 
 void PhysicsWorld::RecordEnd(b2Contact* c) {
+  ++state_->contactEvents;
   b2Fixture* fa = c->GetFixtureA();
   b2Fixture* fb = c->GetFixtureB();
   if (!ColliderOf(fa) || !ColliderOf(fb)) return;
@@ -383,25 +401,38 @@ void PhysicsWorld::DispatchStays() {
   auto& s = *state_;
   // Box2D's contact list gives a repeatable order; a collider pair made of
   // several Box2D contacts stays once.
+  if (s.heardEvents != s.contactEvents || s.heardStructure != gStructureVersion) {
+    s.heard.clear();
+    for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
+      if (!c->IsTouching()) continue;
+      b2Fixture* fa = c->GetFixtureA();
+      b2Fixture* fb = c->GetFixtureB();
+      Collider2D* ca = ColliderOf(fa);
+      Collider2D* cb = ColliderOf(fb);
+      if (!ca || !cb) continue;
+      const bool sensor = fa->IsSensor() || fb->IsSensor();
+      const auto stayCallback = sensor ? Component::kTriggerStay : Component::kCollisionStay;
+      if (!ca->HeardBy(stayCallback) && !cb->HeardBy(stayCallback)) continue;
+      Key key = MakeKey(ca, cb);
+      auto it = s.pairs.find(key);
+      if (it == s.pairs.end()) continue;
+      s.heard.push_back({c, key, &it->second, ca, cb});
+    }
+    s.heardEvents = s.contactEvents;
+    s.heardStructure = gStructureVersion;
+  }
   std::vector<Stay>& stays = s.stays;
   stays.clear();
-  for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
-    if (!c->IsTouching()) continue;
-    b2Fixture* fa = c->GetFixtureA();
-    b2Fixture* fb = c->GetFixtureB();
-    Collider2D* ca = ColliderOf(fa);
-    Collider2D* cb = ColliderOf(fb);
-    if (!ca || !cb) continue;
-    const bool sensor = fa->IsSensor() || fb->IsSensor();
-    const auto stayCallback = sensor ? Component::kTriggerStay : Component::kCollisionStay;
-    if (!ca->HeardBy(stayCallback) && !cb->HeardBy(stayCallback)) continue;
-    Key key = MakeKey(ca, cb);
-    auto it = s.pairs.find(key);
-    if (it == s.pairs.end()) continue;
-    Pair& pair = it->second;
+  for (const Heard& h : s.heard) {
+    b2Contact* c = h.contact;
+    Pair& pair = *h.pair;
     if (pair.touching <= 0 || pair.enteredStep >= s.steps || pair.stayStep == s.steps) continue;
     pair.stayStep = s.steps;
-    Stay st{key, pair.sensor, {ca, BodyOf(fa), {}}, {cb, BodyOf(fb), {}}, {}, {}};
+    b2Fixture* fa = c->GetFixtureA();
+    b2Fixture* fb = c->GetFixtureB();
+    Collider2D* ca = h.a;
+    Collider2D* cb = h.b;
+    Stay st{h.key, pair.sensor, {ca, BodyOf(fa), {}}, {cb, BodyOf(fb), {}}, {}, {}};
     if (!pair.sensor && c->GetManifold()->pointCount > 0) {
       b2WorldManifold wm;
       c->GetWorldManifold(&wm);
@@ -467,10 +498,7 @@ void PhysicsWorld::WriteBackBodies() {
                      [](const auto& x, const auto& y) { return x.first < y.first; });
     s.writeOrderVersion = gStructureVersion;
   }
-  for (auto& [depth, rb] : s.writeOrder) {
-    if (!rb->usable() || rb->body_->GetType() == b2_staticBody || !rb->body_->IsEnabled()) continue;
-    rb->WriteBackIfMoved();
-  }
+  Rigidbody2D::WriteBackAll(s.writeOrder);
 }
 
 void PhysicsWorld::Step(float dt) {
@@ -482,9 +510,9 @@ void PhysicsWorld::Step(float dt) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
   s.lastDt = dt;
   s.stepping = true;
-  for (size_t i = 0; i < s.bodies.size(); ++i) s.bodies[i]->PreStep(dt);
-  for (size_t i = 0; i < s.colliders.size(); ++i) s.colliders[i]->Reconcile();
-  for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->Sync();
+  Rigidbody2D::PreStepAll(s.bodies, dt);
+  Collider2D::ReconcileAll(s.colliders);
+  Joint2D::SyncAll(s.joints);
   if (beforeWorldStep) beforeWorldStep(*world_);
   world_->Step(dt, 8, 3);
   if (afterWorldStep) afterWorldStep(*world_);

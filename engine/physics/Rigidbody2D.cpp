@@ -199,7 +199,7 @@ void Rigidbody2D::ApplySettings() {
   appliedEnable_ = enableDelivered;
 }
 
-bool Rigidbody2D::SettingsApplied() const {
+[[gnu::always_inline]] inline bool Rigidbody2D::SettingsApplied() const {
   // The settings ApplySettings hands to Box2D, applied only on change (the
   // same bits apply the same way), and the body's own switches: only these
   // settings set them.
@@ -246,6 +246,17 @@ void Rigidbody2D::RefreshMass() {
   md.center = ToB2(c);
   md.I = freezeRotation ? 0.0f : inertiaAtCentre + offsetTerm;
   body_->SetMassData(&md);
+}
+
+void Rigidbody2D::PreStepAll(const std::vector<Rigidbody2D*>& bodies, float dt) {
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    Rigidbody2D* rb = bodies[i];
+    // Nothing to do: the settings as applied, the pose as last read, no move asked.
+    if (rb->body_ && rb->SettingsApplied() && !rb->movePending_ && !rb->rotatePending_ &&
+        !rb->transform().EditedSince(rb->poseEdits_, nullptr))
+      continue;
+    rb->PreStep(dt);
+  }
 }
 
 void Rigidbody2D::PreStep(float dt) {
@@ -309,8 +320,18 @@ void Rigidbody2D::PostStep() {
 void Rigidbody2D::WriteBack() {
   if (!body_) return;
   Vec2 p = ToVec(body_->GetPosition());
-  transform().SetPose(p, body_->GetAngle() * kRad2Deg);
-  RememberPose();
+  const float degrees = body_->GetAngle() * kRad2Deg;
+  Transform& t = transform();
+  t.SetPose(p, degrees);
+  if (!t.parent()) {
+    // At the root the transform reads back as it was set: its world pose
+    // is left to be worked out when someone asks.
+    lastPosition_ = p;
+    lastRotation_ = degrees;
+    poseEdits_ = Transform::EditCount();
+  } else {
+    RememberPose();
+  }
   wrote_ = true;
   wrotePosition_ = p;
   wroteAngle_ = body_->GetAngle();
@@ -318,7 +339,14 @@ void Rigidbody2D::WriteBack() {
   wroteTransformRotation_ = lastRotation_;
 }
 
-void Rigidbody2D::WriteBackIfMoved() {
+void Rigidbody2D::WriteBackAll(const std::vector<std::pair<int, Rigidbody2D*>>& order) {
+  for (const auto& [depth, rb] : order) {
+    if (!rb->usable() || rb->body_->GetType() == b2_staticBody || !rb->body_->IsEnabled()) continue;
+    rb->WriteBackIfMoved();
+  }
+}
+
+inline void Rigidbody2D::WriteBackIfMoved() {
   if (!body_) return;
   // lastPosition_ is the transform as the step began (nothing moves it
   // during the step); a body at rest under a still transform is skipped.

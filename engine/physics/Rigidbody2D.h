@@ -107,6 +107,10 @@ class Rigidbody2D : public Component {
   // out of Box2D's range.
   Vec2 StartPosition();
   void PreStep(float dt);
+  // PreStep for each body of a step, and WriteBackIfMoved for each body in
+  // the order given that moves, with their looks for nothing to do inline.
+  static void PreStepAll(const std::vector<Rigidbody2D*>& bodies, float dt);
+  static void WriteBackAll(const std::vector<std::pair<int, Rigidbody2D*>>& order);
   void PostStep();
   void WriteBack();
   // After a step: WriteBack, unless neither the body nor its transform
@@ -139,7 +143,7 @@ class Rigidbody2D : public Component {
   float savedAngular_ = 0;
   LastGood<Rigidbody2D> good_;  // mass, gravity scale and drags
   // The public settings from bodyType to autoCenterOfMass as last applied.
-  RunSnapshot<48> applied_;
+  RunSnapshot<32> applied_;
   Vec2 appliedCustomCenter_;
   bool appliedEnable_ = false;
   float appliedMass_ = -1;

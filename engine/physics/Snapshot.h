@@ -3,6 +3,7 @@
 // script changed one (components' settings are public fields, set directly
 // at any time). Compared where they stand: Same() takes a std::tie of the
 // fields, with no list made.
+#include <cstdint>
 #include <cstring>
 #include <tuple>
 #include <utility>
@@ -47,18 +48,46 @@ class Snapshot {
 
 namespace ty {
 
+// Whether n bytes (at most 32) at a and b are the same, in a few whole
+// words read inline, overlapping where n is not a multiple of 8 (some bytes
+// read twice, none outside the run): settings are compared so for every
+// element at every step.
+[[gnu::always_inline]] inline bool SameBytes(const void* a, const void* b, size_t n) {
+  const auto* x = static_cast<const unsigned char*>(a);
+  const auto* y = static_cast<const unsigned char*>(b);
+  auto word = [x, y](size_t at) {
+    uint64_t u, v;
+    std::memcpy(&u, x + at, 8);
+    std::memcpy(&v, y + at, 8);
+    return u ^ v;
+  };
+  auto half = [x, y](size_t at) {
+    uint32_t u, v;
+    std::memcpy(&u, x + at, 4);
+    std::memcpy(&v, y + at, 4);
+    return u ^ v;
+  };
+  if (n >= 16) return (word(0) | word(8) | word(n - 16) | word(n - 8)) == 0;
+  if (n >= 8) return (word(0) | word(n - 8)) == 0;
+  if (n >= 4) return (half(0) | half(n - 4)) == 0;
+  uint32_t diff = 0;
+  for (size_t i = 0; i < n; ++i) diff |= static_cast<uint32_t>(x[i] ^ y[i]);
+  return diff == 0;
+}
+
 // The bytes of a run of fields declared one after another, from `first` to
 // `last` of one object, to tell with one comparison that none was set since.
 // Padding between them can only make a change seen where there is none,
 // which costs one full look and no more.
 template <size_t N>
 class RunSnapshot {
+  static_assert(N <= 32, "SameBytes compares at most 32 bytes");
  public:
   // A run longer than N is never the same.
   template <class A, class B>
-  bool Same(const A& first, const B& last) const {
+  [[gnu::always_inline]] bool Same(const A& first, const B& last) const {
     const size_t n = Length(first, last);
-    return taken_ && n <= N && std::memcmp(bytes_, &first, n) == 0;
+    return taken_ && n <= N && SameBytes(bytes_, &first, n);
   }
   template <class A, class B>
   void Take(const A& first, const B& last) {
@@ -66,6 +95,7 @@ class RunSnapshot {
     std::memcpy(bytes_, &first, n <= N ? n : N);
     taken_ = true;
   }
+  void Forget() { taken_ = false; }
 
  private:
   template <class A, class B>
@@ -73,7 +103,7 @@ class RunSnapshot {
     return static_cast<size_t>(reinterpret_cast<const char*>(&last) + sizeof(B) -
                                reinterpret_cast<const char*>(&first));
   }
-  unsigned char bytes_[N] = {};
+  alignas(8) unsigned char bytes_[N] = {};
   bool taken_ = false;
 };
 

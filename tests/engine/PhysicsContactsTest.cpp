@@ -273,3 +273,84 @@ TEST_F(PhysicsContactsTest, TriggerMayDestroyWhatEnters) {
 
 }  // namespace
 }  // namespace ty
+
+namespace ty {
+namespace {
+
+// Stays are sent from a list of heard contacts kept while no contact begins
+// or ends and the object tree stands; each way the list must change shows
+// in the stays of the next steps.
+TEST_F(PhysicsContactsTest, StaysFollowLateChangesToWhoTouchesAndWhoHears) {
+  auto probe = [](const char* name) { return Get<PhysicsProbe>(name); };
+  auto staysFrom = [&](const char* name, int64_t from) {
+    int n = 0;
+    for (int64_t s : probe(name)->Steps("CollisionStay")) n += s > from;
+    return n;
+  };
+  int64_t at = 0;
+  auto mark = [&] { at = physics().stepCount(); };
+  const LateChange cases[] = {
+      {"listener added while touching",
+       [&] {
+         mark();
+         GameObject::Find("Left")->AddComponent<PhysicsProbe>();
+       },
+       [&] { EXPECT_EQ(staysFrom("Left", at), 5); }},
+      {"listener disabled while touching",
+       [&] {
+         mark();
+         probe("Right")->SetEnabled(false);
+       },
+       [&] { EXPECT_EQ(staysFrom("Right", at), 0); }},
+      {"listener's object deactivated and back",
+       [&] {
+         mark();
+         GameObject* right = GameObject::Find("Right");  // found only while active
+         right->SetActive(false);
+         Steps(2);
+         right->SetActive(true);
+       },
+       [&] { EXPECT_GE(staysFrom("Right", at + 3), 3); }},
+      {"a second heard crate lands",
+       [&] {
+         auto* crate = GameObject::Create("Third");
+         crate->transform().SetLocalPosition({6, 0.6f});
+         crate->AddComponent<Rigidbody2D>();
+         crate->AddComponent<BoxCollider2D>();
+         crate->AddComponent<PhysicsProbe>();
+         StepUntilSeen(probe("Third"), "CollisionEnter", 50);
+         mark();
+       },
+       [&] {
+         EXPECT_EQ(probe("Third")->Count("CollisionEnter"), 1);
+         EXPECT_EQ(staysFrom("Third", at), 5);
+         EXPECT_EQ(staysFrom("Right", at), 5);
+       }},
+      {"heard crate lifted off",
+       [&] {
+         mark();
+         Get<Rigidbody2D>("Right")->SetVelocity({0, 6});
+       },
+       [&] {
+         EXPECT_EQ(probe("Right")->Count("CollisionExit"), 1);
+         EXPECT_LT(staysFrom("Right", at), 5);
+       }},
+      {"heard crate's collider destroyed",
+       [&] {
+         mark();
+         GameObject::Destroy(Get<BoxCollider2D>("Right"));
+       },
+       [&] { EXPECT_EQ(staysFrom("Right", at + 1), 0); }},
+  };
+  RunLateChanges(
+      "Stays", cases,
+      [](Scene& s) {
+        MakeGround(s);
+        MakeCrate(s, "Left", {-3, 0.5f});
+        MakeCrate(s, "Right", {3, 0.5f})->AddComponent<PhysicsProbe>();
+      },
+      60, 5, [&] { ASSERT_GT(probe("Right")->Count("CollisionStay"), 40); });
+}
+
+}  // namespace
+}  // namespace ty

@@ -58,6 +58,16 @@ void BuildYard(Scene& s) {
   GameObject* ridge = s.CreateObject("Ridge");
   ridge->transform().SetLocalPosition({-10, 0});
   ridge->AddComponent<EdgeCollider2D>()->points = {{0, 0}, {1, 0.5f}, {2, 0}};
+  // Static shapes of the other kinds, well away from the rest.
+  GameObject* disc = s.CreateObject("Disc");
+  disc->transform().SetLocalPosition({30, 5});
+  disc->AddComponent<CircleCollider2D>();
+  GameObject* loop = s.CreateObject("Loop");
+  loop->transform().SetLocalPosition({40, 5});
+  loop->AddComponent<ChainCollider2D>()->points = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  GameObject* hull = s.CreateObject("Hull");
+  hull->transform().SetLocalPosition({50, 5});
+  hull->AddComponent<PolygonCollider2D>();
 }
 
 TEST_F(PhysicsTest, ColliderChangesLongAfterTheFirstStepTakeEffect) {
@@ -135,6 +145,29 @@ TEST_F(PhysicsTest, ColliderChangesLongAfterTheFirstStepTakeEffect) {
        [&] {
          EXPECT_EQ(post()->attachedRigidbody(), Get<Rigidbody2D>("Yard"));
          EXPECT_EQ(post()->fixtures().at(0)->GetBody(), Get<Rigidbody2D>("Yard")->body());
+       }},
+      {"truck's own object scaled",
+       [&] { GameObject::Find("Truck")->transform().SetLocalScale({2, 1, 1}); },
+       [&] { EXPECT_NEAR(LocalExtent(bed()).w(), 2, 1e-4f); }},
+      {"circle's radius set", [&] { Get<CircleCollider2D>("Disc")->radius = 1.5f; },
+       [&] {
+         EXPECT_FLOAT_EQ(Get<CircleCollider2D>("Disc")->fixtures().at(0)->GetShape()->m_radius, 1.5f);
+       }},
+      {"chain closed into a loop", [&] { Get<ChainCollider2D>("Loop")->loop = true; },
+       [&] {  // a loop repeats its first point at the end
+         auto* chain =
+             static_cast<b2ChainShape*>(Get<ChainCollider2D>("Loop")->fixtures().at(0)->GetShape());
+         EXPECT_EQ(chain->m_count, 5);
+       }},
+      {"polygon's point moved in place", [&] { Get<PolygonCollider2D>("Hull")->points[2].x = 2; },
+       [&] { EXPECT_NEAR(LocalExtent(Get<PolygonCollider2D>("Hull")).maxX, 2, 1e-4f); }},
+      {"line made one-sided", [&] { Get<EdgeCollider2D>("Ridge")->oneSided = true; },
+       [&] {
+         EXPECT_EQ(Get<EdgeCollider2D>("Ridge")->fixtures().at(0)->GetFilterData().categoryBits, 0);
+       }},
+      {"line given a radius", [&] { Get<EdgeCollider2D>("Ridge")->edgeRadius = 0.1f; },
+       [&] {
+         EXPECT_EQ(Get<EdgeCollider2D>("Ridge")->fixtures().at(0)->GetType(), b2Shape::e_edge);
        }},
       {"line's points changed in place",
        [&] { Get<EdgeCollider2D>("Ridge")->points[1].y = 2; },
@@ -249,6 +282,26 @@ TEST_F(PhysicsTest, JointChangesLongAfterTheFirstStepTakeEffect) {
          EXPECT_FLOAT_EQ(j->GetLowerLimit(), -0.5f);
          EXPECT_GT(slider()->jointTranslation(), -0.52f);  // it had fallen far below
        }},
+      {"spring stiffened", [&] {
+         stiffnessBefore = static_cast<b2WheelJoint*>(wheel()->joint())->GetStiffness();
+         wheel()->suspension.frequency = 4;
+       },
+       [&] {
+         EXPECT_NEAR(static_cast<b2WheelJoint*>(wheel()->joint())->GetStiffness(),
+                     4 * stiffnessBefore, 0.01f * stiffnessBefore);
+       }},
+      {"hinge limits moved while on",
+       [&] {
+         hinge()->useLimits = true;
+         Steps(3);
+         hinge()->limits = {-10, 10};
+       },
+       [&] {
+         auto* j = static_cast<b2RevoluteJoint*>(hinge()->joint());
+         EXPECT_NEAR(j->GetUpperLimit(), 10 * kDeg2Rad, 1e-5f);
+       }},
+      {"rope made slack-able", [&] { rope()->maxDistanceOnly = true; },
+       [&] { EXPECT_LT(static_cast<b2DistanceJoint*>(rope()->joint())->GetMinLength(), 0.01f); }},
       {"rope lengthened", [&] { rope()->distance = 3; },
        [&] {
          EXPECT_FLOAT_EQ(static_cast<b2DistanceJoint*>(rope()->joint())->GetMaxLength(), 3);

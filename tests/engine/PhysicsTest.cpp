@@ -483,6 +483,12 @@ TEST_F(PhysicsTest, BodySettingsChangedLateTakeEffect) {
        [](Rigidbody2D& rb) { EXPECT_GT(rb.velocity().y, -0.5f); }},
       {"switched off", [](Rigidbody2D& rb, BoxCollider2D&) { rb.simulated = false; },
        [](Rigidbody2D& rb) { EXPECT_GT(rb.position().y, 90); }},
+      {"rotation frozen", [](Rigidbody2D& rb, BoxCollider2D&) { rb.freezeRotation = true; },
+       [](Rigidbody2D& rb) { EXPECT_TRUE(rb.body()->IsFixedRotation()); }},
+      {"continuous detection", [](Rigidbody2D& rb, BoxCollider2D&) {
+         rb.collisionDetectionMode = CollisionDetectionMode2D::Continuous;
+       },
+       [](Rigidbody2D& rb) { EXPECT_TRUE(rb.body()->IsBullet()); }},
       {"collider made a trigger", [](Rigidbody2D&, BoxCollider2D& box) { box.isTrigger = true; },
        [](Rigidbody2D& rb) { EXPECT_LT(rb.position().y, 90); }},  // falls through the shelf
       {"collider made bouncy", [](Rigidbody2D&, BoxCollider2D& box) { box.bounciness = 1; },
