@@ -23,8 +23,8 @@ cat >"$tmp/icons.txt" <<SCRIPT
 until-active ConsentAccept 10
 tap ConsentAccept
 until-scene MainMenu 10
-# Headless game time runs far ahead of the clock; the pictures come in
-# real time, so the wait is long in game seconds.
+# The feed and its pictures come in real time, so the run keeps the
+# clock's pace (a headless frame alone can outrun any network).
 until-active LeftIconFrame 300
 until-active RightIconFrame 300
 wait 1
@@ -41,7 +41,7 @@ frames 2
 dump $tmp/back.json
 SCRIPT
 
-"$bin" --headless --data-dir "$tmp/data" --script "$tmp/icons.txt" --log-level info \
+"$bin" --headless --realtime --data-dir "$tmp/data" --script "$tmp/icons.txt" --log-level info \
   --set "icons.feedURL=http://127.0.0.1:$(cat "$tmp/port")/feed.json" \
   --set gate.enabled=0 --set url.dryRun=1 >"$tmp/game.log" 2>&1 || { cat "$tmp/game.log"; exit 1; }
 
