@@ -44,8 +44,7 @@ void Shadow::Update() {
   ty::GameObject* ringObject = Named(ring_);
   if (!zone || !ringObject) return;
   ty::GameObject* numberObject = Named(number_);
-  GoalRing ring{ringObject->GetComponent<ty::Image>(),
-                numberObject ? numberObject->GetComponent<ty::Text>() : nullptr};
+  GoalRing ring{ringImage_.Of(ringObject), ringText_.Of(numberObject)};
   if (!ring.ring) return;
   if (zone->transform().childCount() != kBoxes) {
     ring.Drain();

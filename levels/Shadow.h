@@ -8,6 +8,11 @@
 #include "engine/core/Object.h"
 #include "engine/core/StructureCache.h"
 
+namespace ty {
+class Image;
+class Text;
+}  // namespace ty
+
 class Shadow : public ty::Component {
   TY_COMPONENT(Shadow, ty::Component)
  public:
@@ -26,4 +31,6 @@ class Shadow : public ty::Component {
   bool told_ = false;
   // Looked up every frame.
   ty::FoundObject zone_{"KuchB"}, ring_{"Radial"}, number_{"RadialNumber"};
+  ty::FoundComponent<ty::Image> ringImage_;
+  ty::FoundComponent<ty::Text> ringText_;
 };
