@@ -9,13 +9,10 @@
 #include "levels/GoalRing.h"
 #include "levels/LevelController.h"
 
-ty::GameObject* Shadow::Named(ty::FoundObject& found) {
-  ty::GameObject* g = found.Get();
-  if (!g && !told_) {
-    ty::Log::Error("shadow: no object named \"" + found.name() + "\"");
-    told_ = true;
-  }
-  return g;
+ty::GameObject* Shadow::Missing(const ty::FoundObject& found) {
+  if (!told_) ty::Log::Error("shadow: no object named \"" + found.name() + "\"");
+  told_ = true;
+  return nullptr;
 }
 
 void Shadow::OnTriggerStay2D(ty::Collider2D* other) {

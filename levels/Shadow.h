@@ -27,7 +27,11 @@ class Shadow : public ty::Component {
   void Update() override;
 
  private:
-  ty::GameObject* Named(ty::FoundObject& found);
+  ty::GameObject* Named(ty::FoundObject& found) {
+    if (ty::GameObject* g = found.Get()) return g;
+    return Missing(found);
+  }
+  [[gnu::noinline]] ty::GameObject* Missing(const ty::FoundObject& found);
   bool told_ = false;
   // Looked up every frame.
   ty::FoundObject zone_{"KuchB"}, ring_{"Radial"}, number_{"RadialNumber"};

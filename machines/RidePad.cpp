@@ -136,14 +136,14 @@ bool Presses(ty::Collider2D* other) {
   if (!other) return false;
   ty::Rigidbody2D* rb = other->attachedRigidbody();
   ty::GameObject* g = rb ? rb->gameObject() : other->gameObject();
-  return g->CompareTag("BtnPress") || other->gameObject()->CompareTag("BtnPress");
+  static const std::string kTag = "BtnPress";  // asked every physics step
+  return g->CompareTag(kTag) || other->gameObject()->CompareTag(kTag);
 }
 
 }  // namespace
 
 void World2Level5BtnPress::Press(bool down) {
-  ty::GameObject* g = found_.Find("MovingRod");
-  auto* rod = g ? g->GetComponent<World2Level5Rod>() : nullptr;
+  auto* rod = rod_.Of(rodObject_.Get());
   if (rod)
     rod->Rerp = down;
   else

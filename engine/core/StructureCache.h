@@ -68,13 +68,17 @@ class FoundObject {
   GameObject* Get() {
     if (version_ == gStructureVersion)
       if (GameObject* g = object_.get(); g && detail::SameName(g->name, name_)) return g;
+    return Refind();
+  }
+
+ private:
+  // Kept out of line, so the kept answer's check is all a caller inlines.
+  [[gnu::noinline]] GameObject* Refind() {
     GameObject* g = GameObject::Find(name_);
     object_ = Ref<GameObject>(g);
     version_ = gStructureVersion;
     return g;
   }
-
- private:
   std::string name_;
   uint64_t version_ = ~0ull;
   Ref<GameObject> object_;
