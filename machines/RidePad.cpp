@@ -160,7 +160,8 @@ void World2Level5BtnPress::Press(bool down) {
 void World2Level5BtnPress::OnTriggerStay2D(ty::Collider2D* other) {
   if (!Presses(other)) return;
   Press(true);
-  Invoke("BtnStops", 0.05f);
+  static const std::string kStops = "BtnStops";  // every physics step while pressed
+  Invoke(kStops, 0.05f);
 }
 
 void World2Level5BtnPress::OnTriggerExit2D(ty::Collider2D* other) {
