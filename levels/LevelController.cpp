@@ -109,12 +109,6 @@ ty::GameObject* LevelController::Named(std::string_view name) {
   return g;
 }
 
-ty::GameObject* LevelController::Named(ty::FoundObject& found) {
-  ty::GameObject* g = found.Get();
-  if (!g) MissingObject(found.name());
-  return g;
-}
-
 void LevelController::MissingObject(const std::string& name) {
   Missing("no object named \"" + name + "\"");
 }

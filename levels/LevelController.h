@@ -142,7 +142,11 @@ class LevelController : public ty::Component {
   explicit LevelController(const Row& row);
 
  private:
-  ty::GameObject* Named(ty::FoundObject& found);
+  ty::GameObject* Named(ty::FoundObject& found) {
+    ty::GameObject* g = found.Get();
+    if (!g) MissingObject(found.name());
+    return g;
+  }
   template <class T>
   T* ComponentOf(ty::GameObject* g, std::string_view name) {
     if (!g) return nullptr;

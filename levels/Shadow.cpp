@@ -9,13 +9,10 @@
 #include "levels/GoalRing.h"
 #include "levels/LevelController.h"
 
-ty::GameObject* Shadow::Named(ty::FoundObject& found) {
-  ty::GameObject* g = found.Get();
-  if (!g && !told_) {
-    ty::Log::Error("shadow: no object named \"" + found.name() + "\"");
-    told_ = true;
-  }
-  return g;
+ty::GameObject* Shadow::Missing(const ty::FoundObject& found) {
+  if (!told_) ty::Log::Error("shadow: no object named \"" + found.name() + "\"");
+  told_ = true;
+  return nullptr;
 }
 
 void Shadow::OnTriggerStay2D(ty::Collider2D* other) {
@@ -44,8 +41,7 @@ void Shadow::Update() {
   ty::GameObject* ringObject = Named(ring_);
   if (!zone || !ringObject) return;
   ty::GameObject* numberObject = Named(number_);
-  GoalRing ring{ringObject->GetComponent<ty::Image>(),
-                numberObject ? numberObject->GetComponent<ty::Text>() : nullptr};
+  GoalRing ring{ringImage_.Of(ringObject), ringText_.Of(numberObject)};
   if (!ring.ring) return;
   if (zone->transform().childCount() != kBoxes) {
     ring.Drain();

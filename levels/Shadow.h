@@ -8,6 +8,11 @@
 #include "engine/core/Object.h"
 #include "engine/core/StructureCache.h"
 
+namespace ty {
+class Image;
+class Text;
+}  // namespace ty
+
 class Shadow : public ty::Component {
   TY_COMPONENT(Shadow, ty::Component)
  public:
@@ -22,8 +27,14 @@ class Shadow : public ty::Component {
   void Update() override;
 
  private:
-  ty::GameObject* Named(ty::FoundObject& found);
+  ty::GameObject* Named(ty::FoundObject& found) {
+    if (ty::GameObject* g = found.Get()) return g;
+    return Missing(found);
+  }
+  [[gnu::noinline]] ty::GameObject* Missing(const ty::FoundObject& found);
   bool told_ = false;
   // Looked up every frame.
   ty::FoundObject zone_{"KuchB"}, ring_{"Radial"}, number_{"RadialNumber"};
+  ty::FoundComponent<ty::Image> ringImage_;
+  ty::FoundComponent<ty::Text> ringText_;
 };

@@ -136,14 +136,14 @@ bool Presses(ty::Collider2D* other) {
   if (!other) return false;
   ty::Rigidbody2D* rb = other->attachedRigidbody();
   ty::GameObject* g = rb ? rb->gameObject() : other->gameObject();
-  return g->CompareTag("BtnPress") || other->gameObject()->CompareTag("BtnPress");
+  static const std::string kTag = "BtnPress";  // asked every physics step
+  return g->CompareTag(kTag) || other->gameObject()->CompareTag(kTag);
 }
 
 }  // namespace
 
 void World2Level5BtnPress::Press(bool down) {
-  ty::GameObject* g = found_.Find("MovingRod");
-  auto* rod = g ? g->GetComponent<World2Level5Rod>() : nullptr;
+  auto* rod = rod_.Of(rodObject_.Get());
   if (rod)
     rod->Rerp = down;
   else
@@ -160,7 +160,8 @@ void World2Level5BtnPress::Press(bool down) {
 void World2Level5BtnPress::OnTriggerStay2D(ty::Collider2D* other) {
   if (!Presses(other)) return;
   Press(true);
-  Invoke("BtnStops", 0.05f);
+  static const std::string kStops = "BtnStops";  // every physics step while pressed
+  Invoke(kStops, 0.05f);
 }
 
 void World2Level5BtnPress::OnTriggerExit2D(ty::Collider2D* other) {

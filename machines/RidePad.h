@@ -126,5 +126,7 @@ class World2Level5BtnPress : public ty::Component {
   void Press(bool down);
   ty::Tween press_;
   bool pressedTarget_ = false;
-  ty::FoundByName found_;  // pressed: every physics step
+  // Pressed: every physics step.
+  ty::FoundObject rodObject_{"MovingRod"};
+  ty::FoundComponent<World2Level5Rod> rod_;
 };

@@ -4,6 +4,7 @@
 // changes. gStructureVersion moves whenever objects come or go, switch on or
 // off, change parent or gain or lose components; a name can change without
 // moving it, so a found object's name is checked again on every read.
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -13,6 +14,30 @@
 #include "engine/core/Object.h"
 
 namespace ty {
+
+namespace detail {
+// a == b without the call into memcmp: the names components ask for are
+// short, and they are compared on every read.
+inline bool SameName(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const char *p = a.data(), *q = b.data();
+  auto same = [&](size_t at, auto word) {
+    decltype(word) x, y;
+    std::memcpy(&x, p + at, sizeof x);
+    std::memcpy(&y, q + at, sizeof y);
+    return x == y;
+  };
+  // Whole words, the last one overlapping the one before it.
+  if (n >= 8) {
+    for (size_t at = 0; at + 8 < n; at += 8)
+      if (!same(at, uint64_t{})) return false;
+    return same(n - 8, uint64_t{});
+  }
+  if (n >= 4) return same(0, uint32_t{}) && same(n - 4, uint32_t{});
+  return n == 0 || (p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1]);
+}
+}  // namespace detail
 
 // One answer worked out by a look-up; the look-up runs again once the
 // structure has changed or the answer's object is gone.
@@ -42,14 +67,18 @@ class FoundObject {
   const std::string& name() const { return name_; }
   GameObject* Get() {
     if (version_ == gStructureVersion)
-      if (GameObject* g = object_.get(); g && g->name == name_) return g;
+      if (GameObject* g = object_.get(); g && detail::SameName(g->name, name_)) return g;
+    return Refind();
+  }
+
+ private:
+  // Kept out of line, so the kept answer's check is all a caller inlines.
+  [[gnu::noinline]] GameObject* Refind() {
     GameObject* g = GameObject::Find(name_);
     object_ = Ref<GameObject>(g);
     version_ = gStructureVersion;
     return g;
   }
-
- private:
   std::string name_;
   uint64_t version_ = ~0ull;
   Ref<GameObject> object_;
@@ -83,7 +112,7 @@ class FoundByName {
  public:
   GameObject* Find(std::string_view name) {
     for (FoundObject& e : entries_)
-      if (Same(e.name(), name)) return e.Get();
+      if (detail::SameName(e.name(), name)) return e.Get();
     if (entries_.size() >= kMostNames) return GameObject::Find(std::string(name));
     entries_.emplace_back(std::string(name));
     return entries_.back().Get();
@@ -91,10 +120,6 @@ class FoundByName {
 
  private:
   static constexpr size_t kMostNames = 16;
-  // The names differ mostly in length: that is looked at first.
-  static bool Same(const std::string& a, std::string_view b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size()) == 0;
-  }
   std::vector<FoundObject> entries_;
 };
 

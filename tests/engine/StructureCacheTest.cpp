@@ -56,6 +56,28 @@ TEST_F(StructureCacheTest, KeptNamesAnswerAsFindAfterEveryChange) {
   }
 }
 
+TEST_F(StructureCacheTest, ARenameToTheSameLengthIsSeenAtEveryPlace) {
+  // Names of every length around the word the comparison steps by, each
+  // renamed at each of its places in turn.
+  for (size_t length = 1; length <= 20; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      SCOPED_TRACE(testing::Message() << "length " << length << ", changed at " << at);
+      const std::string name(length, 'n');
+      GameObject* kept = nullptr;
+      OpenScene("Names", [&](Scene& s) { kept = s.CreateObject(name); });
+      FoundObject one(name);
+      FoundByName found;
+      ASSERT_EQ(one.Get(), kept);
+      ASSERT_EQ(found.Find(name), kept);
+      kept->name[at] = 'm';
+      EXPECT_EQ(one.Get(), nullptr);
+      EXPECT_EQ(found.Find(name), nullptr);
+      kept->name[at] = 'n';
+      EXPECT_EQ(one.Get(), kept);
+    }
+  }
+}
+
 TEST_F(StructureCacheTest, ANameThatFoundNothingIsLookedUpAgain) {
   OpenScene("Empty", [](Scene&) {});
   FoundByName found;
