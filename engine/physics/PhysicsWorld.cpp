@@ -85,7 +85,7 @@ enum class Phase { Enter, Stay, Exit };
 // While that stands they are called without a second look; once a callback
 // changes the tree, the rest are looked at one by one as above.
 struct Kept {
-  const uint32_t* indices = nullptr;
+  const std::vector<uint32_t>* indices = nullptr;
   uint32_t from = 0, to = 0;
   uint64_t version = 0;
 };
@@ -98,9 +98,10 @@ void SendTo(GameObject* g, Component::Callback cb, Fn&& fn, const Kept* kept = n
   size_t i = 0;
   if (kept && kept->version == gStructureVersion) {
     for (uint32_t k = kept->from; k < kept->to && kept->version == gStructureVersion; ++k) {
-      Component* c = comps[kept->indices[k]].get();
+      const uint32_t at = (*kept->indices)[k];
+      Component* c = comps[at].get();
       if (c->enableDelivered) fn(*c);
-      i = kept->indices[k] + 1;
+      i = at + 1;
     }
     if (kept->version == gStructureVersion) return;
   }
@@ -205,7 +206,7 @@ struct Heard {
   Key key;
   Pair* pair;  // stable: map elements stay where they are until erased
   Collider2D *a, *b;
-  SideListeners la, lb;
+  const SideListeners *la, *lb;  // map nodes stay where they are
 };
 
 // A contact that stays, gathered before any callback runs.
@@ -254,7 +255,11 @@ struct PhysicsWorld::State {
   // (each counted in contactEvents), and who hears a stay changes only with
   // the object tree. While neither changed, the walk would find the same.
   std::vector<Heard> heard;
-  std::vector<uint32_t> listening;  // the heard sides' Kept lists, one after another
+  // Who hears each collider's stays (trigger or collision), noted once while
+  // the object tree stands; the Kept lists' indices, one after another.
+  std::unordered_map<std::pair<const Collider2D*, const void*>, SideListeners, KeyHash> listenersOf;
+  std::vector<uint32_t> listening;
+  uint64_t listenersVersion = ~0ull;
   uint64_t contactEvents = 0, heardEvents = ~0ull, heardStructure = ~0ull;
   // Kept from step to step so that steps make no garbage.
   std::vector<Stay> stays;
@@ -451,15 +456,23 @@ void PhysicsWorld::DispatchStays() {
       Key key = MakeKey(ca, cb);
       auto it = s.pairs.find(key);
       if (it == s.pairs.end()) continue;
-      s.heard.push_back({c, key, &it->second, ca, cb, {}, {}});
+      s.heard.push_back({c, key, &it->second, ca, cb, nullptr, nullptr});
     }
-    // Who on each side hears the stay, noted as offsets until the list stops growing.
-    s.listening.clear();
-    auto note = [&](SideListeners& side, Collider2D* self, b2Fixture* f, Component::Callback cb) {
+    if (s.listenersVersion != gStructureVersion) {
+      s.listenersOf.clear();
+      s.listening.clear();
+      s.listenersVersion = gStructureVersion;
+    }
+    auto note = [&](Collider2D* self, b2Fixture* f, Component::Callback cb) {
+      auto [at, fresh] = s.listenersOf.try_emplace(
+          {self, cb == Component::kTriggerStay ? static_cast<const void*>(self) : nullptr});
+      SideListeners& side = at->second;
+      if (!fresh) return &side;
       int k = 0;
       for (GameObject* g : Receivers(self, BodyOf(f))) {
         side.objects[k] = g;
         side.kept[k].version = gStructureVersion;
+        side.kept[k].indices = &s.listening;
         const size_t from = s.listening.size();
         const auto& comps = g->components();
         for (size_t i = 0; i < comps.size(); ++i) {
@@ -471,15 +484,13 @@ void PhysicsWorld::DispatchStays() {
         side.kept[k].to = static_cast<uint32_t>(s.listening.size());
         ++k;
       }
+      return &side;
     };
     for (Heard& h : s.heard) {
       const auto cb = h.pair->sensor ? Component::kTriggerStay : Component::kCollisionStay;
-      note(h.la, h.a, h.contact->GetFixtureA(), cb);
-      note(h.lb, h.b, h.contact->GetFixtureB(), cb);
+      h.la = note(h.a, h.contact->GetFixtureA(), cb);
+      h.lb = note(h.b, h.contact->GetFixtureB(), cb);
     }
-    for (Heard& h : s.heard)
-      for (SideListeners* side : {&h.la, &h.lb})
-        for (Kept& kept : side->kept) kept.indices = s.listening.data();
     s.heardEvents = s.contactEvents;
     s.heardStructure = gStructureVersion;
   }
@@ -494,7 +505,7 @@ void PhysicsWorld::DispatchStays() {
     b2Fixture* fb = c->GetFixtureB();
     Collider2D* ca = h.a;
     Collider2D* cb = h.b;
-    Stay st{h.key, pair.sensor, {ca, BodyOf(fa), {}, &h.la}, {cb, BodyOf(fb), {}, &h.lb}, {}, {}};
+    Stay st{h.key, pair.sensor, {ca, BodyOf(fa), {}, h.la}, {cb, BodyOf(fb), {}, h.lb}, {}, {}};
     if (!pair.sensor && c->GetManifold()->pointCount > 0) {
       b2WorldManifold wm;
       c->GetWorldManifold(&wm);
