@@ -463,7 +463,9 @@ void PhysicsWorld::DispatchStays() {
       s.listening.clear();
       s.listenersVersion = gStructureVersion;
     }
-    auto note = [&](Collider2D* self, b2Fixture* f, Component::Callback cb) {
+    auto note = [&](Collider2D* self, b2Fixture* f,
+                    Component::Callback cb) -> const SideListeners* {
+      if (!self->HeardBy(cb)) return nullptr;  // nothing is sent to that side
       auto [at, fresh] = s.listenersOf.try_emplace(
           {self, cb == Component::kTriggerStay ? static_cast<const void*>(self) : nullptr});
       SideListeners& side = at->second;
