@@ -145,6 +145,11 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
   const WorldPose& w = World();
+  // An unmoved frame (as a level's root is) gives the point back, bit for
+  // bit: x - (+0) and x / 1 are x.
+  if (w.rotation == 0 && SameBits(w.position, Vec3{}) && w.scale.x == 1 && w.scale.y == 1 &&
+      w.scale.z == 1)
+    return world;
   const Vec3 p = w.position, s = w.scale;
   Vec2 r = TurnBack({world.x - p.x, world.y - p.y});
   auto safeDiv = [](float a, float b) { return std::fabs(b) < 1e-8f ? 0.0f : a / b; };
@@ -594,25 +599,27 @@ void Component::AdvanceSequences() {
 }
 
 void Component::Invoke(std::function<void()> fn, float delaySeconds) {
-  invokes_.push_back({"", std::move(fn), Time::time + Seconds(delaySeconds), 0});
+  invokes_.push_back({nullptr, std::move(fn), Time::time + Seconds(delaySeconds), 0});
   NoteTimedWork();
 }
 
 void Component::Invoke(const std::string& method, float delaySeconds) {
-  if (!Type().FindMethod(method)) {
+  const MethodInfo* m = Type().FindMethod(method);
+  if (!m) {
     Log::Error("Invoke: " + Type().name + " has no operation " + method);
     return;
   }
-  invokes_.push_back({method, nullptr, Time::time + Seconds(delaySeconds), 0});
+  invokes_.push_back({m, nullptr, Time::time + Seconds(delaySeconds), 0});
   NoteTimedWork();
 }
 
 void Component::InvokeRepeating(const std::string& method, float delay, float rate) {
-  if (!Type().FindMethod(method)) {
+  const MethodInfo* m = Type().FindMethod(method);
+  if (!m) {
     Log::Error("InvokeRepeating: " + Type().name + " has no operation " + method);
     return;
   }
-  invokes_.push_back({method, nullptr, Time::time + Seconds(delay), std::max(rate, 0.001f)});
+  invokes_.push_back({m, nullptr, Time::time + Seconds(delay), std::max(rate, 0.001f)});
   NoteTimedWork();
 }
 
@@ -622,12 +629,12 @@ void Component::CancelInvoke() {
 
 void Component::CancelInvoke(const std::string& method) {
   for (auto& d : invokes_)
-    if (d.name == method) d.cancelled = true;
+    if (d.method && d.method->name == method) d.cancelled = true;
 }
 
 bool Component::IsInvoking(const std::string& method) const {
   for (auto& d : invokes_)
-    if (!d.cancelled && d.name == method) return true;
+    if (!d.cancelled && d.method && d.method->name == method) return true;
   return false;
 }
 
@@ -643,12 +650,16 @@ void Component::RunDueInvokes() {
   size_t n = invokes_.size();
   for (size_t i = 0; i < n && i < invokes_.size(); ++i) {
     if (invokes_[i].cancelled || Time::time + 1e-9 < invokes_[i].due) continue;
-    // Copy out: the call may add or cancel delayed calls.
-    DelayedCall d = invokes_[i];
-    if (d.repeat > 0) invokes_[i].due += Seconds(d.repeat);
-    else invokes_[i].cancelled = true;
-    if (d.fn) d.fn();
-    else CallMethod(d.name);
+    // Taken out first: the call may add or cancel delayed calls. A call by
+    // name runs the operation found when it was asked for.
+    DelayedCall& due = invokes_[i];
+    const MethodInfo* m = due.method;
+    std::function<void()> fn;
+    if (due.fn) fn = due.repeat > 0 ? due.fn : std::move(due.fn);
+    if (due.repeat > 0) due.due += Seconds(due.repeat);
+    else due.cancelled = true;
+    if (fn) fn();
+    else if (m) m->call(*this);
     if (!gameObject_ || gameObject_->IsPendingDestroy()) break;
   }
   std::erase_if(invokes_, [](const DelayedCall& d) { return d.cancelled; });

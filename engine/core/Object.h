@@ -385,7 +385,7 @@ class Component {
 
  private:
   struct DelayedCall {
-    std::string name;
+    const MethodInfo* method;  // null: fn
     std::function<void()> fn;
     double due;
     float repeat;  // 0: once

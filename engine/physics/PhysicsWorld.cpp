@@ -79,12 +79,33 @@ enum class Phase { Enter, Stay, Exit };
 // overrides the callback (the others' would do nothing). Components added by
 // a callback wait for the next event; removed ones live on until the end of
 // the frame, so the raw pointers stay good.
+//
+// Which of them those are changes only with the object tree: `kept` lists
+// them (indices into the components) as they were at structure `version`.
+// While that stands they are called without a second look; once a callback
+// changes the tree, the rest are looked at one by one as above.
+struct Kept {
+  const std::vector<uint32_t>* indices = nullptr;
+  uint32_t from = 0, to = 0;
+  uint64_t version = 0;
+};
 template <class Fn>
-void SendTo(GameObject* g, Component::Callback cb, Fn&& fn) {
+void SendTo(GameObject* g, Component::Callback cb, Fn&& fn, const Kept* kept = nullptr) {
   if (!g) return;
   auto keep = g->weak_from_this().lock();
   const auto& comps = g->components();
-  for (size_t i = 0, n = comps.size(); i < n && i < comps.size(); ++i) {
+  const size_t n = comps.size();
+  size_t i = 0;
+  if (kept && kept->version == gStructureVersion) {
+    for (uint32_t k = kept->from; k < kept->to && kept->version == gStructureVersion; ++k) {
+      const uint32_t at = (*kept->indices)[k];
+      Component* c = comps[at].get();
+      if (c->enableDelivered) fn(*c);
+      i = at + 1;
+    }
+    if (kept->version == gStructureVersion) return;
+  }
+  for (; i < n && i < comps.size(); ++i) {
     Component* c = comps[i].get();
     if (c->Listens(cb) && c->IsLive() && c->enableDelivered) fn(*c);
   }
@@ -113,11 +134,21 @@ struct Receivers {
   GameObject* const* end() const { return objects + (objects[1] ? 2 : 1); }
 };
 
+// The stay listeners on a side's objects (Receivers), as SendTo keeps them.
+struct SideListeners {
+  GameObject* objects[2] = {nullptr, nullptr};
+  Kept kept[2];
+  const Kept* For(const GameObject* g) const {
+    return g == objects[0] ? &kept[0] : g == objects[1] ? &kept[1] : nullptr;
+  }
+};
+
 // One side of a contact as callbacks see it.
 struct Party {
   Collider2D* collider;
   Rigidbody2D* body;
   Vec2 velocity;
+  const SideListeners* listeners = nullptr;  // for stays
 };
 
 void DeliverCollision(Phase phase, const Party& self, const Party& other, Vec2 point,
@@ -131,19 +162,22 @@ void DeliverCollision(Phase phase, const Party& self, const Party& other, Vec2 p
   c.point = point;
   c.normal = normalTowardsSelf;
   for (GameObject* g : Receivers(self.collider, self.body))
-    SendTo(g, CollisionCallback(phase), [&](Component& comp) {
-      switch (phase) {
-        case Phase::Enter:
-          comp.OnCollisionEnter2D(c);
-          break;
-        case Phase::Stay:
-          comp.OnCollisionStay2D(c);
-          break;
-        case Phase::Exit:
-          comp.OnCollisionExit2D(c);
-          break;
-      }
-    });
+    SendTo(
+        g, CollisionCallback(phase),
+        [&](Component& comp) {
+          switch (phase) {
+            case Phase::Enter:
+              comp.OnCollisionEnter2D(c);
+              break;
+            case Phase::Stay:
+              comp.OnCollisionStay2D(c);
+              break;
+            case Phase::Exit:
+              comp.OnCollisionExit2D(c);
+              break;
+          }
+        },
+        self.listeners ? self.listeners->For(g) : nullptr);
 }
 
 void DeliverTrigger(Phase phase, const Party& self, const Party& other) {
@@ -172,6 +206,7 @@ struct Heard {
   Key key;
   Pair* pair;  // stable: map elements stay where they are until erased
   Collider2D *a, *b;
+  const SideListeners *la, *lb;  // map nodes stay where they are
 };
 
 // A contact that stays, gathered before any callback runs.
@@ -220,6 +255,11 @@ struct PhysicsWorld::State {
   // (each counted in contactEvents), and who hears a stay changes only with
   // the object tree. While neither changed, the walk would find the same.
   std::vector<Heard> heard;
+  // Who hears each collider's stays (trigger or collision), noted once while
+  // the object tree stands; the Kept lists' indices, one after another.
+  std::unordered_map<std::pair<const Collider2D*, const void*>, SideListeners, KeyHash> listenersOf;
+  std::vector<uint32_t> listening;
+  uint64_t listenersVersion = ~0ull;
   uint64_t contactEvents = 0, heardEvents = ~0ull, heardStructure = ~0ull;
   // Kept from step to step so that steps make no garbage.
   std::vector<Stay> stays;
@@ -416,7 +456,42 @@ void PhysicsWorld::DispatchStays() {
       Key key = MakeKey(ca, cb);
       auto it = s.pairs.find(key);
       if (it == s.pairs.end()) continue;
-      s.heard.push_back({c, key, &it->second, ca, cb});
+      s.heard.push_back({c, key, &it->second, ca, cb, nullptr, nullptr});
+    }
+    if (s.listenersVersion != gStructureVersion) {
+      s.listenersOf.clear();
+      s.listening.clear();
+      s.listenersVersion = gStructureVersion;
+    }
+    auto note = [&](Collider2D* self, b2Fixture* f,
+                    Component::Callback cb) -> const SideListeners* {
+      if (!self->HeardBy(cb)) return nullptr;  // nothing is sent to that side
+      auto [at, fresh] = s.listenersOf.try_emplace(
+          {self, cb == Component::kTriggerStay ? static_cast<const void*>(self) : nullptr});
+      SideListeners& side = at->second;
+      if (!fresh) return &side;
+      int k = 0;
+      for (GameObject* g : Receivers(self, BodyOf(f))) {
+        side.objects[k] = g;
+        side.kept[k].version = gStructureVersion;
+        side.kept[k].indices = &s.listening;
+        const size_t from = s.listening.size();
+        const auto& comps = g->components();
+        for (size_t i = 0; i < comps.size(); ++i) {
+          Component* comp = comps[i].get();
+          if (comp->Listens(cb) && comp->IsLive() && comp->enableDelivered)
+            s.listening.push_back(static_cast<uint32_t>(i));
+        }
+        side.kept[k].from = static_cast<uint32_t>(from);
+        side.kept[k].to = static_cast<uint32_t>(s.listening.size());
+        ++k;
+      }
+      return &side;
+    };
+    for (Heard& h : s.heard) {
+      const auto cb = h.pair->sensor ? Component::kTriggerStay : Component::kCollisionStay;
+      h.la = note(h.a, h.contact->GetFixtureA(), cb);
+      h.lb = note(h.b, h.contact->GetFixtureB(), cb);
     }
     s.heardEvents = s.contactEvents;
     s.heardStructure = gStructureVersion;
@@ -432,7 +507,7 @@ void PhysicsWorld::DispatchStays() {
     b2Fixture* fb = c->GetFixtureB();
     Collider2D* ca = h.a;
     Collider2D* cb = h.b;
-    Stay st{h.key, pair.sensor, {ca, BodyOf(fa), {}}, {cb, BodyOf(fb), {}}, {}, {}};
+    Stay st{h.key, pair.sensor, {ca, BodyOf(fa), {}, h.la}, {cb, BodyOf(fb), {}, h.lb}, {}, {}};
     if (!pair.sensor && c->GetManifold()->pointCount > 0) {
       b2WorldManifold wm;
       c->GetWorldManifold(&wm);
@@ -457,8 +532,10 @@ void PhysicsWorld::DispatchStays() {
       if (std::find(told.begin(), told.end(), pair) != told.end()) continue;
       told.push_back(pair);
       if (!heard) continue;
-      SendTo(g, Component::kTriggerStay,
-             [&](Component& comp) { comp.OnTriggerStay2D(other.collider); });
+      SendTo(
+          g, Component::kTriggerStay,
+          [&](Component& comp) { comp.OnTriggerStay2D(other.collider); },
+          self.listeners ? self.listeners->For(g) : nullptr);
     }
   };
   // Callbacks may end contacts; whatever ended is skipped from then on.

@@ -354,3 +354,66 @@ TEST_F(PhysicsContactsTest, StaysFollowLateChangesToWhoTouchesAndWhoHears) {
 
 }  // namespace
 }  // namespace ty
+
+namespace ty {
+namespace {
+
+// Who hears a stay is kept from step to step; a callback that changes who
+// hears, on the same object, is seen by the very next call of that stay.
+TEST_F(PhysicsContactsTest, AStayCallbackChangesWhoHearsTheRestOfThatStay) {
+  struct Case {
+    const char* name;
+    bool secondStartsEnabled;
+    std::function<void(GameObject& crate, PhysicsProbe& second)> act;
+    int secondStaysAtThatStep;
+    int thirdStaysAtThatStep;  // a probe the act may add
+  };
+  const Case cases[] = {
+      {"first disables the second", true, [](GameObject&, PhysicsProbe& p) { p.SetEnabled(false); },
+       0, 0},
+      {"first enables the second", false, [](GameObject&, PhysicsProbe& p) { p.SetEnabled(true); },
+       1, 0},
+      {"first destroys the second: it goes at the frame's end", true,
+       [](GameObject&, PhysicsProbe& p) { GameObject::Destroy(&p); }, 1, 0},
+      {"first deactivates the crate", true,
+       [](GameObject& g, PhysicsProbe&) { g.SetActive(false); }, 0, 0},
+      {"first adds a third", true,
+       [](GameObject& c, PhysicsProbe&) { c.AddComponent<PhysicsProbe>(); }, 1, 0},
+      {"nothing changes", true, [](GameObject&, PhysicsProbe&) {}, 1, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenScene("Hearers" + std::to_string(n++), [&](Scene& s) {
+      MakeGround(s);
+      GameObject* crate = MakeCrate(s, "Crate", {0, 0.5f});
+      crate->AddComponent<PhysicsProbe>();
+      crate->AddComponent<PhysicsProbe>()->SetEnabled(c.secondStartsEnabled);
+    });
+    GameObject* crate = GameObject::Find("Crate");
+    auto probes = crate->GetComponents<PhysicsProbe>();
+    PhysicsProbe* first = probes[0];
+    PhysicsProbe* second = probes[1];
+    ASSERT_TRUE(StepUntilSeen(first, "CollisionStay", 100));
+    Steps(3);  // stays sent from the kept list
+    int64_t at = -1;
+    first->onEvent = [&](PhysicsProbe&, const PhysicsProbe::Event& e) {
+      if (at >= 0 || e.kind != "CollisionStay") return;
+      at = e.step;
+      c.act(*crate, *second);
+    };
+    Steps(1);
+    ASSERT_GE(at, 0);
+    auto countAt = [&](const PhysicsProbe* p) {
+      int k = 0;
+      for (int64_t s : p->Steps("CollisionStay")) k += s == at;
+      return k;
+    };
+    EXPECT_EQ(countAt(second), c.secondStaysAtThatStep);
+    auto now = crate->GetComponents<PhysicsProbe>();
+    EXPECT_EQ(now.size() > 2 ? countAt(now[2]) : 0, c.thirdStaysAtThatStep);
+  }
+}
+
+}  // namespace
+}  // namespace ty

@@ -214,3 +214,50 @@ TEST_F(WorldPlacementTest, AnInstantiatedCopyIsPlacedUnderItsNewParent) {
 
 }  // namespace
 }  // namespace ty
+
+namespace ty {
+namespace {
+
+// Frames at or next to the identity: the point back in local values is what
+// the general sum gives, to the bit (signed zeros too).
+TEST_F(WorldPlacementTest, InverseThroughFramesAtAndNearTheIdentity) {
+  struct Frame {
+    const char* name;
+    Vec3 position;
+    float rotation;
+    Vec3 scale;
+  };
+  const Frame frames[] = {
+      {"identity", {0, 0, 0}, 0, {1, 1, 1}},
+      {"negative zero position", {-0.0f, -0.0f, -0.0f}, 0, {1, 1, 1}},
+      {"negative zero angle", {0, 0, 0}, -0.0f, {1, 1, 1}},
+      {"a hair off the origin", {1e-30f, 0, 0}, 0, {1, 1, 1}},
+      {"turned a little", {0, 0, 0}, 1e-3f, {1, 1, 1}},
+      {"mirrored", {0, 0, 0}, 0, {1, -1, 1}},
+      {"deeper", {0, 0, 0.5f}, 0, {1, 1, 1}},
+  };
+  const Vec3 points[] = {
+      {0, 0, 0}, {-0.0f, -0.0f, -0.0f}, {3.25f, -7.5f, 0.125f}, {1e-38f, -1e30f, 2}};
+  int n = 0;
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(f.name);
+    Transform* t = nullptr;
+    OpenScene("Frame" + std::to_string(n++), [&](Scene& s) {
+      GameObject* g = s.CreateObject("F");
+      g->transform().SetLocalPosition(f.position);
+      g->transform().SetLocalRotation(f.rotation);
+      g->transform().SetLocalScale(f.scale);
+      t = &s.CreateObject("Child", g)->transform();
+    });
+    for (const Vec3& w : points) {
+      Vec2 r = Vec2::Rotate({w.x - f.position.x, w.y - f.position.y}, -f.rotation);
+      const Vec3 want{r.x / f.scale.x, r.y / f.scale.y, (w.z - f.position.z) / f.scale.z};
+      EXPECT_TRUE(SameBits(t->parent()->InverseTransformPoint(w), want));
+      t->SetPosition(w);
+      EXPECT_TRUE(SameBits(t->localPosition(), want));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ty
