@@ -5,37 +5,20 @@
 // off, change parent or gain or lose components; a name can change without
 // moving it, so a found object's name is checked again on every read.
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/core/Bytes.h"
 #include "engine/core/Object.h"
 
 namespace ty {
 
 namespace detail {
-// a == b without the call into memcmp: the names components ask for are
-// short, and they are compared on every read.
+// Names components ask for are compared on every read.
 inline bool SameName(std::string_view a, std::string_view b) {
-  const size_t n = a.size();
-  if (n != b.size()) return false;
-  const char *p = a.data(), *q = b.data();
-  auto same = [&](size_t at, auto word) {
-    decltype(word) x, y;
-    std::memcpy(&x, p + at, sizeof x);
-    std::memcpy(&y, q + at, sizeof y);
-    return x == y;
-  };
-  // Whole words, the last one overlapping the one before it.
-  if (n >= 8) {
-    for (size_t at = 0; at + 8 < n; at += 8)
-      if (!same(at, uint64_t{})) return false;
-    return same(n - 8, uint64_t{});
-  }
-  if (n >= 4) return same(0, uint32_t{}) && same(n - 4, uint32_t{});
-  return n == 0 || (p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1]);
+  return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
 }
 }  // namespace detail
 

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Bytes.h"
+
 namespace ty {
 
 namespace detail {
@@ -44,44 +46,14 @@ class Snapshot {
   std::tuple<T...> taken_;
 };
 
-}  // namespace ty
-
-namespace ty {
-
-// Whether n bytes (at most 32) at a and b are the same, in a few whole
-// words read inline, overlapping where n is not a multiple of 8 (some bytes
-// read twice, none outside the run): settings are compared so for every
-// element at every step.
-[[gnu::always_inline]] inline bool SameBytes(const void* a, const void* b, size_t n) {
-  const auto* x = static_cast<const unsigned char*>(a);
-  const auto* y = static_cast<const unsigned char*>(b);
-  auto word = [x, y](size_t at) {
-    uint64_t u, v;
-    std::memcpy(&u, x + at, 8);
-    std::memcpy(&v, y + at, 8);
-    return u ^ v;
-  };
-  auto half = [x, y](size_t at) {
-    uint32_t u, v;
-    std::memcpy(&u, x + at, 4);
-    std::memcpy(&v, y + at, 4);
-    return u ^ v;
-  };
-  if (n >= 16) return (word(0) | word(8) | word(n - 16) | word(n - 8)) == 0;
-  if (n >= 8) return (word(0) | word(n - 8)) == 0;
-  if (n >= 4) return (half(0) | half(n - 4)) == 0;
-  uint32_t diff = 0;
-  for (size_t i = 0; i < n; ++i) diff |= static_cast<uint32_t>(x[i] ^ y[i]);
-  return diff == 0;
-}
-
 // The bytes of a run of fields declared one after another, from `first` to
 // `last` of one object, to tell with one comparison that none was set since.
 // Padding between them can only make a change seen where there is none,
 // which costs one full look and no more.
 template <size_t N>
 class RunSnapshot {
-  static_assert(N <= 32, "SameBytes compares at most 32 bytes");
+  static_assert(N <= 32, "kept runs are short enough to compare without a loop");
+
  public:
   // A run longer than N is never the same.
   template <class A, class B>
