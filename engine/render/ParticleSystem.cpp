@@ -157,7 +157,7 @@ void ParticleSystem::CloseUp() {
     if (kept != i) Set(kept, Get(i));
     ++kept;
   }
-  used_ = kept;
+  used_ = static_cast<uint32_t>(kept);
   first_ = 0;
   looks_.resize(kept);
   blocks_.resize((kept + kLanes - 1) / kLanes);
@@ -180,13 +180,21 @@ const Checked<ParticleSystem, int> kCounts[] = {
 };
 }  // namespace
 
+inline bool ParticleSystem::SameBursts() const {
+  const size_t n = bursts.size();
+  if (n != keptBursts_) return false;
+  return n == 0 || (n == 1 ? bursts[0] == keptFirst_ : bursts == goodBursts_);
+}
+
 inline void ParticleSystem::KeepSettings() {
   // Nothing set since the last look (the values then were good).
-  if (rateOverTime == keptRate_ && maxParticles == keptCount_ && bursts == goodBursts_) [[likely]]
+  if (rateOverTime == keptRate_ && maxParticles == keptCount_ && SameBursts()) [[likely]]
     return;
   KeepChangedSettings();
   keptRate_ = rateOverTime;
   keptCount_ = maxParticles;
+  keptBursts_ = static_cast<uint32_t>(goodBursts_.size());
+  if (!goodBursts_.empty()) keptFirst_ = goodBursts_[0];
 }
 
 void ParticleSystem::KeepChangedSettings() {
@@ -266,7 +274,7 @@ ParticleSystem::Emitter ParticleSystem::EmitterNow() const {
 }
 
 void ParticleSystem::EmitOne(const Emitter& e, float preAge) {
-  if (count_ >= static_cast<size_t>(std::max(maxParticles, 0))) return;
+  if (count_ >= static_cast<uint32_t>(std::max(maxParticles, 0))) return;
   Particle p;
   p.lifetime = Varied(startLifetime, startLifetimeVariation);
   if (p.lifetime <= 0 || preAge >= p.lifetime) return;
@@ -385,7 +393,8 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 void ParticleSystem::FixedUpdate() {
-  if (collision.enabled && count_ != 0) Collide();
+  // The count first: it lies in the line the idle frame reads anyway.
+  if (count_ != 0 && collision.enabled) Collide();
 }
 
 void ParticleSystem::Collide() {

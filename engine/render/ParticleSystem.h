@@ -51,26 +51,54 @@ class ParticleSystem : public WorldDrawable {
   // The most particles one system holds, emits per second or per burst.
   static constexpr int kMaxParticles = 10000;
 
+  // What the frame of a system reads lies in few cache lines, as a level
+  // holds a dozen systems and most of them sit idle: an idle one reads the
+  // first line only (its settings check and whether it has anything to do),
+  // a live one the second besides (its particles and its emission clock).
+  alignas(64) float rateOverTime = 10;
+  int maxParticles = 1000;
+  std::vector<ParticleBurst> bursts;
+
+ private:
+  // The values as the last check left them (NaN: not checked yet), and the
+  // count and first entry of goodBursts_, so that a check of the usual
+  // zero or one burst needs no look at goodBursts_.
+  float keptRate_ = std::nanf("");
+  int keptCount_ = -1;
+  uint32_t keptBursts_ = 0;
+  ParticleBurst keptFirst_;
+  uint32_t count_ = 0;  // live particles
+  bool playing_ = false, emitting_ = false;
+
+ public:
   float duration = 5;
   bool looping = true;
-  bool playOnAwake = true;
+  bool emissionEnabled = true;
+  ParticleSimulationSpace simulationSpace = ParticleSimulationSpace::World;
+  float gravityModifier = 0;
+
+ private:
+  float time_ = 0;
+  double rateCarry_ = 0;
+  struct Block;
+  std::vector<Block> blocks_;
+  uint32_t used_ = 0;   // lanes holding a particle or the hole of one, from the first
+  uint32_t first_ = 0;  // blocks before it are all holes
+
+ public:
+  // What a birth reads.
   float startLifetime = 5;
   float startSpeed = 5;
   float startSize = 1;
   // Each particle's start value is reduced by up to this share at random.
   float startLifetimeVariation = 0, startSpeedVariation = 0, startSizeVariation = 0;
+  Color startColor{1, 1, 1, 1};  // new particles take it when they are born
+  ParticleShape shape;
+  ParticleCollision collision;
+  bool playOnAwake = true;
   float sizeOverLifetime = 1;           // size multiplier reached at the end of life
   Color colorOverLifetime{1, 1, 1, 1};  // colour multiplier reached at the end of life
-  Color startColor{1, 1, 1, 1};         // new particles take it when they are born
-  float gravityModifier = 0;
-  ParticleSimulationSpace simulationSpace = ParticleSimulationSpace::World;
-  bool emissionEnabled = true;
-  float rateOverTime = 10;
-  std::vector<ParticleBurst> bursts;
-  ParticleShape shape;
-  int maxParticles = 1000;
-  Picture sprite;  // empty: a soft round dot
-  ParticleCollision collision;
+  Picture sprite;                       // empty: a soft round dot
 
   // These act on this system and the particle systems of its active children.
   void Play() { Play(true); }
@@ -116,6 +144,7 @@ class ParticleSystem : public WorldDrawable {
   struct Block {
     Lanes px, py, vx, vy, age, life;
   };
+  bool SameBursts() const;
   struct Look {
     Vec2 lastWorld;
     float size;
@@ -167,21 +196,11 @@ class ParticleSystem : public WorldDrawable {
   void KeepSettings();
   void KeepChangedSettings();
 
-  std::vector<Block> blocks_;
   std::vector<Look> looks_;  // one per lane in use
-  size_t count_ = 0;         // live particles
-  size_t used_ = 0;          // lanes holding a particle or the hole of one, from the first
-  size_t first_ = 0;         // blocks before it are all holes
   std::vector<Collider2D*> hits_;
-  bool playing_ = false, emitting_ = false;
-  float time_ = 0;
-  double rateCarry_ = 0;
   LastGood<ParticleSystem> goodRate_;
   LastGood<ParticleSystem, int> goodCount_;
   std::vector<ParticleBurst> goodBursts_;
-  // The values as the last check left them; NaN: not checked yet.
-  float keptRate_ = std::nanf("");
-  int keptCount_ = -1;
 };
 
 }  // namespace ty

@@ -108,6 +108,52 @@ TEST_F(ParticleTest, SettingsChangedMidRunAreCheckedAndTakeEffect) {
   }
 }
 
+// Bursts edited in place, grown or emptied: each bad count is refused at the
+// next frame and the bursts go back to the last good ones, whatever their number.
+TEST_F(ParticleTest, BurstEditsAreCheckedAtTheNextFrame) {
+  constexpr int kBad = 1000000000;
+  struct Case {
+    const char* what;
+    std::vector<ParticleBurst> start;
+    std::function<void(std::vector<ParticleBurst>&)> good, bad;
+    std::vector<ParticleBurst> kept;  // after the bad edit
+  } cases[] = {
+      {"only count", {{0, 5}}, nullptr, [](auto& b) { b[0].count = kBad; }, {{0, 5}}},
+      {"good count, then bad", {{0, 5}}, [](auto& b) { b[0].count = 7; },
+       [](auto& b) { b[0].count = kBad; }, {{0, 7}}},
+      {"good time, then bad count", {{0, 5}}, [](auto& b) { b[0].time = 0.5f; },
+       [](auto& b) { b[0].count = kBad; }, {{0.5f, 5}}},
+      {"second of two", {{0, 5}, {0.5f, 6}}, nullptr, [](auto& b) { b[1].count = kBad; },
+       {{0, 5}, {0.5f, 6}}},
+      {"one added", {{0, 5}}, nullptr, [](auto& b) { b.push_back({0.5f, kBad}); }, {{0, 5}}},
+      {"first of none", {}, nullptr, [](auto& b) { b.push_back({0, kBad}); }, {}},
+      {"emptied, then one", {{0, 5}}, [](auto& b) { b.clear(); },
+       [](auto& b) { b.push_back({0, kBad}); }, {}},
+      {"two down to one", {{0, 5}, {0.5f, 6}}, [](auto& b) { b.pop_back(); },
+       [](auto& b) { b[0].count = kBad; }, {{0, 5}}},
+  };
+  for (bool stopped : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (stopped ? ", stopped" : ", playing"));
+      ParticleSystem* ps = System([&](ParticleSystem& p) {
+        p.rateOverTime = 0;
+        p.bursts = c.start;
+      });
+      engine->RunFrames(2);
+      if (stopped) ps->Stop(true, true);
+      if (c.good) {
+        c.good(ps->bursts);
+        engine->RunFrames(1);
+      }
+      test::LogCapture log;
+      c.bad(ps->bursts);
+      engine->RunFrames(1);
+      EXPECT_TRUE(log.Contains("bursts[")) << c.what;
+      EXPECT_EQ(ps->bursts, c.kept);
+      EXPECT_LE(ps->particleCount(), 11);
+    }
+}
+
 TEST_F(ParticleTest, StopEndsEmissionAndIsPlaying) {
   ParticleSystem* ps = System([](ParticleSystem& p) {
     p.rateOverTime = 50;
