@@ -1,8 +1,5 @@
 #include "world/CloudFlow.h"
 
-#include <cmath>
-#include <cstring>
-
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -52,7 +49,6 @@ void CloudFlow::Update() {
     }
   }
   const float dt = ty::Time::deltaTime;
-  readParent_ = nullptr;  // read again, once, this frame
   if (sprites_.size() != m_CloudList.size()) sprites_.resize(m_CloudList.size());
   for (size_t i = 0; i < m_CloudList.size(); ++i) {
     Cloud& c = m_CloudList[i];
@@ -66,59 +62,22 @@ void CloudFlow::Update() {
     ty::Vec3 p = t.localPosition();
     p.x += c.m_MoveSpeed * dt;
     t.SetLocalPosition(p);
-    if (!InView(c, k, t, p)) Wrap(c, k, t, p);
+    if (!InView(c, k, p.x, LeftMostOfScreen.x, RightMostOfScreen.x)) Wrap(c, k, t, p);
   }
 }
 
-void CloudFlow::ReadParent(const ty::Transform& up) {
-  ParentFrame& f = parentFrame_;
-  readParent_ = &up;
-  const float rotation = up.rotation();
-  const ty::Vec3 scale = up.lossyScale();
-  f.x = up.position().x;
-  if (f.of == &up && std::memcmp(&f.rotation, &rotation, sizeof rotation) == 0 &&
-      std::memcmp(&f.scale, &scale, sizeof scale) == 0)
-    return;
-  f.of = &up;
-  f.rotation = rotation;
-  f.scale = scale;
-  f.number = ++frames_;
+inline bool CloudFlow::InView(const Cloud& c, const KeptSprite& k, float x, float left,
+                              float right) {
+  // Without a sprite Wrap reports it; a follower is placed every frame.
+  if (!k.sprite || c.m_CloudFollower) return false;
+  // A drawn width is never below 0 (bounds spans the least to the greatest
+  // corner; NaN fails every test), so the edge, a quarter width out, is never
+  // nearer than the screen's side (rounding keeps that order): short of the
+  // side, the cloud is short of the edge, whatever its size.
+  return c.m_MoveSpeed > 0 ? x <= right : x >= left;
 }
 
-void CloudFlow::KeptSprite::From(const ty::Transform& t, float (&out)[kFrom]) const {
-  const ty::Vec3 ls = t.localScale();
-  const float from[kFrom] = {
-      sprite->size.x, sprite->size.y, sprite->pivot.x,  sprite->pivot.y, ls.x,
-      ls.y,           ls.z,           t.localRotation()};
-  std::memcpy(out, from, sizeof from);
-}
-
-inline bool CloudFlow::InView(const Cloud& c, const KeptSprite& k, const ty::Transform& t,
-                              ty::Vec3 p) {
-  // A follower is placed one exact width away every frame.
-  if (!k.sprite || k.frame == 0 || c.m_CloudFollower) return false;
-  const ty::GameObject* parent = t.gameObject()->parent();
-  if (!parent) return false;
-  if (&parent->transform() != readParent_) ReadParent(parent->transform());
-  if (k.frame != parentFrame_.number) return false;
-  float from[KeptSprite::kFrom];
-  k.From(t, from);
-  if (std::memcmp(from, k.from, sizeof from) != 0) return false;
-  // The most the cloud's world x can be: its parent's, plus the turned offset.
-  const ty::Vec3& ps = parentFrame_.scale;
-  const float reach = std::fabs(parentFrame_.x) + std::fabs(p.x * ps.x) + std::fabs(p.y * ps.y);
-  // Each rounding in the width is within 2^-24 of the numbers it works on;
-  // the margin allows many times that, and a NaN or an infinity in it fails
-  // the test.
-  const float margin = (reach + k.magnitude) * 0x1p-19f + 1e-30f;
-  // The edge moves out with the width (rounding keeps that order), so the
-  // narrowest the exact width can be gives the nearest the edge can be.
-  const float narrowest = k.width - margin;
-  return c.m_MoveSpeed > 0 ? p.x <= RightMostOfScreen.x + 0.25f * narrowest
-                           : p.x >= LeftMostOfScreen.x - 0.25f * narrowest;
-}
-
-void CloudFlow::Wrap(Cloud& c, KeptSprite& k, ty::Transform& t, ty::Vec3 p) {
+void CloudFlow::Wrap(Cloud& c, const KeptSprite& k, ty::Transform& t, ty::Vec3 p) {
   const ty::SpriteRenderer* sprite = k.sprite;
   const ty::Rect b = sprite ? sprite->bounds() : ty::Rect{};
   if (!sprite && !reportedMissingSprite_) {
@@ -127,15 +86,6 @@ void CloudFlow::Wrap(Cloud& c, KeptSprite& k, ty::Transform& t, ty::Vec3 p) {
   }
   const float w = b.w, h = b.h;
   const float depth = 0;  // the drawn bounds are flat
-  if (const ty::GameObject* parent = t.gameObject()->parent(); sprite && parent) {
-    // Kept with what it was worked out from, for the frames after.
-    if (&parent->transform() != readParent_) ReadParent(parent->transform());
-    k.From(t, k.from);
-    k.frame = parentFrame_.number;
-    k.width = w;
-    k.magnitude =
-        2 * (std::fabs(t.position().x) + std::fabs(b.x) + std::fabs(b.x + b.w)) + std::fabs(b.w);
-  }
 
   if (c.m_MoveSpeed > 0) {
     if (c.m_CloudFollower) c.m_CloudFollower->transform().SetLocalPosition({p.x - w, p.y, p.z});

@@ -57,34 +57,11 @@ class CloudFlow : public ty::Component {
     const ty::GameObject* of = nullptr;
     uint64_t version = ~0ull;
     ty::SpriteRenderer* sprite = nullptr;
-    // The drawn width as last worked out, with what it was worked out from
-    // (the sprite's size and pivot, the cloud's scale and angle, its parent
-    // frame's turn and scale) and how large the numbers in it were: while
-    // those stand, the width at the cloud's new place differs from it by
-    // rounding only, which most frames is too little to bring the cloud to
-    // the edge.
-    static constexpr int kFrom = 8;
-    float from[kFrom] = {};
-    uint64_t frame = 0;  // parentFrame_.number then; 0: none
-    float width = 0, magnitude = 0;
-    void From(const ty::Transform& t, float (&out)[kFrom]) const;
   };
-  // The clouds' parent, read once a frame; its number moves whenever its
-  // turn or scale changes (or another parent is read).
-  struct ParentFrame {
-    const ty::Transform* of = nullptr;
-    float x = 0, rotation = 0;
-    ty::Vec3 scale;
-    uint64_t number = 0;
-  };
-  void ReadParent(const ty::Transform& up);
   // Surely short of the edge it drifts to, without working out its width.
-  bool InView(const Cloud& c, const KeptSprite& k, const ty::Transform& t, ty::Vec3 p);
+  static bool InView(const Cloud& c, const KeptSprite& k, float x, float left, float right);
   // The drift's edge handling with the exact drawn size, after the cloud moved to p.
-  void Wrap(Cloud& c, KeptSprite& k, ty::Transform& t, ty::Vec3 p);
-  ParentFrame parentFrame_;
-  const ty::Transform* readParent_ = nullptr;  // the parent read in this frame
-  uint64_t frames_ = 0;
+  void Wrap(Cloud& c, const KeptSprite& k, ty::Transform& t, ty::Vec3 p);
   bool reportedMissingSprite_ = false;
   std::vector<KeptSprite> sprites_;
 };

@@ -179,6 +179,40 @@ TEST_F(SceneryTest, CloudsNoticeEverythingTheirWidthHangsOn) {
   }
 }
 
+// Around the screen's side, clouds of any width (none, mirrored, not a
+// number) wrap exactly where their drawn bounds put the edge.
+TEST_F(SceneryTest, CloudsAtTheScreenSideWrapWhereTheirBoundsSay) {
+  const float nan = std::nanf("");
+  struct Case {
+    float speed, width;
+    float from;  // start, from the side it drifts to
+  } cases[] = {
+      {0.01f, 0, -1e-4f},   {0.01f, 0, -1e-3f},     {0.01f, 0, 0},        {0.01f, 1e-30f, 0},
+      {0.01f, -2, 0.4f},    {0.01f, -2, 0.6f},      {0.01f, nan, 0.1f},   {0.01f, 2, -1e-4f},
+      {-0.01f, 0, 1e-4f},   {-0.01f, 0, 1e-3f},     {-0.01f, -2, -0.4f},  {-0.01f, 2, -0.6f},
+      {0.0f, 0, 1e-4f},     {0.0f, 0, -1e-4f},
+  };
+  int n = 0;
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(testing::Message() << tc.speed << " " << tc.width << " " << tc.from);
+    CloudFlow* f = OpenClouds("Side" + std::to_string(n++), 1, eCloudFlowBehavior::FlowTheSameWay,
+                              false, tc.width, 0.5f);
+    engine->Frame();
+    Cloud& c = f->m_CloudList[0];
+    c.m_MoveSpeed = tc.speed;
+    const float side = tc.speed > 0 ? f->RightMostOfScreen.x : f->LeftMostOfScreen.x;
+    ty::Transform& t = c.m_Cloud->transform();
+    t.SetLocalPosition({side + tc.from, 1.5f, 0});
+    const float moved = side + tc.from + tc.speed * ty::Time::deltaTime;
+    engine->Frame();
+    const bool wrapped = t.localPosition().x != moved;
+    t.SetLocalPosition({moved, 1.5f, 0});
+    const float w = c.m_Cloud->GetComponent<ty::SpriteRenderer>()->bounds().w;
+    EXPECT_EQ(wrapped, tc.speed > 0 ? moved > side + 0.25f * w : moved < side - 0.25f * w)
+        << "width " << w;
+  }
+}
+
 TEST_F(SceneryTest, InactiveCloudsStayPut) {
   CloudFlow* f = OpenClouds("Inactive", 2, eCloudFlowBehavior::SwitchLeftRight);
   engine->Frame();
