@@ -135,7 +135,8 @@ void WheelDrive::Start() {
 }
 
 void WheelDrive::Update() {
-  if (row_.sounds != EngineSounds::WithIntro || !FirstSound) return;
+  // The own flag first: the row lies elsewhere in memory.
+  if (!FirstSound || row_.sounds != EngineSounds::WithIntro) return;
   if (Playing("TruckStart") || Playing("TruckStop")) return;
   if (ty::AudioSource* s = Sound("TruckStop")) s->Play();
   FirstSound = false;

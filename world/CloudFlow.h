@@ -16,10 +16,11 @@ enum class eCloudFlowBehavior : int { SwitchLeftRight = 0, FlowTheSameWay = 1 };
 TY_ENUM_NAMES(eCloudFlowBehavior, {eCloudFlowBehavior::SwitchLeftRight, "SwitchLeftRight"},
               {eCloudFlowBehavior::FlowTheSameWay, "FlowTheSameWay"});
 
+// The references first: so ordered a cloud takes one cache line, not a line and a bit.
 struct Cloud {
-  float m_MoveSpeed = 0;
   ty::Ref<ty::GameObject> m_Cloud;
   ty::Ref<ty::GameObject> m_CloudFollower;
+  float m_MoveSpeed = 0;
   ty::Vec3 m_OriginalLocalPos;
 };
 
