@@ -53,11 +53,15 @@ void CloudFlow::Update() {
   for (size_t i = 0; i < m_CloudList.size(); ++i) {
     Cloud& c = m_CloudList[i];
     ty::GameObject* cloud = c.m_Cloud.get();
-    if (!cloud || !cloud->activeSelf()) continue;
-    // The sprite is looked up again only when the cloud or the structure changed.
+    if (!cloud) continue;
+    // The sprite is looked up again only when the cloud or the structure
+    // changed; kept only for an active cloud, and switching one off moves
+    // the structure, so a kept cloud is still active.
     KeptSprite& k = sprites_[i];
-    if (k.of != cloud || k.version != ty::gStructureVersion)
+    if (k.of != cloud || k.version != ty::gStructureVersion) {
+      if (!cloud->activeSelf()) continue;
       k = {cloud, ty::gStructureVersion, cloud->GetComponent<ty::SpriteRenderer>()};
+    }
     ty::Transform& t = cloud->transform();
     ty::Vec3 p = t.localPosition();
     p.x += c.m_MoveSpeed * dt;
