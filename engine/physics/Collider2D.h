@@ -38,6 +38,26 @@ class Collider2D : public Component {
   // pass while holding another.
   int excludeLayers = 0;
 
+ private:
+  // What StillInLine reads, next to the settings it compares, so that an
+  // idle collider costs the fewest cache lines. When Reconcile last found
+  // nothing to do: the public settings from isTrigger to excludeLayers, the
+  // object's layer and the shape's bytes as they were then, and the object
+  // and body's transform it looked at.
+  bool inLine_ = false;
+  uint16_t shapeAt_ = 0, shapeLength_ = 0, pointsAt_ = 0;
+  int inLineLayer_ = 0;
+  uint64_t inLineStructure_ = 0, inLineEdits_ = 0;
+  // Rigidbody2D::bodyEdits_ then: while it stands, the body is as it was.
+  uint64_t inLineBodies_ = 0;
+  GameObject* inLineObject_ = nullptr;
+  const Transform* inLineFrame_ = nullptr;
+  RunSnapshot<28> inLineSettings_;
+  alignas(8) unsigned char inLineShape_[16] = {};
+  Rigidbody2D* builtTarget_ = nullptr;
+  b2Body* inLineBody_ = nullptr;
+
+ public:
   // Whether the two may touch by their layers.
   static bool LayersMeet(const Collider2D& a, const Collider2D& b);
   static bool LayersMeet(int layerA, int excludeA, int layerB, int excludeB) {
@@ -169,7 +189,6 @@ class Collider2D : public Component {
   b2Body* ownBody_ = nullptr;  // our own static body when there is no Rigidbody2D
   std::vector<b2Fixture*> fixtures_;
   bool attached_ = false;  // built for the current target (perhaps with no shape)
-  Rigidbody2D* builtTarget_ = nullptr;
   bool builtTrigger_ = false;
   Vec2 builtOffset_;
   auto Material() const { return std::tie(friction, bounciness, density); }
@@ -177,17 +196,7 @@ class Collider2D : public Component {
   Pose builtPose_;
   float builtFriction_ = 0, builtBounciness_ = 0, builtDensity_ = 0;
   int builtLayer_ = 0, builtExclude_ = 0;
-  // When Reconcile last found nothing to do, for StillInLine: the public
-  // settings from isTrigger to excludeLayers, the object's layer and the
-  // shape's bytes as they were then.
-  bool inLine_ = false;
-  int inLineLayer_ = 0;
-  uint64_t inLineStructure_ = 0, inLineEdits_ = 0;
-  b2Body* inLineBody_ = nullptr;
-  RunSnapshot<32> inLineSettings_;
-  alignas(8) unsigned char inLineShape_[16] = {};
-  std::vector<Vec2> inLinePoints_;
-  uint16_t shapeAt_ = 0, shapeLength_ = 0, pointsAt_ = 0;
+  std::vector<Vec2> inLinePoints_;  // the list of points as it was in line
   std::string lastError_;
 };
 
