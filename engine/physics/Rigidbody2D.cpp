@@ -257,7 +257,8 @@ void Rigidbody2D::RefreshMass() {
   body_->SetMassData(&md);
 }
 
-void Rigidbody2D::PreStepAll(const std::vector<Rigidbody2D*>& bodies, float dt) {
+void Rigidbody2D::PreStepAll(const std::vector<Rigidbody2D*>& bodies, float dt,
+                             std::vector<Rigidbody2D*>& restoring) {
   for (size_t i = 0; i < bodies.size(); ++i) {
     Rigidbody2D* rb = bodies[i];
     // Nothing to do: the settings as applied, the pose as last read, no move asked.
@@ -265,6 +266,7 @@ void Rigidbody2D::PreStepAll(const std::vector<Rigidbody2D*>& bodies, float dt) 
         !rb->object_->transform().EditedSince(rb->poseEdits_, nullptr))
       continue;
     rb->PreStep(dt);
+    if (rb->restoreVelocity_ || rb->restoreAngular_) restoring.push_back(rb);
   }
 }
 

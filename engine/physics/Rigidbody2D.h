@@ -134,7 +134,10 @@ class Rigidbody2D : public Component {
   void PreStep(float dt);
   // PreStep for each body of a step, and WriteBackIfMoved for each body in
   // the order given that moves, with their looks for nothing to do inline.
-  static void PreStepAll(const std::vector<Rigidbody2D*>& bodies, float dt);
+  // PreStepAll lists the bodies that need a PostStep (only PreStep lends
+  // velocities to restore).
+  static void PreStepAll(const std::vector<Rigidbody2D*>& bodies, float dt,
+                         std::vector<Rigidbody2D*>& restoring);
   static void WriteBackAll(const std::vector<std::pair<int, Rigidbody2D*>>& order);
   void PostStep();
   void WriteBack();
