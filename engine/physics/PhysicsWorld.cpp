@@ -92,6 +92,8 @@ struct Kept {
 template <class Fn>
 void SendTo(GameObject* g, Component::Callback cb, Fn&& fn, const Kept* kept = nullptr) {
   if (!g) return;
+  // Nobody kept as listening: nothing to call, nothing to hold.
+  if (kept && kept->version == gStructureVersion && kept->from == kept->to) return;
   auto keep = g->weak_from_this().lock();
   const auto& comps = g->components();
   const size_t n = comps.size();
