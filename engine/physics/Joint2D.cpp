@@ -153,17 +153,26 @@ bool Joint2D::BodiesAsSynced() const {
   return builtBodyA_->GetMass() == syncedMassA_ && builtBodyB_->GetMass() == syncedMassB_;
 }
 
+// The connected body as the last Sync left it, by a full look. Free on its
+// own body, a Sync would only look at the settings; a connection by hand to
+// a body already gone undoes the joint.
+bool Joint2D::ConnectionAsSynced() const {
+  Rigidbody2D* b = connectedBody.get();
+  if (b != syncedB_) return false;
+  return !joint_ ? b == syncedA_ : b || !Orphaned(connectedBody);
+}
+
 // Inline for SyncAll: it runs for every joint at every step.
 [[gnu::always_inline]] inline bool Joint2D::StillSynced() const {
   if (!synced_ || syncedStructure_ != gStructureVersion) return false;
-  // The tree stands, so the attached body is the same; the bodies may still go.
-  Rigidbody2D* b = connectedBody.get();
-  if (b != syncedB_) return false;
-  // Free on its own body, a Sync would only look at the settings; a
-  // connection by hand to a body already gone undoes the joint.
-  if (!joint_ ? b != syncedA_ : !b && Orphaned(connectedBody)) return false;
-  // No body made, unmade or reweighed since: the bodies need no look.
-  if (syncedBodies_ != Rigidbody2D::bodyEdits_ && !BodiesAsSynced()) return false;
+  // The tree stands, so the attached body is the same; the bodies may still
+  // go. No body made, unmade, reweighed or freed since (a handle reads as
+  // empty only once its body is freed), and the handle's bytes as noted:
+  // neither the bodies nor the connection need a look.
+  if ((syncedBodies_ != Rigidbody2D::bodyEdits_ ||
+       !SameBytes(syncedRef_, static_cast<const void*>(&connectedBody), sizeof connectedBody)) &&
+      (!ConnectionAsSynced() || !BodiesAsSynced()))
+    return false;
   // The settings' bytes as noted are values Sync kept (none is not a number).
   return syncedBase_.Same(enableCollision, autoConfigureConnectedAnchor) &&
          SameBytes(syncedOwn_, reinterpret_cast<const char*>(this) + ownAt_, ownLength_);
@@ -286,8 +295,9 @@ void Joint2D::NoteSynced(Rigidbody2D* a, b2Body* bodyA, b2Body* bodyB) {
   syncedMassA_ = bodyA ? bodyA->GetMass() : 0;
   syncedMassB_ = bodyB ? bodyB->GetMass() : 0;
   // Bodies that would fail the full look are looked at again at every step.
+  std::memcpy(syncedRef_, static_cast<const void*>(&connectedBody), sizeof connectedBody);
   syncedBodies_ = Rigidbody2D::bodyEdits_;
-  if (!BodiesAsSynced()) --syncedBodies_;
+  if (!ConnectionAsSynced() || !BodiesAsSynced()) --syncedBodies_;
   syncedBase_.Take(enableCollision, autoConfigureConnectedAnchor);
   std::memcpy(syncedOwn_, reinterpret_cast<const char*>(this) + ownAt_,
               std::min<size_t>(ownLength_, sizeof syncedOwn_));

@@ -116,6 +116,7 @@ class Joint2D : public Component {
   // tree, bodies and masses, and every setting the same.
   bool StillSynced() const;
   bool BodiesAsSynced() const;
+  bool ConnectionAsSynced() const;
   // Remembers what StillSynced compares, after a Sync that found a joint to
   // keep (or the joint free on its own body).
   void NoteSynced(Rigidbody2D* a, b2Body* bodyA, b2Body* bodyB);
@@ -169,6 +170,7 @@ class Joint2D : public Component {
   // Rigidbody2D::bodyEdits_ then: while it stands, both bodies (and their
   // masses) are as they were.
   uint64_t syncedBodies_ = 0;
+  alignas(8) unsigned char syncedRef_[sizeof(Ref<Rigidbody2D>)] = {};  // connectedBody's bytes
   Rigidbody2D* syncedA_ = nullptr;
   Rigidbody2D* syncedB_ = nullptr;
   RunSnapshot<24> syncedBase_;

@@ -56,6 +56,8 @@ const CheckedFloat<Rigidbody2D> kChecked[] = {
 Rigidbody2D::Rigidbody2D() = default;
 
 Rigidbody2D::~Rigidbody2D() {
+  // Handles to this body read as empty from now on.
+  NoteBodyEdit();
   // The object tree is coming apart: colliders only let go.
   DestroyBody(false);
   if (world_) world_->Remove(this);

@@ -148,9 +148,9 @@ class Rigidbody2D : public Component {
   void WorldGone();
 
   // Counts every change to a body that colliders' and joints' looks depend
-  // on: a Box2D body made or unmade, a Rigidbody2D being destroyed, a mass
-  // worked out again (Box2D's mass changes only through us). While it stands
-  // they need not read the bodies.
+  // on: a Box2D body made or unmade, a Rigidbody2D being destroyed or freed,
+  // a mass worked out again (Box2D's mass changes only through us). While it
+  // stands they need not read the bodies.
   static void NoteBodyEdit() { ++bodyEdits_; }
   inline static uint64_t bodyEdits_ = 0;
 

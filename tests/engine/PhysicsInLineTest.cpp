@@ -332,6 +332,15 @@ TEST_F(PhysicsTest, JointChangesLongAfterTheFirstStepTakeEffect) {
          hinge()->SetEnabled(true);
        },
        [&] { EXPECT_NE(hinge()->joint(), nullptr); }},
+      {"connected by hand to a body already gone",
+       [&] {
+         Ref<Rigidbody2D> gone(Get<Rigidbody2D>("Hook"));
+         GameObject::Destroy(GameObject::Find("Hook"));
+         Steps(2);
+         ASSERT_EQ(gone.get(), nullptr);
+         hinge()->connectedBody = gone;
+       },
+       [&] { EXPECT_EQ(hinge()->joint(), nullptr); }},
       {"connected body destroyed", [&] { GameObject::Destroy(GameObject::Find("Wheel")); },
        [&] { EXPECT_EQ(wheel()->joint(), nullptr); }},
   };
