@@ -268,15 +268,18 @@ bool Collider2D::Fits(const Pose& pose, const Rigidbody2D* target) {
 [[gnu::always_inline]] inline bool Collider2D::StillInLine() const {
   if (!inLine_ || inLineStructure_ != gStructureVersion) return false;
   // FindTarget keeps its answer while the tree stands, unless the body goes.
-  if (builtTarget_ && (builtTarget_->body_ != inLineBody_ || builtTarget_->dying_)) return false;
+  if (inLineBodies_ != Rigidbody2D::bodyEdits_ && builtTarget_ &&
+      (builtTarget_->body_ != inLineBody_ || builtTarget_->dying_))
+    return false;
   // Settings with the bits they had then compare as they did then: the
   // shape's bytes as noted are the values it was built from.
-  if (!inLineSettings_.Same(isTrigger, excludeLayers) || gameObject()->layer != inLineLayer_ ||
+  if (!inLineSettings_.Same(isTrigger, excludeLayers) || inLineObject_->layer != inLineLayer_ ||
       !SameBytes(inLineShape_, reinterpret_cast<const char*>(this) + shapeAt_, shapeLength_))
     return false;
   if (const std::vector<Vec2>* points = Points(); points && !SamePoints(*points, inLinePoints_))
     return false;
-  return !transform().EditedSince(inLineEdits_, builtTarget_ ? &builtTarget_->transform() : nullptr);
+  // The tree stands: this object and its body's are those noted.
+  return !inLineObject_->transform().EditedSince(inLineEdits_, inLineFrame_);
 }
 
 void Collider2D::ReconcileAll(const std::vector<Collider2D*>& colliders) {
@@ -350,6 +353,11 @@ void Collider2D::NoteInLine() {
   inLineStructure_ = gStructureVersion;
   inLineEdits_ = Transform::EditCount();
   inLineBody_ = builtTarget_ ? builtTarget_->body_ : nullptr;
+  // A body being destroyed is looked at again at every step.
+  inLineBodies_ = builtTarget_ && builtTarget_->dying_ ? Rigidbody2D::bodyEdits_ - 1
+                                                       : Rigidbody2D::bodyEdits_;
+  inLineObject_ = gameObject();
+  inLineFrame_ = builtTarget_ ? &builtTarget_->transform() : nullptr;
   inLineLayer_ = gameObject()->layer;
   inLineSettings_.Take(isTrigger, excludeLayers);
   if (inLine_) std::memcpy(inLineShape_, reinterpret_cast<const char*>(this) + shapeAt_, shapeLength_);

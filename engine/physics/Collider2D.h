@@ -28,16 +28,6 @@ class Collider2D : public Component {
  public:
   ~Collider2D() override;
 
-  bool isTrigger = false;
-  float friction = 0.4f;
-  float bounciness = 0;
-  float density = 1;
-  Vec2 offset;  // in the object's local space
-  // Layers (bit 1 << GameObject::layer) this collider never touches. Either
-  // side of a pair may refuse the other, so one stop can let a whole machine
-  // pass while holding another.
-  int excludeLayers = 0;
-
   // Whether the two may touch by their layers.
   static bool LayersMeet(const Collider2D& a, const Collider2D& b);
   static bool LayersMeet(int layerA, int excludeA, int layerB, int excludeB) {
@@ -169,7 +159,6 @@ class Collider2D : public Component {
   b2Body* ownBody_ = nullptr;  // our own static body when there is no Rigidbody2D
   std::vector<b2Fixture*> fixtures_;
   bool attached_ = false;  // built for the current target (perhaps with no shape)
-  Rigidbody2D* builtTarget_ = nullptr;
   bool builtTrigger_ = false;
   Vec2 builtOffset_;
   auto Material() const { return std::tie(friction, bounciness, density); }
@@ -177,18 +166,40 @@ class Collider2D : public Component {
   Pose builtPose_;
   float builtFriction_ = 0, builtBounciness_ = 0, builtDensity_ = 0;
   int builtLayer_ = 0, builtExclude_ = 0;
-  // When Reconcile last found nothing to do, for StillInLine: the public
-  // settings from isTrigger to excludeLayers, the object's layer and the
-  // shape's bytes as they were then.
+  std::vector<Vec2> inLinePoints_;  // the list of points as it was in line
+  std::string lastError_;
+  Rigidbody2D* builtTarget_ = nullptr;
+  b2Body* inLineBody_ = nullptr;  // builtTarget_'s Box2D body when in line
+
+  // The settings, then what the step's look reads, last: next to each
+  // kind's own shape fields that follow.
+ public:
+  bool isTrigger = false;
+  float friction = 0.4f;
+  float bounciness = 0;
+  float density = 1;
+  Vec2 offset;  // in the object's local space
+  // Layers (bit 1 << GameObject::layer) this collider never touches. Either
+  // side of a pair may refuse the other, so one stop can let a whole machine
+  // pass while holding another.
+  int excludeLayers = 0;
+
+ private:
+  // What StillInLine reads, next to the settings it compares, so that an
+  // idle collider costs the fewest cache lines. When Reconcile last found
+  // nothing to do: the public settings from isTrigger to excludeLayers, the
+  // object's layer and the shape's bytes as they were then, and the object
+  // and body's transform it looked at.
   bool inLine_ = false;
+  uint16_t shapeAt_ = 0, shapeLength_ = 0, pointsAt_ = 0;
   int inLineLayer_ = 0;
   uint64_t inLineStructure_ = 0, inLineEdits_ = 0;
-  b2Body* inLineBody_ = nullptr;
-  RunSnapshot<32> inLineSettings_;
+  // Rigidbody2D::bodyEdits_ then: while it stands, the body is as it was.
+  uint64_t inLineBodies_ = 0;
+  GameObject* inLineObject_ = nullptr;
+  const Transform* inLineFrame_ = nullptr;
+  RunSnapshot<28> inLineSettings_;
   alignas(8) unsigned char inLineShape_[16] = {};
-  std::vector<Vec2> inLinePoints_;
-  uint16_t shapeAt_ = 0, shapeLength_ = 0, pointsAt_ = 0;
-  std::string lastError_;
 };
 
 class BoxCollider2D : public Collider2D {

@@ -143,22 +143,36 @@ void Joint2D::KeepSettings() {
   good_.Keep(*this, kAnchors);
 }
 
+// The bodies as the last Sync left them, by a full look: still usable, the
+// same Box2D bodies under the joint, of the same masses (springs follow them).
+bool Joint2D::BodiesAsSynced() const {
+  if (!syncedA_->usable()) return false;
+  if (!joint_) return true;
+  if (syncedA_->body() != builtBodyA_) return false;
+  if (syncedB_ && (!syncedB_->usable() || syncedB_->body() != builtBodyB_)) return false;
+  return builtBodyA_->GetMass() == syncedMassA_ && builtBodyB_->GetMass() == syncedMassB_;
+}
+
+// The connected body as the last Sync left it, by a full look. Free on its
+// own body, a Sync would only look at the settings; a connection by hand to
+// a body already gone undoes the joint.
+bool Joint2D::ConnectionAsSynced() const {
+  Rigidbody2D* b = connectedBody.get();
+  if (b != syncedB_) return false;
+  return !joint_ ? b == syncedA_ : b || !Orphaned(connectedBody);
+}
+
 // Inline for SyncAll: it runs for every joint at every step.
 [[gnu::always_inline]] inline bool Joint2D::StillSynced() const {
   if (!synced_ || syncedStructure_ != gStructureVersion) return false;
-  // The tree stands, so the attached body is the same; the bodies may still go.
-  Rigidbody2D* b = connectedBody.get();
-  if (b != syncedB_ || !syncedA_->usable()) return false;
-  if (!joint_) {
-    // Free on its own body: a Sync would only look at the settings.
-    if (b != syncedA_) return false;
-  } else {
-    if (syncedA_->body() != builtBodyA_) return false;
-    if (b ? !b->usable() || b->body() != builtBodyB_ : Orphaned(connectedBody)) return false;
-    // Springs follow the masses.
-    if (builtBodyA_->GetMass() != syncedMassA_ || builtBodyB_->GetMass() != syncedMassB_)
-      return false;
-  }
+  // The tree stands, so the attached body is the same; the bodies may still
+  // go. No body made, unmade, reweighed or freed since (a handle reads as
+  // empty only once its body is freed), and the handle's bytes as noted:
+  // neither the bodies nor the connection need a look.
+  if ((syncedBodies_ != Rigidbody2D::bodyEdits_ ||
+       !SameBytes(syncedRef_, static_cast<const void*>(&connectedBody), sizeof connectedBody)) &&
+      (!ConnectionAsSynced() || !BodiesAsSynced()))
+    return false;
   // The settings' bytes as noted are values Sync kept (none is not a number).
   return syncedBase_.Same(enableCollision, autoConfigureConnectedAnchor) &&
          SameBytes(syncedOwn_, reinterpret_cast<const char*>(this) + ownAt_, ownLength_);
@@ -280,6 +294,10 @@ void Joint2D::NoteSynced(Rigidbody2D* a, b2Body* bodyA, b2Body* bodyB) {
   syncedB_ = connectedBody.get();
   syncedMassA_ = bodyA ? bodyA->GetMass() : 0;
   syncedMassB_ = bodyB ? bodyB->GetMass() : 0;
+  // Bodies that would fail the full look are looked at again at every step.
+  std::memcpy(syncedRef_, static_cast<const void*>(&connectedBody), sizeof connectedBody);
+  syncedBodies_ = Rigidbody2D::bodyEdits_;
+  if (!ConnectionAsSynced() || !BodiesAsSynced()) --syncedBodies_;
   syncedBase_.Take(enableCollision, autoConfigureConnectedAnchor);
   std::memcpy(syncedOwn_, reinterpret_cast<const char*>(this) + ownAt_,
               std::min<size_t>(ownLength_, sizeof syncedOwn_));

@@ -61,12 +61,6 @@ class Joint2D : public Component {
  public:
   ~Joint2D() override;
 
-  Ref<Rigidbody2D> connectedBody;
-  bool enableCollision = false;
-  Vec2 anchor;
-  Vec2 connectedAnchor;
-  bool autoConfigureConnectedAnchor = true;
-
   Rigidbody2D* attachedRigidbody() const;
   // Connects to another body (null: the world) and rebuilds the joint now.
   void SetConnectedBody(Rigidbody2D* body);
@@ -112,8 +106,6 @@ class Joint2D : public Component {
                                        reinterpret_cast<const char*>(&first));
   }
 
-  b2Joint* joint_ = nullptr;
-
  private:
   friend class PhysicsWorld;
   void Sync();
@@ -123,6 +115,8 @@ class Joint2D : public Component {
   // Whether a Sync would find all as the last one left it: the same object
   // tree, bodies and masses, and every setting the same.
   bool StillSynced() const;
+  bool BodiesAsSynced() const;
+  bool ConnectionAsSynced() const;
   // Remembers what StillSynced compares, after a Sync that found a joint to
   // keep (or the joint free on its own body).
   void NoteSynced(Rigidbody2D* a, b2Body* bodyA, b2Body* bodyB);
@@ -150,16 +144,37 @@ class Joint2D : public Component {
   float referenceAngle_ = 0;
   Rigidbody2D* referenceA_ = nullptr;
   Rigidbody2D* referenceB_ = nullptr;
-  bool synced_ = false;
-  uint64_t syncedStructure_ = 0;
-  Rigidbody2D* syncedA_ = nullptr;
-  Rigidbody2D* syncedB_ = nullptr;
   float syncedMassA_ = 0, syncedMassB_ = 0;
-  RunSnapshot<24> syncedBase_;
-  alignas(8) unsigned char syncedOwn_[32] = {};
-  uint16_t ownAt_ = 0, ownLength_ = 0;
   std::string lastError_;
   LastGood<Joint2D> good_;
+
+  // The settings, then what the step's look reads, last: next to each
+  // kind's own settings that follow.
+ public:
+  Ref<Rigidbody2D> connectedBody;
+  bool enableCollision = false;
+  Vec2 anchor;
+  Vec2 connectedAnchor;
+  bool autoConfigureConnectedAnchor = true;
+
+ protected:
+  b2Joint* joint_ = nullptr;
+
+ private:
+  // What StillSynced reads, next to the settings it compares, so that an
+  // idle joint costs the fewest cache lines: the tree, bodies and settings
+  // when Sync last kept the joint.
+  bool synced_ = false;
+  uint16_t ownAt_ = 0, ownLength_ = 0;
+  uint64_t syncedStructure_ = 0;
+  // Rigidbody2D::bodyEdits_ then: while it stands, both bodies (and their
+  // masses) are as they were.
+  uint64_t syncedBodies_ = 0;
+  alignas(8) unsigned char syncedRef_[sizeof(Ref<Rigidbody2D>)] = {};  // connectedBody's bytes
+  Rigidbody2D* syncedA_ = nullptr;
+  Rigidbody2D* syncedB_ = nullptr;
+  RunSnapshot<24> syncedBase_;
+  alignas(8) unsigned char syncedOwn_[32] = {};
 };
 
 class WheelJoint2D : public Joint2D {

@@ -92,6 +92,8 @@ struct Kept {
 template <class Fn>
 void SendTo(GameObject* g, Component::Callback cb, Fn&& fn, const Kept* kept = nullptr) {
   if (!g) return;
+  // Nobody kept as listening: nothing to call, nothing to hold.
+  if (kept && kept->version == gStructureVersion && kept->from == kept->to) return;
   auto keep = g->weak_from_this().lock();
   const auto& comps = g->components();
   const size_t n = comps.size();
@@ -212,6 +214,7 @@ struct Heard {
 // A contact that stays, gathered before any callback runs.
 struct Stay {
   Key key;
+  Pair* pair;  // good while no pair was erased since it was gathered
   bool sensor;
   Party a, b;          // a is fixture A's side
   Vec2 point, normal;  // normal from a towards b
@@ -238,10 +241,13 @@ struct PhysicsWorld::State {
   explicit State(PhysicsWorld& w) : listener(w) {}
   Listener listener;
   std::vector<Rigidbody2D*> bodies;
+  // The bodies whose velocities a step lent to a kinematic move, to give back after it.
+  std::vector<Rigidbody2D*> restoring;
   std::vector<Collider2D*> colliders;
   std::vector<Joint2D*> joints;
   std::vector<Record> records;
   std::unordered_map<Key, Pair, KeyHash> pairs;
+  uint64_t pairsErased = 0;  // counts erasures, so that kept Pair pointers can tell they are good
   bool stepping = false;
   bool dispatching = false;
   int64_t steps = 0;
@@ -422,6 +428,7 @@ void PhysicsWorld::ProcessRecords() {
       if (--it->second.touching > 0) continue;
       bool sensor = it->second.sensor;
       s.pairs.erase(it);
+      ++s.pairsErased;
       if (!Resolve(r.a, r.b, a, b)) continue;
       if (sensor)
         DeliverTrigger(Phase::Exit, a, b);
@@ -507,7 +514,7 @@ void PhysicsWorld::DispatchStays() {
     b2Fixture* fb = c->GetFixtureB();
     Collider2D* ca = h.a;
     Collider2D* cb = h.b;
-    Stay st{h.key, pair.sensor, {ca, BodyOf(fa), {}, h.la}, {cb, BodyOf(fb), {}, h.lb}, {}, {}};
+    Stay st{h.key, &pair, pair.sensor, {ca, BodyOf(fa), {}, h.la}, {cb, BodyOf(fb), {}, h.lb}, {}, {}};
     if (!pair.sensor && c->GetManifold()->pointCount > 0) {
       b2WorldManifold wm;
       c->GetWorldManifold(&wm);
@@ -539,18 +546,20 @@ void PhysicsWorld::DispatchStays() {
     }
   };
   // Callbacks may end contacts; whatever ended is skipped from then on.
-  auto alive = [&](const Key& key) {
-    ProcessRecords();
-    auto it = s.pairs.find(key);
+  const uint64_t erasedBefore = s.pairsErased;
+  auto alive = [&](const Stay& st) {
+    if (!s.records.empty()) ProcessRecords();
+    if (s.pairsErased == erasedBefore) return st.pair->touching > 0;
+    auto it = s.pairs.find(st.key);
     return it != s.pairs.end() && it->second.touching > 0;
   };
   for (const Stay& st : stays) {
-    if (!alive(st.key)) continue;
+    if (!alive(st)) continue;
     if (st.sensor)
       triggerStay(st.a, st.b);
     else if (st.a.collider->HeardBy(Component::kCollisionStay))
       DeliverCollision(Phase::Stay, st.a, st.b, st.point, -st.normal);
-    if (!alive(st.key)) continue;
+    if (!alive(st)) continue;
     if (st.sensor)
       triggerStay(st.b, st.a);
     else if (st.b.collider->HeardBy(Component::kCollisionStay))
@@ -587,13 +596,14 @@ void PhysicsWorld::Step(float dt) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
   s.lastDt = dt;
   s.stepping = true;
-  Rigidbody2D::PreStepAll(s.bodies, dt);
+  s.restoring.clear();
+  Rigidbody2D::PreStepAll(s.bodies, dt, s.restoring);
   Collider2D::ReconcileAll(s.colliders);
   Joint2D::SyncAll(s.joints);
   if (beforeWorldStep) beforeWorldStep(*world_);
   world_->Step(dt, 8, 3);
   if (afterWorldStep) afterWorldStep(*world_);
-  for (size_t i = 0; i < s.bodies.size(); ++i) s.bodies[i]->PostStep();
+  for (Rigidbody2D* rb : s.restoring) rb->PostStep();
   WriteBackBodies();
   s.stepping = false;
   ++s.steps;

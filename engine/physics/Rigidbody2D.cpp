@@ -56,6 +56,8 @@ const CheckedFloat<Rigidbody2D> kChecked[] = {
 Rigidbody2D::Rigidbody2D() = default;
 
 Rigidbody2D::~Rigidbody2D() {
+  // Handles to this body read as empty from now on.
+  NoteBodyEdit();
   // The object tree is coming apart: colliders only let go.
   DestroyBody(false);
   if (world_) world_->Remove(this);
@@ -64,6 +66,7 @@ Rigidbody2D::~Rigidbody2D() {
 void Rigidbody2D::Awake() {
   Engine* e = Engine::Current();
   if (!e) return;
+  object_ = gameObject();
   if (!world_) {
     world_ = &e->physics();
     world_->Add(this);
@@ -94,6 +97,10 @@ void Rigidbody2D::CreateBody() {
   def.enabled = false;  // OnEnable switches it on
   def.userData.pointer = reinterpret_cast<uintptr_t>(this);
   body_ = world_->world().CreateBody(&def);
+  NoteBodyEdit();
+  // Made switched off and with the settings as they stand: the next step
+  // applies them all once more.
+  applied_.Forget();
   RememberPose();
   RefreshMass();
   // Colliders below us that waited for a body, or sat on another one, move here.
@@ -119,6 +126,7 @@ void Rigidbody2D::DestroyBody(bool reattachColliders) {
   }
   bool wasDying = dying_;
   dying_ = true;
+  NoteBodyEdit();
   auto colliders = colliders_;
   for (Collider2D* c : colliders) c->Detach();
   colliders_.clear();
@@ -129,6 +137,7 @@ void Rigidbody2D::DestroyBody(bool reattachColliders) {
   if (reattachColliders)
     for (Collider2D* c : colliders) c->Reconcile();
   dying_ = wasDying;
+  NoteBodyEdit();
   world_->Flush();
 }
 
@@ -146,6 +155,8 @@ void Rigidbody2D::OnEnable() {
 }
 
 void Rigidbody2D::OnDisable() {
+  // Switching off is applied (or checked) at the next step, as every setting.
+  applied_.Forget();
   if (!body_ || !world_) return;
   if (body_->IsEnabled() && !world_->world().IsLocked()) body_->SetEnabled(false);
   world_->Flush();
@@ -153,10 +164,12 @@ void Rigidbody2D::OnDisable() {
 
 void Rigidbody2D::OnDestroy() {
   dying_ = true;
+  NoteBodyEdit();
   DestroyBody(true);
 }
 
 void Rigidbody2D::WorldGone() {
+  NoteBodyEdit();
   body_ = nullptr;
   world_ = nullptr;
   colliders_.clear();
@@ -196,22 +209,20 @@ void Rigidbody2D::ApplySettings() {
   if (body_->IsEnabled() != on) body_->SetEnabled(on);
   applied_.Take(bodyType, autoCenterOfMass);
   appliedCustomCenter_ = customCenterOfMass_;
-  appliedEnable_ = enableDelivered;
 }
 
 [[gnu::always_inline]] inline bool Rigidbody2D::SettingsApplied() const {
   // The settings ApplySettings hands to Box2D, applied only on change (the
-  // same bits apply the same way), and the body's own switches: only these
-  // settings set them.
+  // same bits apply the same way). The body's own switches (type, on, fixed
+  // rotation, bullet) are set only by ApplySettings from these settings;
+  // what else switches the body (made off, switched off with the component)
+  // forgets what was applied.
   return applied_.Same(bodyType, autoCenterOfMass) &&
-         SameBits(appliedCustomCenter_, customCenterOfMass_) && appliedEnable_ == enableDelivered &&
-         body_->GetType() == ToB2(bodyType) &&
-         body_->IsEnabled() == (simulated && enableDelivered) &&
-         body_->IsFixedRotation() == freezeRotation &&
-         body_->IsBullet() == (collisionDetectionMode == CollisionDetectionMode2D::Continuous);
+         SameBits(appliedCustomCenter_, customCenterOfMass_);
 }
 
 void Rigidbody2D::RefreshMass() {
+  NoteBodyEdit();
   if (!body_ || (world_ && world_->world().IsLocked())) return;
   appliedMass_ = mass;
   appliedAutoCenter_ = autoCenterOfMass;
@@ -248,14 +259,16 @@ void Rigidbody2D::RefreshMass() {
   body_->SetMassData(&md);
 }
 
-void Rigidbody2D::PreStepAll(const std::vector<Rigidbody2D*>& bodies, float dt) {
+void Rigidbody2D::PreStepAll(const std::vector<Rigidbody2D*>& bodies, float dt,
+                             std::vector<Rigidbody2D*>& restoring) {
   for (size_t i = 0; i < bodies.size(); ++i) {
     Rigidbody2D* rb = bodies[i];
     // Nothing to do: the settings as applied, the pose as last read, no move asked.
     if (rb->body_ && rb->SettingsApplied() && !rb->movePending_ && !rb->rotatePending_ &&
-        !rb->transform().EditedSince(rb->poseEdits_, nullptr))
+        !rb->object_->transform().EditedSince(rb->poseEdits_, nullptr))
       continue;
     rb->PreStep(dt);
+    if (rb->restoreVelocity_ || rb->restoreAngular_) restoring.push_back(rb);
   }
 }
 

@@ -45,6 +45,30 @@ class Rigidbody2D : public Component {
   // True until a centre of mass is set: it then follows the colliders.
   bool autoCenterOfMass = true;
 
+ private:
+  // What the step's looks for nothing to do read, next to the settings they
+  // compare, so that an idle body costs the fewest cache lines: the public
+  // settings from bodyType to autoCenterOfMass as last applied, the pose
+  // look's notes, then WriteBackIfMoved's.
+  RunSnapshot<32> applied_;
+  Vec2 customCenterOfMass_;
+  Vec2 appliedCustomCenter_;
+  GameObject* object_ = nullptr;  // gameObject(), kept for the pose look
+  b2Body* body_ = nullptr;
+  // Transform::EditCount() when it was read: unedited since, it reads the same.
+  uint64_t poseEdits_ = 0;
+  bool movePending_ = false, rotatePending_ = false;
+  bool dying_ = false;
+  // The body's pose at the last WriteBack and the transform's pose it gave.
+  bool wrote_ = false;
+  Vec2 wrotePosition_, wroteTransformPosition_;
+  float wroteAngle_ = 0, wroteTransformRotation_ = 0;
+  // The pose the transform showed when the body last wrote or read it.
+  Vec2 lastPosition_;
+  float lastRotation_ = 0;
+
+ public:
+
   bool isKinematic() const { return bodyType == RigidbodyType2D::Kinematic; }
   void SetIsKinematic(bool on);
 
@@ -99,6 +123,7 @@ class Rigidbody2D : public Component {
  private:
   friend class PhysicsWorld;
   friend class Collider2D;
+  friend class Joint2D;
   void CreateBody();
   void DestroyBody(bool reattachColliders);
   void ApplySettings();
@@ -109,7 +134,10 @@ class Rigidbody2D : public Component {
   void PreStep(float dt);
   // PreStep for each body of a step, and WriteBackIfMoved for each body in
   // the order given that moves, with their looks for nothing to do inline.
-  static void PreStepAll(const std::vector<Rigidbody2D*>& bodies, float dt);
+  // PreStepAll lists the bodies that need a PostStep (only PreStep lends
+  // velocities to restore).
+  static void PreStepAll(const std::vector<Rigidbody2D*>& bodies, float dt,
+                         std::vector<Rigidbody2D*>& restoring);
   static void WriteBackAll(const std::vector<std::pair<int, Rigidbody2D*>>& order);
   void PostStep();
   void WriteBack();
@@ -119,33 +147,23 @@ class Rigidbody2D : public Component {
   void RememberPose();
   void WorldGone();
 
+  // Counts every change to a body that colliders' and joints' looks depend
+  // on: a Box2D body made or unmade, a Rigidbody2D being destroyed or freed,
+  // a mass worked out again (Box2D's mass changes only through us). While it
+  // stands they need not read the bodies.
+  static void NoteBodyEdit() { ++bodyEdits_; }
+  inline static uint64_t bodyEdits_ = 0;
+
   PhysicsWorld* world_ = nullptr;
-  b2Body* body_ = nullptr;
-  bool dying_ = false;
   std::vector<Collider2D*> colliders_;
-  Vec2 customCenterOfMass_;
   Vec2 pendingVelocity_;
   float pendingAngularVelocity_ = 0;  // deg/s
-  // The pose the transform showed when the body last wrote or read it.
-  Vec2 lastPosition_;
-  float lastRotation_ = 0;
-  // Transform::EditCount() when it was read: unedited since, it reads the same.
-  uint64_t poseEdits_ = 0;
-  // The body's pose at the last WriteBack and the transform's pose it gave.
-  bool wrote_ = false;
-  Vec2 wrotePosition_, wroteTransformPosition_;
-  float wroteAngle_ = 0, wroteTransformRotation_ = 0;
-  bool movePending_ = false, rotatePending_ = false;
   Vec2 moveTarget_;
   float rotateTarget_ = 0;
   bool restoreVelocity_ = false, restoreAngular_ = false;
   Vec2 savedVelocity_;
   float savedAngular_ = 0;
   LastGood<Rigidbody2D> good_;  // mass, gravity scale and drags
-  // The public settings from bodyType to autoCenterOfMass as last applied.
-  RunSnapshot<32> applied_;
-  Vec2 appliedCustomCenter_;
-  bool appliedEnable_ = false;
   float appliedMass_ = -1;
   bool appliedAutoCenter_ = true;
   Vec2 appliedCenter_;

@@ -146,6 +146,13 @@ TEST_F(PhysicsTest, ColliderChangesLongAfterTheFirstStepTakeEffect) {
          EXPECT_EQ(post()->attachedRigidbody(), Get<Rigidbody2D>("Yard"));
          EXPECT_EQ(post()->fixtures().at(0)->GetBody(), Get<Rigidbody2D>("Yard")->body());
        }},
+      {"body taken from under the child",
+       [&] { GameObject::Destroy(truck()); },
+       [&] {
+         ASSERT_EQ(bed()->fixtures().size(), 1u);
+         EXPECT_EQ(bed()->attachedRigidbody(), nullptr);
+         EXPECT_EQ(bed()->fixtures()[0]->GetBody()->GetType(), b2_staticBody);
+       }},
       {"truck's own object scaled",
        [&] { GameObject::Find("Truck")->transform().SetLocalScale({2, 1, 1}); },
        [&] { EXPECT_NEAR(LocalExtent(bed()).w(), 2, 1e-4f); }},
@@ -271,6 +278,15 @@ TEST_F(PhysicsTest, JointChangesLongAfterTheFirstStepTakeEffect) {
          EXPECT_NEAR(static_cast<b2WheelJoint*>(wheel()->joint())->GetStiffness(),
                      4 * stiffnessBefore, 0.01f * stiffnessBefore);
        }},
+      {"spring follows a wheel made heavier by its shape",
+       [&] {
+         stiffnessBefore = static_cast<b2WheelJoint*>(wheel()->joint())->GetStiffness();
+         Get<CircleCollider2D>("Wheel")->density = 4;
+       },
+       [&] {
+         EXPECT_NEAR(static_cast<b2WheelJoint*>(wheel()->joint())->GetStiffness(),
+                     4 * stiffnessBefore, 0.01f * stiffnessBefore);
+       }},
       {"slider limits switched on",
        [&] {
          slider()->limits = {-0.5f, 0};
@@ -316,6 +332,15 @@ TEST_F(PhysicsTest, JointChangesLongAfterTheFirstStepTakeEffect) {
          hinge()->SetEnabled(true);
        },
        [&] { EXPECT_NE(hinge()->joint(), nullptr); }},
+      {"connected by hand to a body already gone",
+       [&] {
+         Ref<Rigidbody2D> gone(Get<Rigidbody2D>("Hook"));
+         GameObject::Destroy(GameObject::Find("Hook"));
+         Steps(2);
+         ASSERT_EQ(gone.get(), nullptr);
+         hinge()->connectedBody = gone;
+       },
+       [&] { EXPECT_EQ(hinge()->joint(), nullptr); }},
       {"connected body destroyed", [&] { GameObject::Destroy(GameObject::Find("Wheel")); },
        [&] { EXPECT_EQ(wheel()->joint(), nullptr); }},
   };

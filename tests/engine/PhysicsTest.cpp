@@ -489,6 +489,32 @@ TEST_F(PhysicsTest, BodySettingsChangedLateTakeEffect) {
          rb.collisionDetectionMode = CollisionDetectionMode2D::Continuous;
        },
        [](Rigidbody2D& rb) { EXPECT_TRUE(rb.body()->IsBullet()); }},
+      {"switched off with its component",
+       [](Rigidbody2D& rb, BoxCollider2D&) { rb.SetEnabled(false); },
+       [](Rigidbody2D& rb) {
+         EXPECT_FALSE(rb.body()->IsEnabled());
+         EXPECT_GT(rb.position().y, 90.5f);
+       }},
+      {"component switched off and on again",
+       [this](Rigidbody2D& rb, BoxCollider2D&) {
+         rb.SetEnabled(false);
+         Steps(3);
+         rb.SetEnabled(true);
+       },
+       [](Rigidbody2D& rb) {
+         EXPECT_TRUE(rb.body()->IsEnabled());
+         EXPECT_NEAR(rb.velocity().y, 0, 0.5f);  // landed on the shelf
+       }},
+      {"object deactivated and activated again",
+       [this](Rigidbody2D& rb, BoxCollider2D&) {
+         rb.gameObject()->SetActive(false);
+         Steps(3);
+         rb.gameObject()->SetActive(true);
+       },
+       [](Rigidbody2D& rb) {
+         EXPECT_TRUE(rb.body()->IsEnabled());
+         EXPECT_NEAR(rb.velocity().y, 0, 0.5f);
+       }},
       {"collider made a trigger", [](Rigidbody2D&, BoxCollider2D& box) { box.isTrigger = true; },
        [](Rigidbody2D& rb) { EXPECT_LT(rb.position().y, 90); }},  // falls through the shelf
       {"collider made bouncy", [](Rigidbody2D&, BoxCollider2D& box) { box.bounciness = 1; },
