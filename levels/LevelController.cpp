@@ -92,8 +92,13 @@ void StopFireEffects(LevelController& c) {
 
 LevelController::LevelController(const Row& row)
     : row_(&row),
-      each_{row.watchedFlag, row.count,          row.goal,  row.orientation,
-            !row.eachFrame.empty(), row.drains, row.logDistance},
+      each_{.watchedFlag = row.watchedFlag,
+            .count = row.count,
+            .goal = row.goal,
+            .orientation = row.orientation,
+            .steps = !row.eachFrame.empty(),
+            .drains = row.drains,
+            .logDistance = row.logDistance},
       goalObject_(row.goal == LevelGoal::ChildCount ? (row.countObject ? row.countObject : "")
                                                     : (row.subject ? row.subject : "")) {}
 
