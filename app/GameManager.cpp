@@ -1,7 +1,7 @@
 #include "app/GameManager.h"
 
-GameManager* GameManager::Instance() {
+GameManager* GameManager::Make() {
   // Never freed: it lives as long as the process, like every class-level value.
-  if (!instance) instance = new GameManager();
+  instance = new GameManager();
   return instance;
 }

@@ -4,11 +4,15 @@
 
 class GameManager {
  public:
-  static GameManager* Instance();
+  // Asked by every level controller every frame: the made one inline.
+  static GameManager* Instance() { return instance ? instance : Make(); }
   static inline GameManager* instance = nullptr;
 
   // The ad loading panel is up: level controllers skip their per-frame work.
   bool ForUi = false;
   // A drive controller has started during this run.
   bool CarStp = false;
+
+ private:
+  static GameManager* Make();
 };

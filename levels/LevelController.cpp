@@ -92,6 +92,13 @@ void StopFireEffects(LevelController& c) {
 
 LevelController::LevelController(const Row& row)
     : row_(&row),
+      each_{.watchedFlag = row.watchedFlag,
+            .count = row.count,
+            .goal = row.goal,
+            .orientation = row.orientation,
+            .steps = !row.eachFrame.empty(),
+            .drains = row.drains,
+            .logDistance = row.logDistance},
       goalObject_(row.goal == LevelGoal::ChildCount ? (row.countObject ? row.countObject : "")
                                                     : (row.subject ? row.subject : "")) {}
 
@@ -209,17 +216,18 @@ void LevelController::PopupBtn() {
 }
 
 void LevelController::Update() {
-  const LevelRow& r = *row_;
-  if (r.orientation) ty::Screen::Get().SetOrientation(ty::ScreenOrientation::LandscapeLeft);
+  const EachFrame& e = each_;
+  if (e.orientation) ty::Screen::Get().SetOrientation(ty::ScreenOrientation::LandscapeLeft);
   if (GameManager::Instance()->ForUi) return;
   if (ty::Input::GetMouseButtonDown(0)) TweenHint(false);
-  if (r.goal == LevelGoal::None) return;
-  for (LevelStep step : r.eachFrame) step(*this);
+  if (e.goal == LevelGoal::None) return;
+  if (e.steps)
+    for (LevelStep step : row_->eachFrame) step(*this);
   GoalStep();
 }
 
 void LevelController::GoalStep() {
-  const LevelRow& r = *row_;
+  const EachFrame& r = each_;
   if (r.goal == LevelGoal::ChildCount) {
     if (!Watching()) return;
     ty::GameObject* counted = Named(goalObject_);

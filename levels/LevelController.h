@@ -123,7 +123,7 @@ class LevelController : public ty::Component {
   // The driving buttons' panel (the row's controls field).
   ty::Ref<ty::GameObject>& Controls() { return controls_; }
   // The goal is being watched.
-  bool& Watching() { return row_->watchedFlag ? *row_->watchedFlag : FinalDestination; }
+  bool& Watching() { return each_.watchedFlag ? *each_.watchedFlag : FinalDestination; }
 
   // The named active object; one error line the first time it is missing.
   ty::GameObject* Named(std::string_view name);
@@ -181,6 +181,15 @@ class LevelController : public ty::Component {
   void SetShown(ty::Ref<ty::GameObject>& panel, bool shown);
 
   const Row* row_;
+  // What every frame reads of the row, kept beside it: the row spans
+  // several cache lines.
+  struct EachFrame {
+    bool* watchedFlag;
+    int count;
+    LevelGoal goal;
+    bool orientation, steps, drains, logDistance;
+  };
+  const EachFrame each_;
   ty::Ref<ty::GameObject> controls_;
   std::set<std::string> reported_;
   ty::FoundByName found_;

@@ -69,9 +69,24 @@ class ButtonEvent {
 class Button : public Component, public PointerHandler {
   TY_COMPONENT(Button, Component)
  public:
-  bool interactable = true;
+  // What an idle button's LateUpdate reads sits in one aligned run: these
+  // three, its parts and its holders.
+  alignas(64) bool interactable = true;
   Ref<Graphic> targetGraphic;  // empty: the first graphic on this object
   Color normalColor = Color::White();
+
+ private:
+  // The object's own graphic and rectangle, looked up again only after the
+  // structure changed (the state is shown every frame).
+  struct Parts {
+    uint64_t version = ~0ull;
+    Graphic* graphic = nullptr;
+    RectTransform* rect = nullptr;
+  };
+  mutable Parts parts_;
+  std::map<int, bool> pressers_;  // pointer id -> over the button
+
+ public:
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
   float pressedScale = 0.92f;
@@ -102,20 +117,11 @@ class Button : public Component, public PointerHandler {
   [[gnu::noinline]] void LateUpdateBusy();
   // Lets go of every holder at once (up actions run unless the object goes).
   void ReleaseAll();
-  std::map<int, bool> pressers_;  // pointer id -> over the button
-  // The object's own graphic and rectangle, looked up again only after the
-  // structure changed (the state is shown every frame).
-  struct Parts {
-    uint64_t version = ~0ull;
-    Graphic* graphic = nullptr;
-    RectTransform* rect = nullptr;
-  };
   const Parts& OwnParts() const {
     if (parts_.version != gStructureVersion) FindParts();
     return parts_;
   }
   void FindParts() const;
-  mutable Parts parts_;
 };
 
 }  // namespace ty

@@ -42,7 +42,9 @@ struct UILayout {
 class RectTransform : public Component {
   TY_COMPONENT(RectTransform, Component)
  public:
-  Vec2 anchorMin{0.5f, 0.5f};
+  // The fields, the display scale and what the layout wrote share one cache
+  // line: the UI system compares the fields every frame.
+  alignas(64) Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
   Vec2 anchoredPosition{0, 0};

@@ -43,6 +43,7 @@ UISystem::~UISystem() {
 void UISystem::RebuildTrees() {
   trees_.clear();
   nodes_.clear();
+  kept_.clear();
   graphics_.clear();
   for (Canvas* c : AllCanvases()) {
     if (!c->isRootCanvas()) continue;
@@ -59,7 +60,7 @@ void UISystem::AddNodes(GameObject& g, int parent) {
   const TypeInfo& canvasType = Canvas::StaticType();
   const TypeInfo& rectType = RectTransform::StaticType();
   const int self = static_cast<int>(nodes_.size());
-  Node n{&g, nullptr, parent, static_cast<uint32_t>(graphics_.size()), 0, {}, {}};
+  Node n{&g, nullptr, parent, static_cast<uint32_t>(graphics_.size()), 0};
   for (auto& c : g.components()) {
     if (g.IsRemoved(c.get())) continue;
     const TypeInfo& t = c->Type();
@@ -68,6 +69,7 @@ void UISystem::AddNodes(GameObject& g, int parent) {
   }
   n.endGraphic = static_cast<uint32_t>(graphics_.size());
   nodes_.push_back(n);
+  kept_.push_back({&g.transform(), n.rect, {}, {}});
   for (auto& child : g.children()) {
     if (!child->activeSelf() || child->IsPendingDestroy()) continue;
     bool hidden = false;  // a nested canvas switched off hides its part of the tree
@@ -82,8 +84,8 @@ template <class T>
 bool SameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
-Vec2 LocalXY(const GameObject& g) {
-  const Vec3 p = g.transform().localPosition();
+Vec2 LocalXY(const Transform& t) {
+  const Vec3 p = t.localPosition();
   return {p.x, p.y};
 }
 }  // namespace
@@ -103,12 +105,14 @@ bool UISystem::CommittedAsIs(int screenW, int screenH) const {
         !SameBits(ct.localScale(), t.localScale) ||
         (t.parent && t.parent->worldVersion() != t.parentPose))
       return false;
+    // A change is rare: the tree is read whole and tested once.
+    uint64_t differ = 0;
     for (uint32_t i = t.firstNode + 1; i < t.endNode; ++i) {
-      const Node& n = nodes_[i];
-      uint64_t differ = RectTransform::BitsDiffer(LocalXY(*n.object), n.laidLocal);
-      if (n.rect) differ |= n.rect->FieldsDiffer(n.laidFields);
-      if (differ) return false;
+      const Kept& k = kept_[i];
+      differ |= RectTransform::BitsDiffer(LocalXY(*k.transform), k.laidLocal);
+      if (k.rect) differ |= k.rect->FieldsDiffer(k.laidFields);
     }
+    if (differ) return false;
   }
   return true;
 }
@@ -123,9 +127,9 @@ void UISystem::NoteCommitted(Tree& t) {
   t.parent = ct.parent();
   t.parentPose = t.parent ? t.parent->worldVersion() : 0;
   for (uint32_t i = t.firstNode + 1; i < t.endNode; ++i) {
-    Node& n = nodes_[i];
-    n.laidLocal = LocalXY(*n.object);
-    if (n.rect) n.laidFields = n.rect->fields();
+    Kept& k = kept_[i];
+    k.laidLocal = LocalXY(*k.transform);
+    if (k.rect) k.laidFields = k.rect->fields();
   }
 }
 

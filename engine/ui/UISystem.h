@@ -81,8 +81,15 @@ class UISystem {
     RectTransform* rect;  // null: a plain object over its parent's rectangle
     int parent;           // index in nodes_; -1 for the canvas itself
     uint32_t firstGraphic, endGraphic;  // candidates in graphics_
-    // As the last written layout left them: the local position (its z takes
-    // no part in the layout) and the rectangle's fields.
+  };
+  // What a node's last written layout came from, beside what it is compared
+  // with, one cache line per node: the idle check reads this line, the
+  // object's transform and the rectangle's fields, and nothing else.
+  struct alignas(64) Kept {
+    const Transform* transform;
+    const RectTransform* rect;  // null: a plain object
+    // The local position (its z takes no part in the layout) and the
+    // rectangle's fields, as the last written layout left them.
     Vec2 laidLocal;
     RectTransform::Fields laidFields;
   };
@@ -114,6 +121,7 @@ class UISystem {
   int committedW_ = 0, committedH_ = 0;
   std::vector<Tree> trees_;
   std::vector<Node> nodes_;
+  std::vector<Kept> kept_;  // by node index
   std::vector<Graphic*> graphics_;
   uint64_t treesVersion_ = ~0ull;
   struct RootOrder {
