@@ -78,33 +78,32 @@ void Transform::Recompute() const {
     // Turned with its parent only (as most children are): the same angle.
     world_.cos = p->world_.cos;
     world_.sin = p->world_.sin;
-    world_.inverseKnown = false;
+    inverseKnown_ = false;
   } else if (world_.rotation != 0) {
     float rad = world_.rotation * kDeg2Rad;
     world_.cos = std::cos(rad);
     world_.sin = std::sin(rad);
-    world_.inverseKnown = false;
+    inverseKnown_ = false;
   } else {
     world_.cos = 1;
     world_.sin = 0;
-    world_.inverseKnown = false;
+    inverseKnown_ = false;
   }
   worldVersion_ = ++gWorldPoses;
   dirty_ = false;
 }
 
 Vec2 Transform::TurnBack(Vec2 v) const {
-  WorldPose& w = world_;
-  const float degrees = -w.rotation;
+  const float degrees = -world_.rotation;
   if (degrees == 0) return v;
   // Bodies under one parent all turn back by its angle after each step.
-  if (!w.inverseKnown) {
+  if (!inverseKnown_) {
     float r = degrees * kDeg2Rad;
-    w.icos = std::cos(r);
-    w.isin = std::sin(r);
-    w.inverseKnown = true;
+    icos_ = std::cos(r);
+    isin_ = std::sin(r);
+    inverseKnown_ = true;
   }
-  return {v.x * w.icos - v.y * w.isin, v.x * w.isin + v.y * w.icos};
+  return {v.x * icos_ - v.y * isin_, v.x * isin_ + v.y * icos_};
 }
 
 void Transform::SetPosition(Vec3 world) {
@@ -193,7 +192,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
 // ---- GameObject -----------------------------------------------------------------
 
-GameObject::GameObject(std::string n) : name(std::move(n)) {}
+GameObject::GameObject(Key, std::string n) : name(std::move(n)) {}
+
+std::shared_ptr<GameObject> GameObject::Make(std::string name) {
+  auto g = MakeShared<GameObject>(Key(), std::move(name));
+  g->self_ = g;
+  return g;
+}
 
 GameObject::~GameObject() {
   // Children go first so that joints and bodies are released leaf to root.
@@ -452,7 +457,7 @@ void GameObject::DontDestroyOnLoad(GameObject* obj) {
 namespace {
 std::shared_ptr<GameObject> CloneTree(const GameObject& src,
                                       std::vector<std::pair<const GameObject*, GameObject*>>& map) {
-  auto copy = std::make_shared<GameObject>(src.name);
+  auto copy = GameObject::Make(src.name);
   copy->tag = src.tag;
   copy->layer = src.layer;
   copy->SetActive(src.activeSelf());
@@ -523,8 +528,6 @@ GameObject* GameObject::Instantiate(const GameObject* original, Vec3 position, f
 
 // ---- Component --------------------------------------------------------------------
 
-Component::~Component() = default;
-
 const TypeInfo& Component::StaticType() {
   static const TypeInfo* info = [] {
     auto* t = new TypeInfo();
@@ -553,13 +556,41 @@ bool Component::IsLive() const {
          gameObject_->activeInHierarchy() && !gameObject_->IsRemoved(this);
 }
 
+struct Component::TimedWork {
+  struct DelayedCall {
+    const MethodInfo* method;  // null: fn
+    std::function<void()> fn;
+    double due;
+    float repeat;  // 0: once
+    bool cancelled = false;
+  };
+  std::vector<Sequence> sequences;
+  bool advancing = false, stopRequested = false;
+  std::vector<DelayedCall> invokes;
+};
+
+Component::~Component() = default;
+
+void Component::DropTimedWork::operator()(TimedWork* t) const { delete t; }
+
+Component::TimedWork& Component::Timed() {
+  if (!timed_) timed_.reset(new TimedWork());
+  return *timed_;
+}
+
+bool Component::HasTimedWork() const {
+  return timed_ && (!timed_->sequences.empty() || !timed_->invokes.empty());
+}
+
+size_t Component::RunningSequences() const { return timed_ ? timed_->sequences.size() : 0; }
+
 void Component::StartCoroutine(Sequence seq) {
   if (seq.Done()) return;
   if (!gameObject_ || !gameObject_->activeInHierarchy()) {
     Log::Error("StartCoroutine on inactive object " + (gameObject_ ? gameObject_->name : std::string("?")));
     return;
   }
-  sequences_.push_back(std::move(seq));
+  Timed().sequences.push_back(std::move(seq));
   NoteTimedWork();
 }
 
@@ -572,34 +603,38 @@ void Component::NoteTimedWork() {
 }
 
 void Component::StopAllCoroutines() {
-  if (advancing_) {
+  if (!timed_) return;
+  TimedWork& t = *timed_;
+  if (t.advancing) {
     // The running sequence is still on the stack: it is dropped when it
     // yields. Sequences started after this call belong to the new run.
-    stopRequested_ = true;
-    for (auto& s : sequences_) s = Sequence();
+    t.stopRequested = true;
+    for (auto& s : t.sequences) s = Sequence();
     return;
   }
-  sequences_.clear();
+  t.sequences.clear();
 }
 
 void Component::AdvanceSequences() {
-  if (sequences_.empty()) return;
-  advancing_ = true;
-  size_t n = sequences_.size();  // sequences started now wait for the next frame
+  if (!timed_ || timed_->sequences.empty()) return;
+  // The work stays while this runs: nothing frees it before the component goes.
+  TimedWork& t = *timed_;
+  t.advancing = true;
+  size_t n = t.sequences.size();  // sequences started now wait for the next frame
   for (size_t i = 0; i < n; ++i) {
     // Move it out while it runs: the vector may grow under it.
-    Sequence s = std::move(sequences_[i]);
-    stopRequested_ = false;
+    Sequence s = std::move(t.sequences[i]);
+    t.stopRequested = false;
     s.Advance();
-    if (!stopRequested_) sequences_[i] = std::move(s);
+    if (!t.stopRequested) t.sequences[i] = std::move(s);
   }
-  advancing_ = false;
-  stopRequested_ = false;
-  std::erase_if(sequences_, [](const Sequence& s) { return s.Done(); });
+  t.advancing = false;
+  t.stopRequested = false;
+  std::erase_if(t.sequences, [](const Sequence& s) { return s.Done(); });
 }
 
 void Component::Invoke(std::function<void()> fn, float delaySeconds) {
-  invokes_.push_back({nullptr, std::move(fn), Time::time + Seconds(delaySeconds), 0});
+  Timed().invokes.push_back({nullptr, std::move(fn), Time::time + Seconds(delaySeconds), 0});
   NoteTimedWork();
 }
 
@@ -609,7 +644,7 @@ void Component::Invoke(const std::string& method, float delaySeconds) {
     Log::Error("Invoke: " + Type().name + " has no operation " + method);
     return;
   }
-  invokes_.push_back({m, nullptr, Time::time + Seconds(delaySeconds), 0});
+  Timed().invokes.push_back({m, nullptr, Time::time + Seconds(delaySeconds), 0});
   NoteTimedWork();
 }
 
@@ -619,21 +654,24 @@ void Component::InvokeRepeating(const std::string& method, float delay, float ra
     Log::Error("InvokeRepeating: " + Type().name + " has no operation " + method);
     return;
   }
-  invokes_.push_back({m, nullptr, Time::time + Seconds(delay), std::max(rate, 0.001f)});
+  Timed().invokes.push_back({m, nullptr, Time::time + Seconds(delay), std::max(rate, 0.001f)});
   NoteTimedWork();
 }
 
 void Component::CancelInvoke() {
-  for (auto& d : invokes_) d.cancelled = true;
+  if (!timed_) return;
+  for (auto& d : timed_->invokes) d.cancelled = true;
 }
 
 void Component::CancelInvoke(const std::string& method) {
-  for (auto& d : invokes_)
+  if (!timed_) return;
+  for (auto& d : timed_->invokes)
     if (d.method && d.method->name == method) d.cancelled = true;
 }
 
 bool Component::IsInvoking(const std::string& method) const {
-  for (auto& d : invokes_)
+  if (!timed_) return false;
+  for (auto& d : timed_->invokes)
     if (!d.cancelled && d.method && d.method->name == method) return true;
   return false;
 }
@@ -646,13 +684,14 @@ bool Component::CallMethod(const std::string& method) {
 }
 
 void Component::RunDueInvokes() {
-  if (invokes_.empty()) return;
-  size_t n = invokes_.size();
-  for (size_t i = 0; i < n && i < invokes_.size(); ++i) {
-    if (invokes_[i].cancelled || Time::time + 1e-9 < invokes_[i].due) continue;
+  if (!timed_ || timed_->invokes.empty()) return;
+  std::vector<TimedWork::DelayedCall>& invokes = timed_->invokes;
+  size_t n = invokes.size();
+  for (size_t i = 0; i < n && i < invokes.size(); ++i) {
+    if (invokes[i].cancelled || Time::time + 1e-9 < invokes[i].due) continue;
     // Taken out first: the call may add or cancel delayed calls. A call by
     // name runs the operation found when it was asked for.
-    DelayedCall& due = invokes_[i];
+    TimedWork::DelayedCall& due = invokes[i];
     const MethodInfo* m = due.method;
     std::function<void()> fn;
     if (due.fn) fn = due.repeat > 0 ? due.fn : std::move(due.fn);
@@ -662,7 +701,7 @@ void Component::RunDueInvokes() {
     else if (m) m->call(*this);
     if (!gameObject_ || gameObject_->IsPendingDestroy()) break;
   }
-  std::erase_if(invokes_, [](const DelayedCall& d) { return d.cancelled; });
+  std::erase_if(invokes, [](const TimedWork::DelayedCall& d) { return d.cancelled; });
 }
 
 }  // namespace ty

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,26 @@ namespace detail {
 template <class T>
 struct CallbackMask;
 }  // namespace detail
+
+// Shared objects of the model are made at the start of a cache line: the
+// counts a weak handle reads come first and the object's first fields share
+// their line, wherever the heap would have put them.
+template <class T>
+struct LineAllocator {
+  using value_type = T;
+  static constexpr std::align_val_t kLine{64};
+  LineAllocator() = default;
+  template <class U>
+  LineAllocator(const LineAllocator<U>&) {}  // NOLINT
+  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kLine)); }
+  void deallocate(T* p, size_t n) { ::operator delete(p, n * sizeof(T), kLine); }
+  template <class U>
+  bool operator==(const LineAllocator<U>&) const { return true; }
+};
+template <class T, class... Args>
+std::shared_ptr<T> MakeShared(Args&&... args) {
+  return std::allocate_shared<T>(LineAllocator<T>(), std::forward<Args>(args)...);
+}
 
 // Bumped whenever the set of live objects or components may have changed
 // (created, destroyed, activated, moved in the tree, added, removed), so the
@@ -115,13 +136,10 @@ class Transform {
   // would, kept until this object or an ancestor moves. A dirty transform's
   // descendants are all dirty, so marking stops at one already marked.
   struct WorldPose {
-    Vec3 position;
     float rotation = 0;
-    Vec3 scale{1, 1, 1};
     float cos = 1, sin = 0;  // of rotation, when it is not 0
-    // Of -rotation, as Vec2::Rotate works them out, once asked for.
-    bool inverseKnown = false;
-    float icos = 1, isin = 0;
+    Vec3 position;
+    Vec3 scale{1, 1, 1};
     Vec2 Turn(Vec2 v) const {
       if (rotation == 0) return v;
       return {v.x * cos - v.y * sin, v.x * sin + v.y * cos};
@@ -145,34 +163,62 @@ class Transform {
     Moved();
   }
 
+  // In this order: what the walks up the tree and a clean pose read share
+  // the object's first line (see GameObject), what working a pose out reads
+  // and writes the next.
+  uint64_t localEdit_ = 0, scaleEdit_ = 0;
+  mutable bool dirty_ = true;
+  // icos_ and isin_ are those of -rotation, as Vec2::Rotate works them out.
+  mutable bool inverseKnown_ = false;
+  mutable WorldPose world_;
   GameObject* owner_;
   Vec3 localPosition_{};
   float localRotation_ = 0;
   Vec3 localScale_{1, 1, 1};
-  mutable WorldPose world_;
-  mutable bool dirty_ = true;
+  mutable float icos_ = 1, isin_ = 0;
   mutable uint64_t worldVersion_ = 0;
   inline static uint64_t edits_ = 0;
   // The number of the last scale or parent edit anywhere: older than a
   // caller's note, no scale above it needs a look.
   inline static uint64_t scaleEdits_ = 0;
-  uint64_t localEdit_ = 0, scaleEdit_ = 0;
 };
 
-class GameObject : public std::enable_shared_from_this<GameObject> {
+class GameObject {
+  // The first line of an object (its shared counts take the rest, see
+  // MakeShared) holds what the per-step walks up the tree read: the parent,
+  // the switches, the layer, the transform's edit numbers and its clean
+  // world angle. Names and the lists come after the transform.
+  GameObject* parent_ = nullptr;
+
  public:
-  explicit GameObject(std::string name = "GameObject");
+  static constexpr int kLayerCount = 32;  // layers 0 to 31, the bits of a layer mask
+  int layer = 0;
+
+ private:
+  bool activeSelf_ = true;
+  bool pendingDestroy_ = false;
+  Transform transform_{this};
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  // Objects are made by Make (scenes, copies), which keeps their own handle.
+  GameObject(Key, std::string name);
   ~GameObject();
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
+  static std::shared_ptr<GameObject> Make(std::string name = "GameObject");
 
   // Creates an object at the root of the active scene (or under parent).
   static GameObject* Create(const std::string& name, GameObject* parent = nullptr);
 
   std::string name;
   std::string tag = "Untagged";
-  static constexpr int kLayerCount = 32;  // layers 0 to 31, the bits of a layer mask
-  int layer = 0;
+
+  std::shared_ptr<GameObject> shared_from_this() { return self_.lock(); }
+  std::shared_ptr<const GameObject> shared_from_this() const { return self_.lock(); }
+  const std::weak_ptr<GameObject>& weak_from_this() const { return self_; }
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -190,7 +236,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   // Components ----------------------------------------------------------------
   template <class T>
   T* AddComponent() {
-    return static_cast<T*>(AddComponent(std::make_shared<T>()));
+    return static_cast<T*>(AddComponent(MakeShared<T>()));
   }
   Component* AddComponent(const TypeInfo& type);
   Component* AddComponent(std::shared_ptr<Component> c);
@@ -290,14 +336,11 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
  private:
   friend class Transform;
   friend class Scene;
-  Transform transform_{this};
-  bool activeSelf_ = true;
-  bool pendingDestroy_ = false;
-  GameObject* parent_ = nullptr;
-  Scene* scene_ = nullptr;
-  std::vector<std::shared_ptr<GameObject>> children_;
   std::vector<std::shared_ptr<Component>> components_;
   std::vector<Component*> removed_;
+  std::vector<std::shared_ptr<GameObject>> children_;
+  Scene* scene_ = nullptr;
+  std::weak_ptr<GameObject> self_;
 };
 
 // Inline: asked for each collider and body at every physics step.
@@ -360,7 +403,7 @@ class Component {
   // Sequences and delayed calls, owned by this component.
   void StartCoroutine(Sequence seq);
   void StopAllCoroutines();
-  size_t RunningSequences() const { return sequences_.size(); }
+  size_t RunningSequences() const;
   void Invoke(std::function<void()> fn, float delaySeconds);
   // Calls an argument-free operation of this component by its registered name.
   void Invoke(const std::string& method, float delaySeconds);
@@ -379,25 +422,28 @@ class Component {
     self_ = std::move(self);
   }
   std::shared_ptr<Component> SelfPtr() const { return self_.lock(); }
-  bool awoken = false, started = false, enableDelivered = false;
-  bool inTimedList = false;  // the engine advances its sequences and delayed calls
-  bool HasTimedWork() const { return !sequences_.empty() || !invokes_.empty(); }
+  bool HasTimedWork() const;
 
  private:
-  struct DelayedCall {
-    const MethodInfo* method;  // null: fn
-    std::function<void()> fn;
-    double due;
-    float repeat;  // 0: once
-    bool cancelled = false;
+  // Sequences and delayed calls, made on first use: few components have any,
+  // and the per-frame calls then find a component's own fields next to its
+  // switches instead of a line further on.
+  struct TimedWork;
+  struct DropTimedWork {
+    void operator()(TimedWork* t) const;
   };
   void NoteTimedWork();
+  TimedWork& Timed();
   GameObject* gameObject_ = nullptr;
-  std::weak_ptr<Component> self_;
+
+ public:
+  bool awoken = false, started = false, enableDelivered = false;
+  bool inTimedList = false;  // the engine advances its sequences and delayed calls
+
+ private:
   bool enabled_ = true;
-  std::vector<Sequence> sequences_;
-  bool advancing_ = false, stopRequested_ = false;
-  std::vector<DelayedCall> invokes_;
+  std::unique_ptr<TimedWork, DropTimedWork> timed_;
+  std::weak_ptr<Component> self_;
 };
 
 template <class T>
@@ -464,7 +510,7 @@ TypeInfo* MakeType(const char* name, void (*reflect)(TypeBuilder<T>&), bool abst
   if constexpr (!std::is_same_v<typename T::Super, Component>) info->base = &T::Super::StaticType();
   else info->base = &Component::StaticType();
   if (!abstract) {
-    if constexpr (!std::is_abstract_v<T>) info->create = [] { return std::make_shared<T>(); };
+    if constexpr (!std::is_abstract_v<T>) info->create = [] { return MakeShared<T>(); };
   }
   TypeBuilder<T> b(*info);
   if (reflect) reflect(b);

@@ -7,7 +7,7 @@ namespace ty {
 Scene::~Scene() { Unload(); }
 
 GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
-  auto g = std::make_shared<GameObject>(name);
+  auto g = GameObject::Make(name);
   GameObject* raw = g.get();
   if (parent) parent->AttachChild(std::move(g));
   else AddRoot(std::move(g));

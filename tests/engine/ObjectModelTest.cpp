@@ -413,6 +413,33 @@ TEST_F(ObjectModelTest, ComponentsAddedAndRemovedAtRunTime) {
   EXPECT_EQ(calls, (std::vector<std::string>{"x.Start", "x.OnDisable", "x.OnDestroy"}));
 }
 
+// Objects made by scenes and copies hand out their own handle; a component's
+// delayed calls are made on first use and it leaves the timed work once done.
+TEST_F(ObjectModelTest, HandlesAndTimedWorkOfMadeObjects) {
+  OpenScene("Handles", [](Scene& s) { s.CreateObject("Obj"); });
+  GameObject* g = GameObject::Find("Obj");
+  GameObject* copy = GameObject::Instantiate(g);
+  for (GameObject* o : {g, copy}) {
+    ASSERT_NE(o->shared_from_this(), nullptr);
+    EXPECT_EQ(o->shared_from_this().get(), o);
+    EXPECT_EQ(Ref<GameObject>(o).get(), o);
+  }
+  auto* r = g->AddComponent<Recorder>();
+  EXPECT_FALSE(r->HasTimedWork());
+  EXPECT_EQ(r->RunningSequences(), 0u);
+  EXPECT_FALSE(r->IsInvoking("Ping"));
+  r->CancelInvoke();
+  r->StopAllCoroutines();
+  r->Invoke("Ping", 0.05f);
+  EXPECT_TRUE(r->HasTimedWork());
+  EXPECT_TRUE(r->inTimedList);
+  calls.clear();
+  engine->RunFrames(6);
+  EXPECT_EQ(calls, (std::vector<std::string>{"r.Start", "r.Ping"}));
+  EXPECT_FALSE(r->HasTimedWork());
+  EXPECT_FALSE(r->inTimedList);
+}
+
 TEST_F(ObjectModelTest, LookUpsByNameTagAndType) {
   OpenScene("Lookups", [](Scene& s) {
     auto* a = s.CreateObject("A");
