@@ -78,6 +78,7 @@ void MachineShuffle::TellLevel() {
 template <class T>
 void MachineShuffle::RegisterRow(ty::TypeBuilder<T>& t, const Row& row) {
   ty::RegisterOperations(t, row.operations);
+  ty::RowLeavesUnused<T, MachineShuffle>(t, !row.forcesLandscape, false);
 }
 
 TY_REGISTER_ABSTRACT(MachineShuffle) {

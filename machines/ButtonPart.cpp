@@ -62,6 +62,7 @@ void ButtonPart::Step(float dt) {
 template <class T>
 void ButtonPart::RegisterRow(ty::TypeBuilder<T>& t, const Row& row) {
   t.Field(row.directionField, &ButtonPart::direction);
+  ty::RowLeavesUnused<T, ButtonPart>(t, row.tick != PartTick::Frame, row.tick != PartTick::Step);
   for (const PartOperation& op : row.operations)
     t.Operation(op.name, [&op](ButtonPart& part) { part.Operate(op); });
 }

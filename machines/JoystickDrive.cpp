@@ -46,6 +46,12 @@ TY_REGISTER_ABSTRACT(JoystickDrive) {
   t.Field("motor", &JoystickDrive::motor);
 }
 
+template <class T>
+void JoystickDrive::RegisterRow(ty::TypeBuilder<T>& t, const Row& row) {
+  ty::RowLeavesUnused<T, JoystickDrive>(t, row.tick != DriveTick::Frame,
+                                        row.tick != DriveTick::PhysicsStep);
+}
+
 // ---- The driver rows ----------------------------------------------------------
 
 constexpr PartJoint Slider = PartJoint::Slider;

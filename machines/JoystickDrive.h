@@ -43,6 +43,9 @@ class JoystickDrive : public ty::Component {
   void Start() override;
   void Update() override;
   void FixedUpdate() override;
+  // A driver is called only on its row's tick.
+  template <class T>
+  static void RegisterRow(ty::TypeBuilder<T>& t, const Row& row);
 
  protected:
   explicit JoystickDrive(const Row& row) : row_(row) {}

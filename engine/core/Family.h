@@ -80,6 +80,19 @@ void RegisterOperations(TypeBuilder<T>& t, const std::vector<FamilyOperation<Bas
   for (const FamilyOperation<Base>& op : operations) t.Operation(op.name, op.run);
 }
 
+// A family whose Update or FixedUpdate does nothing for some rows (it
+// returns at once): a member of such a row is not called for it, unless the
+// member class overrides the call itself.
+template <class T, class Base>
+void RowLeavesUnused(TypeBuilder<T>& t, bool update, bool fixedUpdate) {
+  uint32_t unused = 0;
+  if (update && std::is_same_v<decltype(&T::Update), decltype(&Base::Update)>)
+    unused |= Component::kUpdate;
+  if (fixedUpdate && std::is_same_v<decltype(&T::FixedUpdate), decltype(&Base::FixedUpdate)>)
+    unused |= Component::kFixedUpdate;
+  t.Unused(unused);
+}
+
 namespace detail {
 template <class C>
 void ReflectFamilyMember(TypeBuilder<C>& t) {

@@ -310,6 +310,12 @@ class TypeBuilder {
     static_assert(std::is_base_of_v<C, T>);
     return Operation(name, [fn](T& c) { (c.*fn)(); });
   }
+  // Calls (Component::Callback bits) the type overrides but never uses, so
+  // the engine leaves them out of its per-frame calls (Component::Listens).
+  TypeBuilder& Unused(uint32_t callbacks) {
+    info_.notListening |= callbacks;
+    return *this;
+  }
   // An argument-free operation given as a closure, for operations declared
   // as data (a family row's button operations).
   TypeBuilder& Operation(const char* name, std::function<void(T&)> fn) {

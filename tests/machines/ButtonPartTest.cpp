@@ -106,6 +106,10 @@ TEST_F(ButtonPartTest, EveryRowDrivesItsJointThroughItsOperations) {
     ASSERT_NE(type, nullptr);
     ASSERT_TRUE(type->create);
     EXPECT_TRUE(type->IsA(ButtonPart::StaticType()));
+    // The engine calls it on its tick only.
+    const bool frame = row.tick == PartTick::Frame;
+    EXPECT_EQ((type->notListening & ty::Component::kUpdate) == 0, frame);
+    EXPECT_EQ((type->notListening & ty::Component::kFixedUpdate) == 0, !frame);
     const ty::FieldInfo* field = type->FindField(row.directionField);
     ASSERT_NE(field, nullptr);
     ASSERT_FALSE(row.operations.empty());

@@ -290,6 +290,10 @@ TEST_F(JoystickDriveTest, EveryRowReadsAnOutputOfItsStickClass) {
     const TypeInfo* t = TypeRegistry::Get().Find(c.type);
     ASSERT_TRUE(t && t->create);
     EXPECT_NE(t->FindField("joyStick"), nullptr);
+    // The engine calls it on its tick only.
+    const bool frame = row->tick == DriveTick::Frame;
+    EXPECT_EQ((t->notListening & Component::kUpdate) == 0, frame);
+    EXPECT_EQ((t->notListening & Component::kFixedUpdate) == 0, !frame);
     const JoystickRow* stick = Family<Joystick>::Find(row->joystick);
     ASSERT_NE(stick, nullptr);
     EXPECT_TRUE(std::string(row->output) == stick->first.name ||
