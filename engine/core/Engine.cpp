@@ -419,7 +419,7 @@ void Engine::AdvanceTimedWork() {
   const size_t n = timed_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = timed_[i].get();
-    if (!c || !c->awoken) continue;
+    if (!c || !c->awoken || !c->TimedWorkDue()) continue;
     GameObject* g = c->gameObject();
     if (!g->activeInHierarchy() || g->IsPendingDestroy() || g->IsRemoved(c)) continue;
     c->AdvanceSequences();

@@ -1,6 +1,7 @@
 #include "engine/core/Object.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/core/Engine.h"
@@ -567,6 +568,12 @@ struct Component::TimedWork {
   std::vector<Sequence> sequences;
   bool advancing = false, stopRequested = false;
   std::vector<DelayedCall> invokes;
+  // No delayed call is due before this time, and none is cancelled but kept:
+  // until then a look at the calls would do nothing. Lowered by every call
+  // added or cancelled.
+  double quietUntil = -std::numeric_limits<double>::infinity();
+  void Changed() { quietUntil = -std::numeric_limits<double>::infinity(); }
+  bool InvokesQuiet() const { return Time::time + 1e-9 < quietUntil; }
 };
 
 Component::~Component() = default;
@@ -576,6 +583,10 @@ void Component::DropTimedWork::operator()(TimedWork* t) const { delete t; }
 Component::TimedWork& Component::Timed() {
   if (!timed_) timed_.reset(new TimedWork());
   return *timed_;
+}
+
+bool Component::TimedWorkDue() const {
+  return timed_ && (!timed_->sequences.empty() || (!timed_->invokes.empty() && !timed_->InvokesQuiet()));
 }
 
 bool Component::HasTimedWork() const {
@@ -635,6 +646,7 @@ void Component::AdvanceSequences() {
 
 void Component::Invoke(std::function<void()> fn, float delaySeconds) {
   Timed().invokes.push_back({nullptr, std::move(fn), Time::time + Seconds(delaySeconds), 0});
+  timed_->Changed();
   NoteTimedWork();
 }
 
@@ -645,6 +657,7 @@ void Component::Invoke(const std::string& method, float delaySeconds) {
     return;
   }
   Timed().invokes.push_back({m, nullptr, Time::time + Seconds(delaySeconds), 0});
+  timed_->Changed();
   NoteTimedWork();
 }
 
@@ -655,18 +668,21 @@ void Component::InvokeRepeating(const std::string& method, float delay, float ra
     return;
   }
   Timed().invokes.push_back({m, nullptr, Time::time + Seconds(delay), std::max(rate, 0.001f)});
+  timed_->Changed();
   NoteTimedWork();
 }
 
 void Component::CancelInvoke() {
   if (!timed_) return;
   for (auto& d : timed_->invokes) d.cancelled = true;
+  timed_->Changed();
 }
 
 void Component::CancelInvoke(const std::string& method) {
   if (!timed_) return;
   for (auto& d : timed_->invokes)
     if (d.method && d.method->name == method) d.cancelled = true;
+  timed_->Changed();
 }
 
 bool Component::IsInvoking(const std::string& method) const {
@@ -684,7 +700,7 @@ bool Component::CallMethod(const std::string& method) {
 }
 
 void Component::RunDueInvokes() {
-  if (!timed_ || timed_->invokes.empty()) return;
+  if (!timed_ || timed_->invokes.empty() || timed_->InvokesQuiet()) return;
   std::vector<TimedWork::DelayedCall>& invokes = timed_->invokes;
   size_t n = invokes.size();
   for (size_t i = 0; i < n && i < invokes.size(); ++i) {
@@ -702,6 +718,9 @@ void Component::RunDueInvokes() {
     if (!gameObject_ || gameObject_->IsPendingDestroy()) break;
   }
   std::erase_if(invokes, [](const TimedWork::DelayedCall& d) { return d.cancelled; });
+  double soonest = std::numeric_limits<double>::infinity();
+  for (const TimedWork::DelayedCall& d : invokes) soonest = std::min(soonest, d.due);
+  timed_->quietUntil = soonest;
 }
 
 }  // namespace ty

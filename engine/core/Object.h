@@ -423,6 +423,8 @@ class Component {
   }
   std::shared_ptr<Component> SelfPtr() const { return self_.lock(); }
   bool HasTimedWork() const;
+  // Whether AdvanceSequences or RunDueInvokes would do anything now.
+  bool TimedWorkDue() const;
 
  private:
   // Sequences and delayed calls, made on first use: few components have any,

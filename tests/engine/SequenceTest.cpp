@@ -310,6 +310,24 @@ TEST_F(SequenceTest, InvokeByNameRunsOnGameTime) {
          h->CancelInvoke();
        },
        {}},
+      {"a sooner call added while a later one waits",
+       [](SeqHost* h) {
+         h->Invoke("Tick", 0.2f);
+         h->onUpdate = [h] {
+           if (Time::frameCount == 2) h->Invoke("Tick", 0.04f);
+         };
+       },
+       {5, 12}},
+      {"cancelled while it waits, then asked for again",
+       [](SeqHost* h) {
+         h->Invoke("Tick", 0.2f);
+         h->onUpdate = [h] {
+           if (Time::frameCount != 3) return;
+           h->CancelInvoke();
+           h->Invoke("Tick", 0.1f);
+         };
+       },
+       {9}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
