@@ -578,7 +578,9 @@ struct Component::TimedWork {
 
 Component::~Component() = default;
 
-void Component::DropTimedWork::operator()(TimedWork* t) const { delete t; }
+void Component::DropTimedWork::operator()(TimedWork* t) const {
+  delete t;
+}
 
 Component::TimedWork& Component::Timed() {
   if (!timed_) timed_.reset(new TimedWork());
@@ -586,14 +588,17 @@ Component::TimedWork& Component::Timed() {
 }
 
 bool Component::TimedWorkDue() const {
-  return timed_ && (!timed_->sequences.empty() || (!timed_->invokes.empty() && !timed_->InvokesQuiet()));
+  return timed_ &&
+         (!timed_->sequences.empty() || (!timed_->invokes.empty() && !timed_->InvokesQuiet()));
 }
 
 bool Component::HasTimedWork() const {
   return timed_ && (!timed_->sequences.empty() || !timed_->invokes.empty());
 }
 
-size_t Component::RunningSequences() const { return timed_ ? timed_->sequences.size() : 0; }
+size_t Component::RunningSequences() const {
+  return timed_ ? timed_->sequences.size() : 0;
+}
 
 void Component::StartCoroutine(Sequence seq) {
   if (seq.Done()) return;
@@ -644,10 +649,15 @@ void Component::AdvanceSequences() {
   std::erase_if(t.sequences, [](const Sequence& s) { return s.Done(); });
 }
 
-void Component::Invoke(std::function<void()> fn, float delaySeconds) {
-  Timed().invokes.push_back({nullptr, std::move(fn), Time::time + Seconds(delaySeconds), 0});
+void Component::Delay(const MethodInfo* method, std::function<void()> fn, float delay,
+                      float repeat) {
+  Timed().invokes.push_back({method, std::move(fn), Time::time + Seconds(delay), repeat});
   timed_->Changed();
   NoteTimedWork();
+}
+
+void Component::Invoke(std::function<void()> fn, float delaySeconds) {
+  Delay(nullptr, std::move(fn), delaySeconds, 0);
 }
 
 void Component::Invoke(const std::string& method, float delaySeconds) {
@@ -656,9 +666,7 @@ void Component::Invoke(const std::string& method, float delaySeconds) {
     Log::Error("Invoke: " + Type().name + " has no operation " + method);
     return;
   }
-  Timed().invokes.push_back({m, nullptr, Time::time + Seconds(delaySeconds), 0});
-  timed_->Changed();
-  NoteTimedWork();
+  Delay(m, nullptr, delaySeconds, 0);
 }
 
 void Component::InvokeRepeating(const std::string& method, float delay, float rate) {
@@ -667,9 +675,7 @@ void Component::InvokeRepeating(const std::string& method, float delay, float ra
     Log::Error("InvokeRepeating: " + Type().name + " has no operation " + method);
     return;
   }
-  Timed().invokes.push_back({m, nullptr, Time::time + Seconds(delay), std::max(rate, 0.001f)});
-  timed_->Changed();
-  NoteTimedWork();
+  Delay(m, nullptr, delay, std::max(rate, 0.001f));
 }
 
 void Component::CancelInvoke() {

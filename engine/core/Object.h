@@ -35,7 +35,9 @@ struct LineAllocator {
   T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kLine)); }
   void deallocate(T* p, size_t n) { ::operator delete(p, n * sizeof(T), kLine); }
   template <class U>
-  bool operator==(const LineAllocator<U>&) const { return true; }
+  bool operator==(const LineAllocator<U>&) const {
+    return true;
+  }
 };
 template <class T, class... Args>
 std::shared_ptr<T> MakeShared(Args&&... args) {
@@ -435,6 +437,9 @@ class Component {
     void operator()(TimedWork* t) const;
   };
   void NoteTimedWork();
+  // A delayed call (method null: fn), due delay seconds from now, again every
+  // repeat seconds (0: once).
+  void Delay(const MethodInfo* method, std::function<void()> fn, float delay, float repeat);
   TimedWork& Timed();
   GameObject* gameObject_ = nullptr;
 

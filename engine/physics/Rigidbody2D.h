@@ -68,7 +68,6 @@ class Rigidbody2D : public Component {
   float lastRotation_ = 0;
 
  public:
-
   bool isKinematic() const { return bodyType == RigidbodyType2D::Kinematic; }
   void SetIsKinematic(bool on);
 
